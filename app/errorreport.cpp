@@ -1,0 +1,51 @@
+#include "errorreport.h"
+
+#include "failure.h"
+#include "prompter.h"
+
+#include <exception>
+
+QString locationText(const QString &project, const QString &module, const QString &procedure)
+{
+    return QStringLiteral("in ") + project + QStringLiteral("2021/08/31.") + module
+           + QLatin1Char('.') + procedure + QLatin1Char(' ');
+}
+
+QString errorReportText(const QString &description, const QString &location, int line)
+{
+    return description + QStringLiteral("\r\n") + location + QStringLiteral("at line ")
+           + QString::number(line) + QStringLiteral("\r\r")
+           + QStringLiteral("Please email screenshot of this message to ")
+           + QString::fromLatin1(supportEmailAddress);
+}
+
+void reportError(Prompter &prompter, const QString &description, const QString &location,
+                 int line)
+{
+    prompter.message(QStringLiteral("Application Error"),
+                     errorReportText(description, location, line), MessageButtons::Ok,
+                     MessageIcon::Warning);
+}
+
+ReportingProcedure::ReportingProcedure(Prompter &prompter, const QString &module,
+                                       const QString &procedure, const QString &project)
+    : m_prompter(prompter), m_location(locationText(project, module, procedure))
+{}
+
+bool ReportingProcedure::step(int line, const std::function<void()> &statement)
+{
+    QString description;
+    try {
+        statement();
+        return true;
+    } catch (const Failure &failure) {
+        description = failure.description();
+    } catch (const std::exception &error) {
+        description = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        description = QStringLiteral("Unknown error");
+    }
+    ++m_failures;
+    reportError(m_prompter, description, m_location, line);
+    return false;
+}

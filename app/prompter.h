@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Buttons of a message box.
+enum class MessageButtons { Ok, YesNo };
+
+// Icon of a message box: only the error report carries the warning icon.
+enum class MessageIcon { None, Warning };
+
+// The button the user pressed.
+enum class MessageAnswer { Ok, Yes, No };
+
+// Every question, notice, input box, file dialog, folder browser and shell-open passes
+// through this interface, so tests can answer them and the batch program can print them.
+class Prompter
+{
+public:
+    virtual ~Prompter() = default;
+
+    // A modal message box; returns the button pressed.
+    virtual MessageAnswer message(const QString &title, const QString &text,
+                                  MessageButtons buttons, MessageIcon icon) = 0;
+
+    // A one-line input box; returns an empty text on Cancel.
+    virtual QString input(const QString &title, const QString &prompt,
+                          const QString &proposed) = 0;
+
+    // A multi-selection open dialog; returns the chosen paths, none on Cancel.
+    virtual QStringList openFiles(const QString &title, const QString &folder,
+                                  const QString &filter) = 0;
+
+    // A save dialog; returns the chosen path, empty on Cancel.
+    virtual QString saveFile(const QString &title, const QString &folder,
+                             const QString &filter) = 0;
+
+    // A folder browser; returns the chosen folder, empty on Cancel.
+    virtual QString browseFolder(const QString &title, const QString &startFolder) = 0;
+
+    // Opens a web address or a local folder in the desktop's default program.
+    virtual void openExternal(const QString &target) = 0;
+};

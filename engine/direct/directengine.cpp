@@ -1,0 +1,15 @@
+#include "directengine.h"
+
+#include "failure.h"
+
+std::unique_ptr<Automation::Application> DirectApplicationFactory::create(const QString &progId)
+{
+    throw Failure(QStringLiteral("ActiveX component can't create object: %1").arg(progId));
+}
+
+std::unique_ptr<Automation::Application> DirectApplicationFactory::attach(const QString &progId)
+{
+    // Nothing of the kind runs on this system, so there is never an instance to reach.
+    throw Failure(QStringLiteral("ActiveX component can't create object: no running %1")
+                      .arg(progId));
+}

@@ -1,0 +1,98 @@
+#include "scriptedprompter.h"
+
+#include <gtest/gtest.h>
+
+QStringList ScriptedPrompter::messageTexts() const
+{
+    QStringList texts;
+    for (const PromptRecord &record : m_records) {
+        if (record.kind == QLatin1String("message"))
+            texts << record.text;
+    }
+    return texts;
+}
+
+int ScriptedPrompter::unusedAnswers() const
+{
+    return int(m_messageAnswers.size() + m_textAnswers.size() + m_fileAnswers.size());
+}
+
+void ScriptedPrompter::clear()
+{
+    m_records.clear();
+    m_messageAnswers.clear();
+    m_textAnswers.clear();
+    m_fileAnswers.clear();
+}
+
+MessageAnswer ScriptedPrompter::message(const QString &title, const QString &text,
+                                        MessageButtons buttons, MessageIcon icon)
+{
+    m_records.push_back({QStringLiteral("message"), title, text, buttons, icon});
+    if (buttons == MessageButtons::Ok && m_acknowledgeNotices)
+        return MessageAnswer::Ok;
+    if (m_messageAnswers.empty()) {
+        ADD_FAILURE() << "unexpected message box: " << title.toStdString() << ": "
+                      << text.toStdString();
+        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
+    }
+    const MessageAnswer answer = m_messageAnswers.front();
+    m_messageAnswers.pop_front();
+    return answer;
+}
+
+QString ScriptedPrompter::input(const QString &title, const QString &prompt,
+                                const QString &proposed)
+{
+    m_records.push_back({QStringLiteral("input"), title, prompt + QLatin1Char('|') + proposed});
+    if (m_textAnswers.empty()) {
+        ADD_FAILURE() << "unexpected input box: " << prompt.toStdString();
+        return {};
+    }
+    const QString answer = m_textAnswers.front();
+    m_textAnswers.pop_front();
+    return answer;
+}
+
+QStringList ScriptedPrompter::openFiles(const QString &title, const QString &folder,
+                                        const QString &filter)
+{
+    m_records.push_back({QStringLiteral("openFiles"), title, folder + QLatin1Char('|') + filter});
+    if (m_fileAnswers.empty()) {
+        ADD_FAILURE() << "unexpected open dialog: " << title.toStdString();
+        return {};
+    }
+    const QStringList answer = m_fileAnswers.front();
+    m_fileAnswers.pop_front();
+    return answer;
+}
+
+QString ScriptedPrompter::saveFile(const QString &title, const QString &folder,
+                                   const QString &filter)
+{
+    m_records.push_back({QStringLiteral("saveFile"), title, folder + QLatin1Char('|') + filter});
+    if (m_textAnswers.empty()) {
+        ADD_FAILURE() << "unexpected save dialog: " << title.toStdString();
+        return {};
+    }
+    const QString answer = m_textAnswers.front();
+    m_textAnswers.pop_front();
+    return answer;
+}
+
+QString ScriptedPrompter::browseFolder(const QString &title, const QString &startFolder)
+{
+    m_records.push_back({QStringLiteral("browseFolder"), title, startFolder});
+    if (m_textAnswers.empty()) {
+        ADD_FAILURE() << "unexpected folder browser: " << title.toStdString();
+        return {};
+    }
+    const QString answer = m_textAnswers.front();
+    m_textAnswers.pop_front();
+    return answer;
+}
+
+void ScriptedPrompter::openExternal(const QString &target)
+{
+    m_records.push_back({QStringLiteral("openExternal"), QString(), target});
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "prompter.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <vector>
+
+// One prompt the program showed, as the user would have seen it.
+struct PromptRecord
+{
+    QString kind; // "message", "input", "openFiles", "saveFile", "browseFolder", "openExternal"
+    QString title;
+    QString text;
+    MessageButtons buttons = MessageButtons::Ok;
+    MessageIcon icon = MessageIcon::None;
+};
+
+// Answers prompts from a queue and records every one; a prompt with no queued answer
+// fails the running test.
+class ScriptedPrompter final : public Prompter
+{
+public:
+    // Queues answers, consumed in order by the prompts that take them.
+    void answerMessage(MessageAnswer answer) { m_messageAnswers.push_back(answer); }
+    void answerText(const QString &text) { m_textAnswers.push_back(text); }
+    void answerFiles(const QStringList &paths) { m_fileAnswers.push_back(paths); }
+    // Answers every OK-only message box without queueing (notices and error reports).
+    void acknowledgeNotices(bool on = true) { m_acknowledgeNotices = on; }
+
+    const std::vector<PromptRecord> &records() const { return m_records; }
+    // The texts of the message boxes shown, in order.
+    QStringList messageTexts() const;
+    // How many answers were queued but never asked for.
+    int unusedAnswers() const;
+    void clear();
+
+    MessageAnswer message(const QString &title, const QString &text, MessageButtons buttons,
+                          MessageIcon icon) override;
+    QString input(const QString &title, const QString &prompt, const QString &proposed) override;
+    QStringList openFiles(const QString &title, const QString &folder,
+                          const QString &filter) override;
+    QString saveFile(const QString &title, const QString &folder, const QString &filter) override;
+    QString browseFolder(const QString &title, const QString &startFolder) override;
+    void openExternal(const QString &target) override;
+
+private:
+    std::vector<PromptRecord> m_records;
+    std::deque<MessageAnswer> m_messageAnswers;
+    std::deque<QString> m_textAnswers;
+    std::deque<QStringList> m_fileAnswers;
+    bool m_acknowledgeNotices = false;
+};
