@@ -1,0 +1,61 @@
+#include "extensioncheck.h"
+
+#include "errorreport.h"
+#include "filerows.h"
+#include "prompter.h"
+
+#include <vector>
+
+namespace Main {
+
+QString GetFileExtension(const QString &path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? path : path.mid(dot + 1);
+}
+
+bool HasAcceptedExtension(const QString &path)
+{
+    // A substring search, not a comparison with each extension: "vs" or "d,v" pass too.
+    static const QString accepted =
+        QStringLiteral("vsd,vss,vst,vdw,vdx,vsx,vtx,vsdx,vssx,vstx,vsdm,vssm,vstm");
+    return accepted.contains(GetFileExtension(path), Qt::CaseInsensitive);
+}
+
+void ValidateListFiles(FileRows &rows, Prompter &prompter, const QString &title)
+{
+    ReportingProcedure p(prompter, QStringLiteral("Main"), QStringLiteral("ValidateListFiles"));
+    int count = 0;
+    p.step(100, [&] { count = rows.rowCount(); });
+    if (count == 0)
+        return;
+    QString report;
+    std::vector<int> marked;
+    for (int row = 1; row <= count; ++row) {
+        p.step(102, [&] {
+            const QString path = rows.rowText(row);
+            if (!HasAcceptedExtension(path)) {
+                report += path + QStringLiteral("\r\n");
+                marked.push_back(row);
+            }
+        });
+    }
+    if (marked.empty())
+        return;
+    MessageAnswer answer = MessageAnswer::No;
+    p.step(104, [&] {
+        answer = prompter.message(
+            title,
+            QStringLiteral("These files: \r\n\r\n") + report
+                + QStringLiteral("\r\ndo not appear to be in the expected file format because of "
+                                 "their file extension.\r\n\r\nWould you like to remove them "
+                                 "from list?"),
+            MessageButtons::YesNo, MessageIcon::None);
+    });
+    if (answer != MessageAnswer::Yes)
+        return;
+    for (auto row = marked.rbegin(); row != marked.rend(); ++row)
+        p.step(106, [&] { rows.removeRow(*row); });
+}
+
+} // namespace Main

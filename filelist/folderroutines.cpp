@@ -1,0 +1,258 @@
+#include "folderroutines.h"
+
+#include "codepage.h"
+#include "errorreport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int maximumPathLength = 260;
+constexpr QChar separator = u'/';
+
+bool isRootFolder(const QString &folder)
+{
+    return QDir::cleanPath(folder) == QDir::rootPath();
+}
+
+bool isRefusedFolder(const QString &folder)
+{
+    if (isRootFolder(folder))
+        return false;
+    const int attributes = AddFolder::FileAttributes(folder);
+    return attributes == 22 || attributes == 1046;
+}
+
+bool lessCaseInsensitive(const QString &a, const QString &b)
+{
+    const int order = QString::compare(a, b, Qt::CaseInsensitive);
+    return order != 0 ? order < 0 : a < b;
+}
+
+enum class ListingError { None, Denied, NotFound, Other };
+
+// The names of the direct subfolders, sorted like the rest of the scan.
+ListingError listSubfolders(const QString &folder, QStringList &names)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    DIR *directory = ::opendir(path.constData());
+    if (!directory) {
+        if (errno == EACCES || errno == EPERM)
+            return ListingError::Denied;
+        if (errno == ENOENT || errno == ENOTDIR)
+            return ListingError::NotFound;
+        return ListingError::Other;
+    }
+    while (const dirent *entry = ::readdir(directory)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (AddFolder::IsFolder(folder + name))
+            names << name;
+    }
+    ::closedir(directory);
+    std::sort(names.begin(), names.end(), lessCaseInsensitive);
+    return ListingError::None;
+}
+
+} // namespace
+
+namespace AddFolder {
+
+int FileAttributes(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat link;
+    if (native.isEmpty() || ::lstat(native.constData(), &link) != 0)
+        return -1;
+    struct stat target = link;
+    if (S_ISLNK(link.st_mode) && ::stat(native.constData(), &target) != 0)
+        return -1;
+    int attributes = 0;
+    if (S_ISDIR(target.st_mode))
+        attributes |= Directory;
+    else
+        attributes |= Archive;
+    if (S_ISLNK(link.st_mode))
+        attributes |= ReparsePoint;
+    if (!(target.st_mode & S_IWUSR))
+        attributes |= ReadOnly;
+    QString name = path;
+    while (name.endsWith(separator) && name.size() > 1)
+        name.chop(1);
+    if (name.section(separator, -1).startsWith(QLatin1Char('.')))
+        attributes |= Hidden;
+    return attributes;
+}
+
+bool IsExistingFile(const QString &path)
+{
+    const int attributes = FileAttributes(path);
+    return attributes >= 0 && !(attributes & Directory);
+}
+
+bool IsFolder(const QString &path)
+{
+    const int attributes = FileAttributes(path);
+    return attributes >= 0 && (attributes & Directory);
+}
+
+bool HasBadNameChars(const QString &name)
+{
+    for (const QChar character : name) {
+        const int code = CodePage::codeOf(character);
+        if (code < 32 || (code >= 127 && code <= 159) || code == 63)
+            return true;
+    }
+    return false;
+}
+
+bool WildcardMatch(const QString &pattern, const QString &name)
+{
+    if (pattern == QLatin1String("*") || pattern == QLatin1String("*.*"))
+        return true;
+    QString expression;
+    for (const QChar character : pattern) {
+        if (character == u'*')
+            expression += QLatin1String(".*");
+        else if (character == u'?')
+            expression += QLatin1Char('.');
+        else
+            expression += QRegularExpression::escape(QString(character));
+    }
+    const QRegularExpression matcher(QRegularExpression::anchoredPattern(expression),
+                                     QRegularExpression::CaseInsensitiveOption
+                                         | QRegularExpression::DotMatchesEverythingOption);
+    return matcher.match(name).hasMatch();
+}
+
+QStringList GetFilesInFolder(const QString &folder, const QString &pattern)
+{
+    QString base = folder;
+    if (!base.endsWith(separator))
+        base += separator;
+    QDir directory(base);
+    const QStringList entries = directory.entryList(QDir::Files | QDir::Hidden | QDir::System,
+                                                    QDir::NoSort);
+    QStringList names;
+    for (const QString &name : entries) {
+        if (WildcardMatch(pattern, name) && IsExistingFile(base + name))
+            names << name;
+    }
+    std::sort(names.begin(), names.end(), lessCaseInsensitive);
+    return names;
+}
+
+namespace {
+
+// One level of the scan; entered holds the real folders met so far in the whole scan.
+void scanLevel(QStringList &folderList, bool recursive, Prompter &prompter,
+               const std::function<void()> &yield, std::set<QString> &entered)
+{
+    ReportingProcedure p(prompter, QStringLiteral("AddFolder"),
+                         QStringLiteral("GetSubDirectories2016"), QStringLiteral("Morvath"));
+    QStringList newFolders;
+    const QStringList folders = folderList;
+    for (const QString &folder : folders) {
+        bool skip = false;
+        p.step(100, [&] { skip = !IsFolder(folder); });
+        if (skip)
+            continue;
+        p.step(102, [&] { skip = folder.size() >= maximumPathLength; });
+        if (skip)
+            continue;
+        p.step(104, [&] { yield(); });
+        p.step(106, [&] { skip = isRefusedFolder(folder); });
+        if (skip)
+            continue;
+        QStringList names;
+        ListingError error = ListingError::None;
+        p.step(108, [&] { error = listSubfolders(folder, names); });
+        if (error == ListingError::Denied || error == ListingError::NotFound) {
+            folderList.removeOne(folder);
+            continue;
+        }
+        for (const QString &name : names) {
+            p.step(110, [&] {
+                yield();
+                if (name.size() >= maximumPathLength || HasBadNameChars(name)
+                    || name.contains(u'?') || name == QLatin1String(".")
+                    || name == QLatin1String(".."))
+                    return;
+                const QString subfolder = folder + name + separator;
+                if (!entered.insert(QFileInfo(subfolder).canonicalFilePath()).second)
+                    return;
+                newFolders << subfolder;
+            });
+        }
+    }
+    if (recursive && !newFolders.isEmpty())
+        p.step(112, [&] { scanLevel(newFolders, true, prompter, yield, entered); });
+    for (const QString &folder : std::as_const(newFolders)) {
+        p.step(114, [&] {
+            yield();
+            if (IsFolder(folder) && !isRefusedFolder(folder))
+                folderList << folder;
+        });
+    }
+}
+
+} // namespace
+
+void GetSubDirectories2016(QStringList &folderList, bool recursive, Prompter &prompter,
+                           const std::function<void()> &yield)
+{
+    // A linked folder that leads back into the tree would otherwise be scanned again and
+    // again until its path grew too long: each real folder is entered once.
+    std::set<QString> entered;
+    for (const QString &folder : std::as_const(folderList))
+        entered.insert(QFileInfo(folder).canonicalFilePath());
+    scanLevel(folderList, recursive, prompter, yield, entered);
+}
+
+} // namespace AddFolder
+
+namespace Main {
+
+QString CleanPath(const QString &path)
+{
+    const QString doubled = QStringLiteral("//");
+    const QString single = QStringLiteral("/");
+    if (!path.startsWith(separator))
+        return QString(path).replace(doubled, single);
+    qsizetype rest = 1;
+    while (rest < path.size() && path[rest] == separator)
+        ++rest;
+    return single + path.mid(rest).replace(doubled, single);
+}
+
+} // namespace Main
+
+QStringList FilesInFolderTree(const QString &folder, const QString &pattern, Prompter &prompter,
+                              const std::function<void()> &yield)
+{
+    QStringList folders{folder.endsWith(separator) ? folder : folder + separator};
+    AddFolder::GetSubDirectories2016(folders, true, prompter, yield);
+    QStringList paths;
+    for (QString current : std::as_const(folders)) {
+        current.chop(1);
+        for (const QString &name : AddFolder::GetFilesInFolder(current, pattern)) {
+            if (name.startsWith(u'~'))
+                continue;
+            const QString path = current + separator + name;
+            if (!AddFolder::IsExistingFile(path))
+                continue;
+            if (AddFolder::FileAttributes(path) == (AddFolder::Hidden | AddFolder::Archive))
+                continue;
+            paths << Main::CleanPath(path);
+        }
+    }
+    return paths;
+}

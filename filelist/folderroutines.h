@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Prompter;
+
+// Folder browsing and scanning. Paths use the native "/" separator; folder paths in a
+// folder list end with one.
+namespace AddFolder {
+
+// File attribute bits as the scan rules speak of them. Here: hidden = name starts with ".",
+// archive = every regular file, read-only = the owner may not write, reparse point = a
+// symbolic link; system is never set.
+enum Attribute {
+    ReadOnly = 1,
+    Hidden = 2,
+    System = 4,
+    Directory = 16,
+    Archive = 32,
+    ReparsePoint = 1024,
+};
+
+// The attribute value of a file or folder, or -1 when it cannot be read.
+int FileAttributes(const QString &path);
+
+// True for an existing file (not a folder) whose metadata can be read.
+bool IsExistingFile(const QString &path);
+
+// True when the path's attributes can be read and name a folder.
+bool IsFolder(const QString &path);
+
+// True when a folder name holds a character the 8-bit code page cannot hold, a control
+// character, or "?": such a folder is skipped with its whole subtree.
+bool HasBadNameChars(const QString &name);
+
+// Case-insensitive wildcard match ("*" any run, "?" one character); "*" and "*.*" match
+// every name.
+bool WildcardMatch(const QString &pattern, const QString &name);
+
+// Names of the files (hidden ones included, folders not) in a folder that match the
+// pattern, sorted case-insensitively so runs are repeatable.
+QStringList GetFilesInFolder(const QString &folder, const QString &pattern);
+
+// Appends the subfolders of the listed folders to the list, level by level (breadth-first);
+// folders that cannot be listed for lack of rights or because they vanished are dropped.
+// Calls yield once per folder and subfolder so a window stays responsive.
+void GetSubDirectories2016(QStringList &folderList, bool recursive, Prompter &prompter,
+                           const std::function<void()> &yield);
+
+} // namespace AddFolder
+
+namespace Main {
+
+// Collapses doubled separators in a path composed from a folder and a name; a leading run
+// of separators becomes exactly one.
+QString CleanPath(const QString &path);
+
+} // namespace Main
+
+// The files of a folder and its whole tree whose names match the pattern, folder by folder
+// in scan order, skipping "~" names and hidden writable files, each path cleaned.
+QStringList FilesInFolderTree(const QString &folder, const QString &pattern, Prompter &prompter,
+                              const std::function<void()> &yield);

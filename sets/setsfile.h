@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// One find/replace pair.
+struct FindReplaceSet
+{
+    QString find;
+    QString replace;
+
+    bool operator==(const FindReplaceSet &) const = default;
+};
+
+namespace Main {
+
+// The whole text of a sets file: UTF-16 little-endian when its first byte is 0xFF or 0xFE,
+// else 8-bit text in the default code page. Empty for a missing or empty file; throws a
+// Failure when the file exists but cannot be read.
+QString ReadTextFile(const QString &path);
+
+} // namespace Main
+
+// The sets of a sets file's text: CRs removed, one set per line, split at the separator
+// (exact match); lines without it are skipped; pieces after the second are dropped.
+QList<FindReplaceSet> ParseSetsText(const QString &text, const QString &separator);

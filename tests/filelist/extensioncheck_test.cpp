@@ -1,0 +1,95 @@
+#include "extensioncheck.h"
+#include "filerows.h"
+#include "scriptedprompter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Rows final : FileRows
+{
+    QStringList texts;
+    int rowCount() const override { return int(texts.size()); }
+    QString rowText(int row) const override { return texts.at(row - 1); }
+    void appendRow(const QString &text) override { texts << text; }
+    void removeRow(int row) override { texts.removeAt(row - 1); }
+};
+
+const QString title = QStringLiteral("Brimwell");
+
+} // namespace
+
+TEST(ExtensionCheck, ExtensionIsTheTextAfterTheLastDot)
+{
+    const struct
+    {
+        const char *path;
+        const char *extension;
+    } cases[] = {
+        {"/a/plan.vsdx", "vsdx"},
+        {"/old.drawings/plan", "drawings/plan"},
+        {"/a/noextension", "/a/noextension"},
+        {"/a/name.", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Main::GetFileExtension(QString::fromUtf8(c.path)), QString::fromUtf8(c.extension))
+            << c.path;
+}
+
+TEST(ExtensionCheck, AcceptanceIsASubstringSearchIgnoringCase)
+{
+    const struct
+    {
+        const char *path;
+        bool accepted;
+    } cases[] = {
+        {"/a/b.vsd", true},    {"/a/b.VSDX", true},  {"/a/b.Vst", true},
+        {"/a/b.vdw", true},    {"/a/b.vs", true},    {"/a/b.d,v", true},
+        {"/a/b.x", true},      {"/a/b.", true},      {"/a/notes.txt", false},
+        {"/a/b.doc", false},   {"/a/vsd", false},    {"/old.drawings/plan", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Main::HasAcceptedExtension(QString::fromUtf8(c.path)), c.accepted) << c.path;
+}
+
+TEST(ExtensionCheck, RejectedRowsAreListedOnceAndRemovedOnYes)
+{
+    Rows rows;
+    rows.texts = {QStringLiteral("/a/one.vsd"), QStringLiteral("/a/notes.txt"),
+                  QStringLiteral("/a/two.vsdx"), QStringLiteral("/a/b.doc"),
+                  QStringLiteral("/a/notes.txt")};
+    ScriptedPrompter prompter;
+    prompter.answerMessage(MessageAnswer::Yes);
+    Main::ValidateListFiles(rows, prompter, title);
+
+    ASSERT_EQ(prompter.records().size(), 1u);
+    const PromptRecord &question = prompter.records()[0];
+    EXPECT_EQ(question.title, title);
+    EXPECT_EQ(question.buttons, MessageButtons::YesNo);
+    EXPECT_EQ(question.icon, MessageIcon::None);
+    EXPECT_EQ(question.text,
+              QStringLiteral("These files: \r\n\r\n/a/notes.txt\r\n/a/b.doc\r\n/a/notes.txt\r\n"
+                             "\r\ndo not appear to be in the expected file format because of "
+                             "their file extension.\r\n\r\nWould you like to remove them from "
+                             "list?"));
+    EXPECT_EQ(rows.texts,
+              QStringList({QStringLiteral("/a/one.vsd"), QStringLiteral("/a/two.vsdx")}));
+}
+
+TEST(ExtensionCheck, NoKeepsEveryRowAndAnAcceptedListAsksNothing)
+{
+    Rows rows;
+    rows.texts = {QStringLiteral("/a/one.vsd"), QStringLiteral("/a/notes.txt")};
+    ScriptedPrompter prompter;
+    prompter.answerMessage(MessageAnswer::No);
+    Main::ValidateListFiles(rows, prompter, title);
+    EXPECT_EQ(rows.texts.size(), 2);
+
+    Rows drawings;
+    drawings.texts = {QStringLiteral("/a/one.VSD"), QStringLiteral("/a/two.vsdx")};
+    Rows empty;
+    ScriptedPrompter silent;
+    Main::ValidateListFiles(drawings, silent, title);
+    Main::ValidateListFiles(empty, silent, title);
+    EXPECT_TRUE(silent.records().empty());
+}

@@ -1,0 +1,134 @@
+#include "folderroutines.h"
+#include "scriptedprompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+void touch(const QString &path)
+{
+    QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+}
+
+QStringList relative(const QStringList &paths, const QString &base)
+{
+    QStringList result;
+    for (const QString &path : paths)
+        result << path.mid(base.size() + 1);
+    return result;
+}
+
+void noYield() {}
+
+} // namespace
+
+TEST(FolderRoutines, CleanPathCollapsesDoubledSeparators)
+{
+    const struct
+    {
+        const char *path;
+        const char *clean;
+    } cases[] = {
+        {"/home/a//b.vsd", "/home/a/b.vsd"},
+        {"//server/share//a.vsd", "/server/share/a.vsd"},
+        {"///a.vsd", "/a.vsd"},
+        {"a///b", "a//b"},
+        {"a////b", "a//b"},
+        {"/a/b.vsd", "/a/b.vsd"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Main::CleanPath(QString::fromUtf8(c.path)), QString::fromUtf8(c.clean)) << c.path;
+}
+
+TEST(FolderRoutines, WildcardsIgnoreCaseAndStarDotStarMatchesEverything)
+{
+    EXPECT_TRUE(AddFolder::WildcardMatch(QStringLiteral("*.vsd"), QStringLiteral("PLAN.VSD")));
+    EXPECT_FALSE(AddFolder::WildcardMatch(QStringLiteral("*.vsd"), QStringLiteral("plan.vsdx")));
+    EXPECT_TRUE(AddFolder::WildcardMatch(QStringLiteral("*.*"), QStringLiteral("noextension")));
+    EXPECT_TRUE(AddFolder::WildcardMatch(QStringLiteral("*"), QStringLiteral("a.b")));
+    EXPECT_TRUE(AddFolder::WildcardMatch(QStringLiteral("?.vs?"), QStringLiteral("a.vsx")));
+    EXPECT_FALSE(AddFolder::WildcardMatch(QStringLiteral("*.v+d"), QStringLiteral("a.vvd")));
+}
+
+TEST(FolderRoutines, BadNameCharactersAreThoseTheCodePageCannotHoldOrControls)
+{
+    EXPECT_FALSE(AddFolder::HasBadNameChars(QStringLiteral("Plans 2024 é")));
+    EXPECT_TRUE(AddFolder::HasBadNameChars(QStringLiteral("日本")));
+    EXPECT_TRUE(AddFolder::HasBadNameChars(QStringLiteral("a\tb")));
+    EXPECT_TRUE(AddFolder::HasBadNameChars(QStringLiteral("price€")));
+    EXPECT_TRUE(AddFolder::HasBadNameChars(QStringLiteral("what?")));
+}
+
+TEST(FolderRoutines, TreeIsScannedLevelByLevelWithItsSkipRules)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("A"));
+    touch(a + QStringLiteral("/top.vsd"));
+    touch(a + QStringLiteral("/B/middle.VSD"));
+    touch(a + QStringLiteral("/B/C/deep.vsd"));
+    touch(a + QStringLiteral("/D/side.vsd"));
+    touch(a + QStringLiteral("/B/notes.txt"));
+    touch(a + QStringLiteral("/~$lock.vsd"));
+    touch(a + QStringLiteral("/.hidden.vsd"));
+    touch(a + QStringLiteral("/.readonly.vsd"));
+    QFile::setPermissions(a + QStringLiteral("/.readonly.vsd"), QFile::ReadOwner);
+    touch(a + QStringLiteral("/.hiddenfolder/inside.vsd"));
+    touch(a + QStringLiteral("/日本/skipped.vsd"));
+
+    ScriptedPrompter prompter;
+    const QStringList found = FilesInFolderTree(a, QStringLiteral("*.vsd"), prompter, noYield);
+    EXPECT_EQ(relative(found, a),
+              QStringList({QStringLiteral(".readonly.vsd"), QStringLiteral("top.vsd"),
+                           QStringLiteral(".hiddenfolder/inside.vsd"),
+                           QStringLiteral("B/middle.VSD"), QStringLiteral("D/side.vsd"),
+                           QStringLiteral("B/C/deep.vsd")}));
+    EXPECT_TRUE(prompter.records().empty());
+
+    const QStringList all = FilesInFolderTree(a + QStringLiteral("/B/"), QStringLiteral("*.*"),
+                                              prompter, noYield);
+    EXPECT_EQ(relative(all, a), QStringList({QStringLiteral("B/middle.VSD"),
+                                             QStringLiteral("B/notes.txt"),
+                                             QStringLiteral("B/C/deep.vsd")}));
+}
+
+TEST(FolderRoutines, LinkedFolderLoopsAreEnteredOnce)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("A"));
+    touch(a + QStringLiteral("/B/b.vsd"));
+    ASSERT_EQ(::symlink(QFile::encodeName(a).constData(),
+                        QFile::encodeName(a + QStringLiteral("/B/up")).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(a).constData(),
+                        QFile::encodeName(a + QStringLiteral("/B/again")).constData()), 0);
+    ScriptedPrompter prompter;
+    int yields = 0;
+    const QStringList found =
+        FilesInFolderTree(a, QStringLiteral("*"), prompter, [&] { ++yields; });
+    EXPECT_EQ(relative(found, a), QStringList({QStringLiteral("B/b.vsd")}));
+    EXPECT_GT(yields, 0);
+}
+
+TEST(FolderRoutines, AFolderThatCannotBeListedIsDropped)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "folder rights do not bind the superuser";
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("A"));
+    touch(a + QStringLiteral("/a.vsd"));
+    touch(a + QStringLiteral("/Locked/x.vsd"));
+    QFile::setPermissions(a + QStringLiteral("/Locked"), QFileDevice::Permissions());
+    ScriptedPrompter prompter;
+    const QStringList found = FilesInFolderTree(a, QStringLiteral("*"), prompter, noYield);
+    QFile::setPermissions(a + QStringLiteral("/Locked"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(relative(found, a), QStringList({QStringLiteral("a.vsd")}));
+    EXPECT_TRUE(prompter.records().empty());
+}

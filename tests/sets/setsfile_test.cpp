@@ -1,0 +1,94 @@
+#include "setsfile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString write(const QTemporaryDir &dir, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(QStringLiteral("sets.txt"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+QByteArray utf16le(const QString &text, bool mark)
+{
+    QByteArray bytes;
+    if (mark)
+        bytes.append("\xFF\xFE", 2);
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+#define S(text) QStringLiteral(text)
+
+} // namespace
+
+TEST(SetsFile, EightBitTextIsWindows1252)
+{
+    QTemporaryDir dir;
+    const QString path = write(dir, QByteArray("price\x80::cost \xE9t\xE9\r\n"));
+    EXPECT_EQ(Main::ReadTextFile(path), QStringLiteral("price€::cost été\r\n"));
+}
+
+TEST(SetsFile, Utf16WithItsMarkReadsTheSameSets)
+{
+    QTemporaryDir dir;
+    const QString text = QStringLiteral("hi::hello\r\npeter::pete\r\n日本::Japan\r\n");
+    const QString path = write(dir, utf16le(text, true));
+    const QString read = Main::ReadTextFile(path);
+    EXPECT_EQ(read, text);
+    const QList<FindReplaceSet> sets = ParseSetsText(read, QStringLiteral("::"));
+    ASSERT_EQ(sets.size(), 3);
+    EXPECT_EQ(sets[0].find, QStringLiteral("hi"));
+    EXPECT_EQ(sets[2], (FindReplaceSet{QStringLiteral("日本"), QStringLiteral("Japan")}));
+}
+
+TEST(SetsFile, AFirstByteOfFFOrFEMeansUtf16)
+{
+    QTemporaryDir dir;
+    // 0xFE 'a' is one code unit, U+61FE.
+    const QString path = write(dir, QByteArray("\xFE\x61"));
+    EXPECT_EQ(Main::ReadTextFile(path), QString(QChar(0x61FE)));
+}
+
+TEST(SetsFile, MissingOrEmptyFileGivesEmptyText)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(Main::ReadTextFile(dir.filePath(QStringLiteral("none.txt"))), QString());
+    EXPECT_EQ(Main::ReadTextFile(write(dir, QByteArray())), QString());
+}
+
+TEST(SetsFile, LinesFollowTheLineRule)
+{
+    const struct
+    {
+        const char *name;
+        const char *text;
+        const char *separator;
+        QList<FindReplaceSet> sets;
+    } cases[] = {
+        {"CR LF and LF line ends read alike", "a::b\r\nc::d\ne::f", "::",
+         {{S("a"), S("b")}, {S("c"), S("d")}, {S("e"), S("f")}}},
+        {"CR alone does not end a line", "a::b\rc::d", "::", {{S("a"), S("bc")}}},
+        {"lines without the separator and empty lines are skipped", "\n   \nnone\na::b\n", "::",
+         {{S("a"), S("b")}}},
+        {"pieces after the second are dropped", "a::b::c", "::", {{S("a"), S("b")}}},
+        {"empty find and empty replace texts are kept", "::b\na::", "::", {{S(""), S("b")}, {S("a"), S("")}}},
+        {"nothing is trimmed", " a :: b ", "::", {{S(" a "), S(" b ")}}},
+        {"another separator", "hi,hello\nhi::hello", ",", {{S("hi"), S("hello")}}},
+        {"a letter separator matches its case only", "aXb\naxb", "X", {{S("a"), S("b")}}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ParseSetsText(QString::fromUtf8(c.text), QString::fromUtf8(c.separator)), c.sets)
+            << c.name;
+    }
+}
