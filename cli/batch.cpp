@@ -1,0 +1,48 @@
+#include "batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+void processInListOrder(const QStringList &paths, int jobs,
+                        const std::function<FileOutcome(const QString &)> &process,
+                        const std::function<void(int, const FileOutcome &)> &report)
+{
+    const int count = int(paths.size());
+    std::vector<std::optional<FileOutcome>> outcomes(count);
+    std::mutex mutex;
+    std::condition_variable done;
+    std::atomic<int> next = 0;
+
+    auto work = [&] {
+        for (int index = next++; index < count; index = next++) {
+            FileOutcome outcome = process(paths[index]);
+            {
+                std::lock_guard lock(mutex);
+                outcomes[index] = std::move(outcome);
+            }
+            done.notify_one();
+        }
+    };
+
+    std::vector<std::thread> workers;
+    const int workerCount = std::clamp(jobs, 1, std::max(count, 1));
+    for (int i = 0; i < workerCount; ++i)
+        workers.emplace_back(work);
+
+    for (int index = 0; index < count; ++index) {
+        FileOutcome outcome;
+        {
+            std::unique_lock lock(mutex);
+            done.wait(lock, [&] { return outcomes[index].has_value(); });
+            outcome = std::move(*outcomes[index]);
+        }
+        report(index, outcome);
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// What processing one drawing gave.
+struct FileOutcome
+{
+    int replacements = 0;
+    int failures = 0;
+    // The reports and notices shown while the drawing was processed.
+    QString messages;
+};
+
+// Processes every path with up to jobs workers, one drawing per worker at a time, and hands
+// each outcome to report in list order, on the calling thread, as soon as it and all before
+// it are done.
+void processInListOrder(const QStringList &paths, int jobs,
+                        const std::function<FileOutcome(const QString &)> &process,
+                        const std::function<void(int, const FileOutcome &)> &report);

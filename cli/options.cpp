@@ -1,0 +1,110 @@
+#include "options.h"
+
+ParsedOptions parseOptions(const QStringList &arguments)
+{
+    ParsedOptions parsed;
+    CliOptions &options = parsed.options;
+    bool onlyPaths = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString argument = arguments[i];
+        if (onlyPaths || !argument.startsWith(QLatin1String("--")) || argument.size() == 2) {
+            if (!onlyPaths && argument == QLatin1String("--")) {
+                onlyPaths = true;
+                continue;
+            }
+            options.paths << argument;
+            continue;
+        }
+        std::optional<QString> inlineValue;
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        if (equals > 0) {
+            inlineValue = argument.mid(equals + 1);
+            argument.truncate(equals);
+        }
+        auto value = [&]() -> std::optional<QString> {
+            if (inlineValue)
+                return inlineValue;
+            if (i + 1 >= arguments.size()) {
+                parsed.error = argument + QStringLiteral(" needs a value");
+                return std::nullopt;
+            }
+            return arguments[++i];
+        };
+        auto flag = [&](bool &target) {
+            if (inlineValue)
+                parsed.error = argument + QStringLiteral(" takes no value");
+            target = true;
+        };
+        if (argument == QLatin1String("--match-case"))
+            flag(options.matchCase);
+        else if (argument == QLatin1String("--dry-run"))
+            flag(options.dryRun);
+        else if (argument == QLatin1String("--all-levels"))
+            flag(options.allLevels);
+        else if (argument == QLatin1String("--help"))
+            flag(options.help);
+        else if (argument == QLatin1String("--version"))
+            flag(options.version);
+        else if (argument == QLatin1String("--find"))
+            options.findText = value();
+        else if (argument == QLatin1String("--replace"))
+            options.replaceText = value();
+        else if (argument == QLatin1String("--sets"))
+            options.setsFile = value();
+        else if (argument == QLatin1String("--separator")) {
+            if (const auto separator = value())
+                options.separator = *separator;
+        } else if (argument == QLatin1String("--jobs")) {
+            if (const auto jobs = value()) {
+                bool ok = false;
+                options.jobs = jobs->toInt(&ok);
+                if (!ok || options.jobs < 1)
+                    parsed.error = QStringLiteral("--jobs takes a whole number of 1 or more");
+            }
+        } else {
+            parsed.error = QStringLiteral("unknown option ") + argument;
+        }
+        if (!parsed.error.isEmpty())
+            return parsed;
+    }
+    if (options.help || options.version)
+        return parsed;
+
+    if (options.setsFile && (options.findText || options.replaceText))
+        parsed.error = QStringLiteral("--sets cannot be combined with --find or --replace");
+    else if (!options.setsFile && !options.findText)
+        parsed.error = QStringLiteral("no find text: give --find TEXT --replace TEXT, or --sets FILE");
+    else if (options.findText && options.findText->isEmpty())
+        parsed.error = QStringLiteral("the find text is empty");
+    else if (options.findText && !options.replaceText)
+        parsed.error = QStringLiteral("--find needs --replace TEXT (it may be empty: --replace \"\")");
+    else if (options.separator.isEmpty())
+        parsed.error = QStringLiteral("the separator is empty");
+    else if (options.paths.isEmpty())
+        parsed.error = QStringLiteral("no drawing or folder given");
+    return parsed;
+}
+
+QString usageText()
+{
+    return QStringLiteral(
+        "usage: brimwell-cli [--match-case] --find TEXT --replace TEXT PATH...\n"
+        "       brimwell-cli [--match-case] --sets FILE [--separator SEP] PATH...\n"
+        "\n"
+        "Finds and replaces text in Visio drawings, saving each in place.\n"
+        "A PATH that is a folder stands for every drawing in its whole tree.\n"
+        "\n"
+        "  --find TEXT        the text to find\n"
+        "  --replace TEXT     the text to put in its place (may be empty)\n"
+        "  --sets FILE        find/replace pairs, one per line: find::replace\n"
+        "  --separator SEP    the separator of the sets file (default ::)\n"
+        "  --match-case       match letter case exactly\n"
+        "  --all-levels       visit shapes in groups at every depth (default: two levels)\n"
+        "  --dry-run          change nothing on disk; report what would change\n"
+        "  --jobs N           drawings processed at once (default: one per core)\n"
+        "  --help             show this text\n"
+        "  --version          show the version\n"
+        "\n"
+        "Exit status: 0 when every drawing was processed without a failure, 1 when any\n"
+        "failure was reported, 2 for a usage error.\n");
+}

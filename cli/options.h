@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the command line asks for.
+struct CliOptions
+{
+    bool matchCase = false;
+    bool dryRun = false;
+    bool allLevels = false;
+    bool help = false;
+    bool version = false;
+    std::optional<QString> findText;
+    std::optional<QString> replaceText;
+    std::optional<QString> setsFile;
+    QString separator = QStringLiteral("::");
+    int jobs = 0; // 0: one per core
+    QStringList paths;
+};
+
+// The options, or the usage error to print.
+struct ParsedOptions
+{
+    CliOptions options;
+    QString error;
+};
+
+ParsedOptions parseOptions(const QStringList &arguments);
+
+QString usageText();
