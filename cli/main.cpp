@@ -1,7 +1,164 @@
-#include <cstdio>
+#include "batch.h"
+#include "cliprompter.h"
+#include "options.h"
 
-int main()
+#include "directengine.h"
+#include "failure.h"
+#include "extensioncheck.h"
+#include "folderroutines.h"
+#include "setsfile.h"
+#include "stringlistsetssource.h"
+#include "visio1.h"
+#include "waiter.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTime>
+
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Nothing needs to settle in the built-in engine and there are no window events to run.
+class BatchWaiter final : public Waiter
 {
-    std::fputs("usage: brimwell-cli [--match-case] --find TEXT --replace TEXT PATH...\n", stdout);
-    return 0;
+public:
+    double secondsSinceMidnight() override
+    {
+        return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+    }
+    void processEvents() override { std::this_thread::yield(); }
+};
+
+void print(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+}
+
+QString plural(int count, const char *word)
+{
+    return QString::number(count) + QLatin1Char(' ') + QLatin1String(word)
+           + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+// The drawings the paths stand for: a folder stands for its whole tree, as when it is
+// dropped on the window's list; files whose extension is not a drawing's are skipped.
+QStringList drawingsOf(const QStringList &arguments, CliPrompter &prompter)
+{
+    QStringList candidates;
+    for (const QString &argument : arguments) {
+        if (AddFolder::IsFolder(argument))
+            candidates << FilesInFolderTree(argument, QStringLiteral("*.*"), prompter, [] {});
+        else
+            candidates << argument;
+    }
+    QStringList drawings;
+    for (const QString &path : std::as_const(candidates)) {
+        if (Main::HasAcceptedExtension(path))
+            drawings << path;
+        else
+            print(stderr, QStringLiteral("skipped, not a drawing by its extension: ") + path
+                              + QLatin1Char('\n'));
+    }
+    return drawings;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+
+    const ParsedOptions parsed = parseOptions(arguments);
+    const CliOptions &options = parsed.options;
+    if (!parsed.error.isEmpty()) {
+        print(stderr, QStringLiteral("brimwell-cli: ") + parsed.error + QStringLiteral("\n\n")
+                          + usageText());
+        return 2;
+    }
+    if (options.help) {
+        print(stdout, usageText());
+        return 0;
+    }
+    if (options.version) {
+        print(stdout, QStringLiteral("brimwell-cli " BRIMWELL_VERSION "\n"));
+        return 0;
+    }
+
+    StringListSetsSource sets;
+    if (options.setsFile) {
+        QString text;
+        try {
+            if (!AddFolder::IsExistingFile(*options.setsFile))
+                throw Failure(*options.setsFile + QStringLiteral(" not found."));
+            text = Main::ReadTextFile(*options.setsFile);
+        } catch (const Failure &failure) {
+            print(stderr, QStringLiteral("brimwell-cli: cannot read the sets file: ")
+                              + failure.description() + QLatin1Char('\n'));
+            return 2;
+        }
+        for (const FindReplaceSet &set : ParseSetsText(text, options.separator)) {
+            sets.findTexts() << set.find;
+            sets.replaceTexts() << set.replace;
+        }
+    }
+
+    CliPrompter scanPrompter;
+    const QStringList drawings = drawingsOf(options.paths, scanPrompter);
+    print(stderr, scanPrompter.output());
+
+    DocumentOptions documentOptions;
+    documentOptions.allLevels = options.allLevels;
+    documentOptions.save = !options.dryRun;
+
+    auto process = [&](const QString &path) {
+        DirectApplicationFactory factory;
+        CliPrompter prompter;
+        BatchWaiter waiter;
+        const DocumentContext context{factory, prompter, waiter,
+                                      [&] { return options.matchCase; }};
+        const DocumentResult result =
+            options.setsFile
+                ? Visio1::ReplaceByFileXYCombo(path, sets, context, documentOptions)
+                : Visio1::ReplaceByFileXY(path, *options.findText, *options.replaceText, context,
+                                          documentOptions);
+        return FileOutcome{result.replacements, std::max(result.failures, prompter.errorReports()),
+                           prompter.output()};
+    };
+
+    const bool showProgress = ::isatty(STDERR_FILENO);
+    const int jobs = options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
+    int replacements = 0;
+    int failedFiles = 0;
+    processInListOrder(drawings, jobs, process, [&](int index, const FileOutcome &outcome) {
+        if (showProgress)
+            print(stderr, QStringLiteral("\r\033[K"));
+        print(stderr, outcome.messages);
+        replacements += outcome.replacements;
+        if (outcome.failures > 0)
+            ++failedFiles;
+        print(stdout, drawings[index] + QStringLiteral(": ")
+                          + plural(outcome.replacements, "replacement")
+                          + (outcome.failures > 0 ? QStringLiteral(", ")
+                                                        + plural(outcome.failures, "failure")
+                                                  : QString())
+                          + QLatin1Char('\n'));
+        std::fflush(stdout);
+        if (showProgress)
+            print(stderr, QStringLiteral("[%1/%2]").arg(index + 1).arg(drawings.size()));
+    });
+    if (showProgress)
+        print(stderr, QStringLiteral("\r\033[K"));
+
+    print(stdout, plural(int(drawings.size()), "drawing") + QStringLiteral(", ")
+                      + plural(replacements, "replacement")
+                      + (options.dryRun ? QStringLiteral(" (dry run: nothing saved)") : QString())
+                      + QStringLiteral(", ") + plural(failedFiles, "drawing")
+                      + QStringLiteral(" with failures\n"));
+    return failedFiles > 0 ? 1 : 0;
 }

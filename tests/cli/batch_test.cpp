@@ -1,0 +1,34 @@
+#include "batch.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+TEST(Batch, OutcomesArriveInListOrderWhateverOrderWorkersFinish)
+{
+    QStringList paths;
+    for (int i = 0; i < 12; ++i)
+        paths << QString::number(i);
+    std::vector<int> order;
+    processInListOrder(
+        paths, 3,
+        [](const QString &path) {
+            // Early entries take longest, so later ones finish first.
+            std::this_thread::sleep_for(std::chrono::milliseconds(12 - path.toInt()));
+            return FileOutcome{path.toInt(), 0, path};
+        },
+        [&](int index, const FileOutcome &outcome) {
+            EXPECT_EQ(outcome.messages, paths[index]);
+            order.push_back(outcome.replacements);
+        });
+    EXPECT_EQ(order, std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+}
+
+TEST(Batch, AnEmptyListReportsNothing)
+{
+    int reports = 0;
+    processInListOrder({}, 4, [](const QString &) { return FileOutcome{}; },
+                       [&](int, const FileOutcome &) { ++reports; });
+    EXPECT_EQ(reports, 0);
+}
