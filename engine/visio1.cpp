@@ -9,78 +9,11 @@
 #include "setssource.h"
 
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
 namespace {
-
-// The statement numbers of a text step: the pair uses matchCase and text; the sets variant
-// also reads the number of sets first.
-struct TextStepLines
-{
-    int setCount;
-    int matchCase;
-    int text;
-};
-
-// The statement numbers of a visited shape or member, in the order they are written.
-struct ShapeLines
-{
-    int lockRead;
-    int unlock;
-    int characters;
-    int textTest;
-    TextStepLines textStep;
-    int restoreLock;
-};
-
-// The statement numbers of one document procedure. The shape's lock is put back after its
-// members, so its restoreLock comes after the member walk.
-struct Listing
-{
-    int create;
-    int hide;
-    int open;
-    int pause;
-    int pages;
-    int shapes;
-    ShapeLines shape;
-    int members;
-    ShapeLines member;
-    int nextMember;
-    int nextShape;
-    int nextPage;
-    int save;
-    int close;
-    int quit;
-};
-
-constexpr Listing pairListing{
-    100, 102, 104, 106, 108, 110,
-    {112, 114, 116, 118, {0, 120, 122}, 142},
-    124,
-    {126, 128, 130, 132, {0, 134, 136}, 138},
-    140, 144, 146, 148, 150, 152,
-};
-
-constexpr Listing setsListing{
-    100, 102, 104, 106, 108, 110,
-    {112, 114, 116, 118, {120, 122, 124}, 146},
-    126,
-    {128, 130, 132, 134, {136, 138, 140}, 142},
-    144, 148, 150, 152, 154, 156,
-};
-
-// What advancing a walk says when the walk never started.
-QString loopNotInitializedDescription()
-{
-    return QStringLiteral("For loop not initialized");
-}
-
-QString missingListEntryDescription()
-{
-    return QStringLiteral("Invalid property array index");
-}
 
 Automation::Cell &lockCell(Automation::Shape *shape)
 {
@@ -88,20 +21,38 @@ Automation::Cell &lockCell(Automation::Shape *shape)
                                     Automation::cellLockTextEdit);
 }
 
-// The walk of one drawing shared by both procedures; they differ in their text step and
-// their statement numbers.
-class DocumentWalk
+QString unlocked()
+{
+    return QStringLiteral("0");
+}
+
+// The formula to put back: the one read before unlocking, or, when it could not be read,
+// the locked state as the safe guess.
+QString restoredLock(const std::optional<QString> &saved)
+{
+    return saved.value_or(QStringLiteral("1"));
+}
+
+QString requiredEntry(const std::optional<QString> &entry)
+{
+    if (!entry)
+        throw Failure(QStringLiteral("Invalid property array index"));
+    return *entry;
+}
+
+// The objects and counters one document procedure works with, and the walk both share.
+class DocumentSteps
 {
 public:
-    using TextStep = std::function<void(Automation::Characters *, const TextStepLines &)>;
-
-    DocumentWalk(const QString &procedure, const Listing &listing, const DocumentContext &context,
-                 const DocumentOptions &options)
-        : m_p(context.prompter, QStringLiteral("Visio1"), procedure), m_listing(listing),
-          m_context(context), m_options(options)
+    DocumentSteps(const QString &procedure, const DocumentContext &context)
+        : p(context.prompter, QStringLiteral("Visio1"), procedure), m_context(context)
     {}
 
-    ReportingProcedure &procedure() { return m_p; }
+    void create() { m_application = m_context.factory.create(Visio1::visioProgId()); }
+    Automation::Application &application() { return required(m_application.get()); }
+    void open(const QString &path) { m_document = &application().documents().open(path); }
+    Automation::Document &document() { return required(m_document); }
+    void pause() { Main::Pause(application().settleSeconds(), m_context.waiter); }
 
     // Replaces in the characters' text and writes the result back, also when nothing matched.
     void replaceIn(Automation::Characters *characters, const QString &findText,
@@ -114,45 +65,18 @@ public:
         m_replacements += result.count;
     }
 
-    DocumentResult run(const QString &path, const TextStep &textStep)
-    {
-        m_textStep = textStep;
-        const Listing &l = m_listing;
-        std::unique_ptr<Automation::Application> application;
-        Automation::Document *document = nullptr;
-
-        m_p.step(l.create, [&] { application = m_context.factory.create(Visio1::visioProgId()); });
-        m_p.step(l.hide, [&] { required(application.get()).setVisible(false); });
-        m_p.step(l.open, [&] { document = &required(application.get()).documents().open(path); });
-        m_p.step(l.pause, [&] {
-            Main::Pause(required(application.get()).settleSeconds(), m_context.waiter);
-        });
-        walk(l.pages, l.nextPage, [&]() -> Automation::Pages & { return required(document).pages(); },
-             [&](Automation::Page *page) {
-                 walk(l.shapes, l.nextShape,
-                      [&]() -> Automation::Shapes & { return required(page).shapes(); },
-                      [&](Automation::Shape *shape) { visit(shape, 0); });
-             });
-        if (m_options.save) {
-            m_p.step(l.save, [&] { required(application.get()).activeDocument().saveAs(path); });
-        }
-        m_p.step(l.close, [&] { required(document).close(); });
-        m_p.step(l.quit, [&] { required(application.get()).quit(); });
-        return {m_replacements, m_p.failureCount()};
-    }
-
-private:
-    // Walks a collection item by item. When the collection cannot be had, the body still runs
+    // Walks a collection item by item: startLine gets the collection and its first item,
+    // nextLine the following ones. When the collection cannot be had, the body still runs
     // once with no current item, and advancing then fails and ends the walk.
     template<typename CollectionOf, typename Body>
-    void walk(int startLine, int nextLine, CollectionOf collectionOf, Body body)
+    void walk(int startLine, int nextLine, CollectionOf collectionOf, const Body &body)
     {
         using Collection = std::remove_reference_t<decltype(collectionOf())>;
         using Item = std::remove_reference_t<decltype(std::declval<Collection &>().item(1))>;
         Collection *collection = nullptr;
         Item *current = nullptr;
         int index = 1;
-        const bool started = m_p.step(startLine, [&] {
+        const bool started = p.step(startLine, [&] {
             collection = &collectionOf();
             if (collection->count() >= 1)
                 current = &collection->item(1);
@@ -162,9 +86,9 @@ private:
         for (;;) {
             body(current);
             current = nullptr;
-            const bool advanced = m_p.step(nextLine, [&] {
+            const bool advanced = p.step(nextLine, [&] {
                 if (!started)
-                    throw Failure(loopNotInitializedDescription());
+                    throw Failure(QStringLiteral("For loop not initialized"));
                 ++index;
                 if (index <= collection->count())
                     current = &collection->item(index);
@@ -174,52 +98,16 @@ private:
         }
     }
 
-    // Unlocks the shape's text, runs the text step on a non-empty text, visits the members
-    // and puts the lock formula back as it was.
-    void visit(Automation::Shape *shape, int depth)
-    {
-        const ShapeLines &lines = depth == 0 ? m_listing.shape : m_listing.member;
-        QString savedLock;
-        bool lockKnown = false;
-        m_p.step(lines.lockRead, [&] {
-            savedLock = lockCell(shape).formulaU();
-            lockKnown = true;
-        });
-        m_p.step(lines.unlock, [&] { lockCell(shape).setFormulaU(QStringLiteral("0")); });
-        Automation::Characters *characters = nullptr;
-        m_p.step(lines.characters, [&] { characters = &required(shape).characters(); });
-        bool hasText = false;
-        // A failed test goes on into the steps it guards.
-        if (!m_p.step(lines.textTest, [&] { hasText = !required(characters).text().isEmpty(); })
-            || hasText) {
-            m_textStep(characters, lines.textStep);
-        }
-        // Deeper members are visited only on request, and never below a missing member.
-        if (depth == 0 || (m_options.allLevels && shape)) {
-            walk(m_listing.members, m_listing.nextMember,
-                 [&]() -> Automation::Shapes & { return required(shape).shapes(); },
-                 [&](Automation::Shape *member) { visit(member, depth + 1); });
-        }
-        // When the old formula could not be read, locking is the safe guess.
-        m_p.step(lines.restoreLock, [&] {
-            lockCell(shape).setFormulaU(lockKnown ? savedLock : QStringLiteral("1"));
-        });
-    }
+    DocumentResult result() const { return {m_replacements, p.failureCount()}; }
 
-    ReportingProcedure m_p;
-    const Listing &m_listing;
+    ReportingProcedure p;
+
+private:
     const DocumentContext &m_context;
-    DocumentOptions m_options;
-    TextStep m_textStep;
+    std::unique_ptr<Automation::Application> m_application;
+    Automation::Document *m_document = nullptr;
     int m_replacements = 0;
 };
-
-QString requiredEntry(const std::optional<QString> &entry)
-{
-    if (!entry)
-        throw Failure(missingListEntryDescription());
-    return *entry;
-}
 
 } // namespace
 
@@ -230,40 +118,138 @@ QString visioProgId()
     return QStringLiteral("Visio.Application");
 }
 
+// A failed test goes on into the steps it guards: a text that cannot be read still gets its
+// text step, and a failed Match Case read leaves the exact comparison chosen.
 DocumentResult ReplaceByFileXY(const QString &path, const QString &findText,
                                const QString &replaceText, const DocumentContext &context,
                                const DocumentOptions &options)
 {
-    DocumentWalk walk(QStringLiteral("ReplaceByFileXY"), pairListing, context, options);
-    ReportingProcedure &p = walk.procedure();
-    return walk.run(path, [&](Automation::Characters *characters, const TextStepLines &lines) {
-        // A failed read of the option leads to the exact comparison.
-        bool exact = true;
-        p.step(lines.matchCase, [&] { exact = context.matchCase(); });
-        p.step(lines.text, [&] { walk.replaceIn(characters, findText, replaceText, exact); });
+    DocumentSteps d(QStringLiteral("ReplaceByFileXY"), context);
+    ReportingProcedure &p = d.p;
+    using Automation::Characters;
+    using Automation::Shape;
+    using Automation::Shapes;
+
+    std::function<void(Shape *)> visitMember = [&](Shape *member) {
+        std::optional<QString> lock;
+        p.step(126, [&] { lock = lockCell(member).formulaU(); });
+        p.step(128, [&] { lockCell(member).setFormulaU(unlocked()); });
+        Characters *characters = nullptr;
+        p.step(130, [&] { characters = &required(member).characters(); });
+        bool hasText = false;
+        if (!p.step(132, [&] { hasText = !required(characters).text().isEmpty(); }) || hasText) {
+            bool exact = true;
+            p.step(134, [&] { exact = context.matchCase(); });
+            p.step(136, [&] { d.replaceIn(characters, findText, replaceText, exact); });
+        }
+        // Deeper members only on request, and never below a missing member.
+        if (options.allLevels && member)
+            d.walk(124, 140, [&]() -> Shapes & { return required(member).shapes(); }, visitMember);
+        p.step(138, [&] { lockCell(member).setFormulaU(restoredLock(lock)); });
+    };
+
+    p.step(100, [&] { d.create(); });
+    p.step(102, [&] { d.application().setVisible(false); });
+    p.step(104, [&] { d.open(path); });
+    p.step(106, [&] { d.pause(); });
+    d.walk(108, 146, [&]() -> Automation::Pages & { return d.document().pages(); },
+           [&](Automation::Page *page) {
+        d.walk(110, 144, [&]() -> Shapes & { return required(page).shapes(); }, [&](Shape *shape) {
+            std::optional<QString> lock;
+            p.step(112, [&] { lock = lockCell(shape).formulaU(); });
+            p.step(114, [&] { lockCell(shape).setFormulaU(unlocked()); });
+            Characters *characters = nullptr;
+            p.step(116, [&] { characters = &required(shape).characters(); });
+            bool hasText = false;
+            if (!p.step(118, [&] { hasText = !required(characters).text().isEmpty(); })
+                || hasText) {
+                bool exact = true;
+                p.step(120, [&] { exact = context.matchCase(); });
+                p.step(122, [&] { d.replaceIn(characters, findText, replaceText, exact); });
+            }
+            d.walk(124, 140, [&]() -> Shapes & { return required(shape).shapes(); }, visitMember);
+            p.step(142, [&] { lockCell(shape).setFormulaU(restoredLock(lock)); });
+        });
     });
+    if (options.save)
+        p.step(148, [&] { d.application().activeDocument().saveAs(path); });
+    p.step(150, [&] { d.document().close(); });
+    p.step(152, [&] { d.application().quit(); });
+    return d.result();
 }
 
+// As ReplaceByFileXY, with one text step per set: the number of sets is taken once per text,
+// and each set reads the option, the text and its list entries anew.
 DocumentResult ReplaceByFileXYCombo(const QString &path, const SetsSource &sets,
                                     const DocumentContext &context, const DocumentOptions &options)
 {
-    DocumentWalk walk(QStringLiteral("ReplaceByFileXYCombo"), setsListing, context, options);
-    ReportingProcedure &p = walk.procedure();
-    return walk.run(path, [&](Automation::Characters *characters, const TextStepLines &lines) {
-        int count = 0;
-        p.step(lines.setCount, [&] { count = sets.count(); });
-        for (int index = 0; index < count; ++index) {
-            bool exact = true;
-            p.step(lines.matchCase, [&] { exact = context.matchCase(); });
-            p.step(lines.text, [&] {
-                // A missing shape is reported before a missing list entry.
-                Automation::Characters &target = required(characters);
-                const QString findText = requiredEntry(sets.findText(index));
-                const QString replacement = requiredEntry(sets.replaceText(index));
-                walk.replaceIn(&target, findText, replacement, exact);
-            });
+    DocumentSteps d(QStringLiteral("ReplaceByFileXYCombo"), context);
+    ReportingProcedure &p = d.p;
+    using Automation::Characters;
+    using Automation::Shape;
+    using Automation::Shapes;
+
+    // A missing shape is reported before a missing list entry.
+    const auto applySet = [&](Characters *characters, int index, bool exact) {
+        Characters &target = required(characters);
+        const QString findText = requiredEntry(sets.findText(index));
+        const QString replacement = requiredEntry(sets.replaceText(index));
+        d.replaceIn(&target, findText, replacement, exact);
+    };
+
+    std::function<void(Shape *)> visitMember = [&](Shape *member) {
+        std::optional<QString> lock;
+        p.step(128, [&] { lock = lockCell(member).formulaU(); });
+        p.step(130, [&] { lockCell(member).setFormulaU(unlocked()); });
+        Characters *characters = nullptr;
+        p.step(132, [&] { characters = &required(member).characters(); });
+        bool hasText = false;
+        if (!p.step(134, [&] { hasText = !required(characters).text().isEmpty(); }) || hasText) {
+            int count = 0;
+            p.step(136, [&] { count = sets.count(); });
+            for (int index = 0; index < count; ++index) {
+                bool exact = true;
+                p.step(138, [&] { exact = context.matchCase(); });
+                p.step(140, [&] { applySet(characters, index, exact); });
+            }
         }
+        if (options.allLevels && member)
+            d.walk(126, 144, [&]() -> Shapes & { return required(member).shapes(); }, visitMember);
+        p.step(142, [&] { lockCell(member).setFormulaU(restoredLock(lock)); });
+    };
+
+    p.step(100, [&] { d.create(); });
+    p.step(102, [&] { d.application().setVisible(false); });
+    p.step(104, [&] { d.open(path); });
+    p.step(106, [&] { d.pause(); });
+    d.walk(108, 150, [&]() -> Automation::Pages & { return d.document().pages(); },
+           [&](Automation::Page *page) {
+        d.walk(110, 148, [&]() -> Shapes & { return required(page).shapes(); }, [&](Shape *shape) {
+            std::optional<QString> lock;
+            p.step(112, [&] { lock = lockCell(shape).formulaU(); });
+            p.step(114, [&] { lockCell(shape).setFormulaU(unlocked()); });
+            Characters *characters = nullptr;
+            p.step(116, [&] { characters = &required(shape).characters(); });
+            bool hasText = false;
+            if (!p.step(118, [&] { hasText = !required(characters).text().isEmpty(); })
+                || hasText) {
+                int count = 0;
+                p.step(120, [&] { count = sets.count(); });
+                for (int index = 0; index < count; ++index) {
+                    bool exact = true;
+                    p.step(122, [&] { exact = context.matchCase(); });
+                    p.step(124, [&] { applySet(characters, index, exact); });
+                }
+            }
+            d.walk(126, 144, [&]() -> Shapes & { return required(shape).shapes(); }, visitMember);
+            p.step(146, [&] { lockCell(shape).setFormulaU(restoredLock(lock)); });
+        });
     });
+    if (options.save)
+        p.step(152, [&] { d.application().activeDocument().saveAs(path); });
+    p.step(154, [&] { d.document().close(); });
+    p.step(156, [&] { d.application().quit(); });
+    return d.result();
 }
 
 bool CancelIfVisioOpen(Automation::ApplicationFactory &factory, Prompter &prompter,

@@ -137,17 +137,31 @@ TEST_F(DocumentReplacement, WalksPagesShapesAndDirectMembersAndPutsEveryLockBack
 
 TEST_F(DocumentReplacement, AllLevelsVisitsMembersOfMembers)
 {
-    fake.addFile(path, groupDrawing());
     DocumentOptions options;
     options.allLevels = true;
-    const DocumentResult result = replacePair(u"Foo"_s, u"Baz"_s, options);
+    const StringListSetsSource sets({u"Foo"_s}, {u"Baz"_s});
+    const struct
+    {
+        const char *name;
+        std::function<DocumentResult()> replace;
+    } procedures[] = {
+        {"one pair", [&] { return replacePair(u"Foo"_s, u"Baz"_s, options); }},
+        {"sets", [&] { return replaceSets(sets, options); }},
+    };
+    for (const auto &procedure : procedures) {
+        SCOPED_TRACE(procedure.name);
+        fake.clearTranscript();
+        fake.addFile(path, groupDrawing());
+        const DocumentResult result = procedure.replace();
 
-    EXPECT_TRUE(fake.transcript().contains(
-        uR"t(lock 1/4 "0" | lock 1/5 "0" | text 1/5 "Foo"->"Baz" | lock 1/5 "" | lock 1/4 "0" | lock 1/2 "1")t"_s))
-        << fake.transcript().toStdString();
-    EXPECT_EQ(storedTexts(), QStringList({u"Baz bar"_s, QString(), u"Baz"_s, QString(), u"Baz"_s,
-                                          u"Baz"_s}));
-    EXPECT_EQ(result.replacements, 4);
+        EXPECT_TRUE(fake.transcript().contains(
+            uR"t(lock 1/4 "0" | lock 1/5 "0" | text 1/5 "Foo"->"Baz" | lock 1/5 "" | lock 1/4 "0" | lock 1/2 "1")t"_s))
+            << fake.transcript().toStdString();
+        EXPECT_EQ(storedTexts(), QStringList({u"Baz bar"_s, QString(), u"Baz"_s, QString(),
+                                              u"Baz"_s, u"Baz"_s}));
+        EXPECT_EQ(result.replacements, 4);
+        EXPECT_EQ(result.failures, 0);
+    }
 }
 
 TEST_F(DocumentReplacement, MatchCaseDecidesWhatMatchesAndTheReplaceTextIsKeptAsTyped)
