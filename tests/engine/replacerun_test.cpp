@@ -279,6 +279,19 @@ TEST_F(ReplaceRunTest, AnsweringYesToTheVisioWarningRunsAsUsual)
     EXPECT_EQ(window.log.last(), u"message Done."_s);
 }
 
+TEST_F(ReplaceRunTest, AFailingLookAtTheRunningInstanceIsReportedAndNothingIsTouched)
+{
+    addThreeFiles();
+    fake.setRunningInstance(u"Microsoft Visio"_s);
+    fake.failOn(u"name"_s, u"The remote server machine does not exist"_s);
+    run.start();
+
+    EXPECT_EQ(window.prompter.messageTexts(),
+              QStringList{runReport(104, u"The remote server machine does not exist"_s)});
+    EXPECT_FALSE(fake.transcript().contains(u"open"_s));
+    EXPECT_FALSE(run.isRunning());
+}
+
 TEST_F(ReplaceRunTest, AnInstanceWithAnotherNameIsNotVisio)
 {
     addThreeFiles();
