@@ -1,11 +1,18 @@
+#include "form1.h"
+#include "homepage.h"
+#include "qtprompter.h"
+#include "settingsstore.h"
+
 #include <QApplication>
-#include <QWidget>
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Brimwell"));
-    window.show();
+    SettingsStore settings;
+    QtPrompter prompter;
+    Form1 form(settings, prompter, QCoreApplication::applicationDirPath(),
+               &Main::drawHomePageNumber);
+    form.Form_Load();
+    form.show();
     return application.exec();
 }

@@ -1,0 +1,369 @@
+#include "form1.h"
+
+#include "apptitle.h"
+#include "cursorfile.h"
+#include "errorreport.h"
+#include "failure.h"
+#include "globals.h"
+#include "homepage.h"
+#include "settingsstore.h"
+#include "textconversion.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace {
+
+const QString findLabelText = QStringLiteral(" Find what (exact case):");
+const QString replaceLabelText = QStringLiteral(" Replace with:");
+
+template<typename T>
+T *named(T *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const char *caption)
+{
+    auto *pushButton = named(new QPushButton(QString::fromLatin1(caption), parent), name);
+    // Mouse moves without a pressed button reach it only with tracking on.
+    pushButton->setMouseTracking(true);
+    return pushButton;
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &text)
+{
+    return named(new QLabel(text, parent), name);
+}
+
+} // namespace
+
+Form1::Form1(SettingsStore &settings, Prompter &prompter, const QString &programFolder,
+             std::function<int()> drawHomePageNumber, StartupHooks hooks, QWidget *parent)
+    : QWidget(parent),
+      ListView1(named(new QTreeWidget(this), "ListView1")),
+      PushButton3(button(this, "PushButton3", "Add Visio File(s)")),
+      PushButton6(button(this, "PushButton6", "Add All Visio File(s) In Folder")),
+      PushButton2(button(this, "PushButton2", "Clear List")),
+      PushButton8(button(this, "PushButton8", "Load Sample/Example Files")),
+      Frame1(named(new QGroupBox(QStringLiteral("Match Option"), this), "Frame1")),
+      Check2(named(new QCheckBox(QStringLiteral("Match Case"), Frame1), "Check2")),
+      TabControl1(named(new QTabWidget(this), "TabControl1")),
+      Label1(label(this, "Label1", findLabelText)),
+      Text1(named(new QLineEdit(this), "Text1")),
+      Label2(label(this, "Label2", replaceLabelText)),
+      Text2(named(new QLineEdit(this), "Text2")),
+      Label3(label(this, "Label3", findLabelText)),
+      Combo1(named(new QComboBox(this), "Combo1")),
+      Label4(label(this, "Label4", replaceLabelText)),
+      Combo2(named(new QComboBox(this), "Combo2")),
+      PushButton1(button(this, "PushButton1", "Add Set")),
+      PushButton10(button(this, "PushButton10", "Load Sets")),
+      PushButton9(button(this, "PushButton9", "Save Sets")),
+      PushButton4(button(this, "PushButton4", "Remove Selected Set")),
+      PushButton5(button(this, "PushButton5", "Clear Sets")),
+      PushButton7(button(this, "PushButton7", "Start Replacing")),
+      ProgressBar1(named(new QProgressBar(this), "ProgressBar1")),
+      m_settings(settings),
+      m_prompter(prompter),
+      m_programFolder(programFolder),
+      m_drawHomePageNumber(std::move(drawHomePageNumber)),
+      m_hooks(std::move(hooks)),
+      m_applicationTitle(QString::fromLatin1(Main::productName))
+{
+    setObjectName(QStringLiteral("Form1"));
+    buildLayout();
+    setAccessibleNames();
+    connectHandlers();
+    centreOnScreen();
+}
+
+Form1::~Form1() = default;
+
+void Form1::buildLayout()
+{
+    // A fixed single border with a minimize button only.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    setFixedSize(536, 546);
+    setFont(QFont(QStringLiteral("Arial"), 9));
+    // The bare surface and the frame take part in the pointer rules.
+    setMouseTracking(true);
+    Frame1->setMouseTracking(true);
+
+    ListView1->setGeometry(8, 8, 520, 150);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setColumnCount(1);
+    // The column keeps its own width; the list does not stretch it to fill.
+    ListView1->header()->setStretchLastSection(false);
+    ListView1->setToolTip(QStringLiteral(
+        "Drag and drop files here. Double-click item to remove it. Move | line to right and out "
+        "of window to reveal full names."));
+
+    PushButton3->setGeometry(8, 164, 256, 27);
+    PushButton6->setGeometry(272, 164, 256, 27);
+    PushButton2->setGeometry(8, 195, 256, 27);
+    PushButton8->setGeometry(272, 195, 256, 27);
+
+    Frame1->setGeometry(8, 228, 520, 46);
+    Check2->move(12, 22);
+    Check2->resize(Check2->sizeHint().width(), 20);
+
+    TabControl1->setGeometry(8, 278, 520, 200);
+    auto *findPage = named(new QWidget, "TabPage1");
+    auto *setsPage = named(new QWidget, "TabPage2");
+    TabControl1->addTab(findPage, QStringLiteral("Find and replace"));
+    TabControl1->addTab(setsPage, QStringLiteral("Multiple find and replace (sets)"));
+
+    Label1->setParent(findPage);
+    Label1->setGeometry(12, 10, 400, 16);
+    Text1->setParent(findPage);
+    Text1->setGeometry(12, 28, 488, 23);
+    Label2->setParent(findPage);
+    Label2->setGeometry(12, 62, 400, 16);
+    Text2->setParent(findPage);
+    Text2->setGeometry(12, 80, 488, 23);
+
+    Label3->setParent(setsPage);
+    Label3->setGeometry(12, 6, 361, 16);
+    Combo1->setParent(setsPage);
+    Combo1->setGeometry(12, 24, 488, 23);
+    Label4->setParent(setsPage);
+    Label4->setGeometry(12, 53, 401, 16);
+    Combo2->setParent(setsPage);
+    Combo2->setGeometry(12, 71, 488, 23);
+    PushButton1->setParent(setsPage);
+    PushButton1->setGeometry(12, 102, 240, 27);
+    PushButton10->setParent(setsPage);
+    PushButton10->setGeometry(260, 102, 116, 27);
+    PushButton9->setParent(setsPage);
+    PushButton9->setGeometry(384, 102, 116, 27);
+    PushButton4->setParent(setsPage);
+    PushButton4->setGeometry(12, 135, 240, 27);
+    PushButton5->setParent(setsPage);
+    PushButton5->setGeometry(260, 135, 240, 27);
+
+    PushButton7->setGeometry(8, 484, 520, 30);
+
+    ProgressBar1->setGeometry(8, 520, 520, 20);
+    ProgressBar1->setRange(0, 100);
+    // A reset bar shows no text at all; at 0 it shows its format.
+    ProgressBar1->setValue(0);
+    ProgressBar1->setFormat(QStringLiteral("Progress Bar"));
+    ProgressBar1->setAlignment(Qt::AlignCenter);
+    ProgressBar1->setTextVisible(true);
+
+    Label1->setBuddy(Text1);
+    Label2->setBuddy(Text2);
+    Label3->setBuddy(Combo1);
+    Label4->setBuddy(Combo2);
+
+    setTabOrder(ListView1, PushButton3);
+    setTabOrder(PushButton3, PushButton6);
+    setTabOrder(PushButton6, PushButton2);
+    setTabOrder(PushButton2, PushButton8);
+    setTabOrder(PushButton8, Check2);
+    setTabOrder(Check2, TabControl1);
+    setTabOrder(TabControl1, Text1);
+    setTabOrder(Text1, Text2);
+    setTabOrder(Text2, Combo1);
+    setTabOrder(Combo1, Combo2);
+    setTabOrder(Combo2, PushButton1);
+    setTabOrder(PushButton1, PushButton10);
+    setTabOrder(PushButton10, PushButton4);
+    setTabOrder(PushButton4, PushButton5);
+    setTabOrder(PushButton5, PushButton9);
+    setTabOrder(PushButton9, PushButton7);
+}
+
+void Form1::setAccessibleNames()
+{
+    // Buttons, the frame, the box and the bar speak their captions; the edit fields and lists
+    // speak the label above them. The file list has no label: its column header names it.
+    const QList<QPushButton *> buttons = {PushButton1, PushButton2, PushButton3, PushButton4,
+                                          PushButton5, PushButton6, PushButton7, PushButton8,
+                                          PushButton9, PushButton10};
+    for (QPushButton *pushButton : buttons)
+        pushButton->setAccessibleName(pushButton->text());
+    Frame1->setAccessibleName(Frame1->title());
+    Check2->setAccessibleName(Check2->text());
+    for (QLabel *caption : {Label1, Label2, Label3, Label4}) {
+        caption->setAccessibleName(caption->text().trimmed());
+        caption->buddy()->setAccessibleName(caption->text().trimmed());
+    }
+    ListView1->setAccessibleName(QStringLiteral("Visio File(s)"));
+    ListView1->setAccessibleDescription(ListView1->toolTip());
+    TabControl1->setAccessibleName(QStringLiteral("Find and replace mode"));
+    for (int i = 0; i < TabControl1->count(); ++i)
+        TabControl1->widget(i)->setAccessibleName(TabControl1->tabText(i));
+    ProgressBar1->setAccessibleName(ProgressBar1->format());
+}
+
+void Form1::connectHandlers()
+{
+    connect(Check2, &QCheckBox::clicked, this, &Form1::Check2_Click);
+    connect(TabControl1, &QTabWidget::currentChanged, this,
+            &Form1::TabControl1_SelectedChanged);
+    for (QPushButton *pushButton : {PushButton1, PushButton2, PushButton3, PushButton4,
+                                    PushButton5, PushButton6, PushButton7, PushButton8,
+                                    PushButton9, PushButton10})
+        pushButton->installEventFilter(this);
+    Frame1->installEventFilter(this);
+}
+
+void Form1::centreOnScreen()
+{
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void Form1::Form_Load()
+{
+    ReportingProcedure p(m_prompter, QStringLiteral("Form1"), QStringLiteral("Form_Load"));
+    p.step(100, [&] { if (m_hooks.applySkin) m_hooks.applySkin(*this); });
+    p.step(102, [&] { loadHandCursor(); });
+    p.step(104, [&] { Main::MaybeOpenHomePage(m_prompter, m_drawHomePageNumber); });
+    p.step(106, [&] {
+        if (m_settings.read(QStringLiteral("Snapshot"), QString()).isEmpty()
+            && m_hooks.recordSampleList)
+            m_hooks.recordSampleList(*this);
+    });
+    p.step(108, [&] { setWindowTitle(QString::fromLatin1(Main::productName)); });
+    p.step(110, [&] { setWindowIcon(QIcon(QStringLiteral(":/brimwell.png"))); });
+    p.step(112, [&] {
+        m_applicationTitle = Main::SetAppTitle(QString::fromLatin1(Main::productName));
+    });
+    p.step(114, [&] { ListView1->setHeaderLabels({QStringLiteral(" Visio File(s)")}); });
+    p.step(116, [&] { ListView1->setColumnWidth(0, listColumnWidth); });
+    p.step(118, [&] { restoreMatchCase(); });
+    p.step(120, [&] { restoreTabSelection(); });
+    p.step(122, [&] { if (m_hooks.checkVisioInstalled) m_hooks.checkVisioInstalled(*this); });
+}
+
+void Form1::loadHandCursor()
+{
+    const QString path = QDir(m_programFolder).filePath(QStringLiteral("HAND-M.CUR"));
+    if (Globals::PathExists(path))
+        m_handCursor = loadCursorFile(path);
+}
+
+void Form1::restoreMatchCase()
+{
+    const int value = toInteger16(m_settings.read(QStringLiteral("Check2"), QStringLiteral("0")));
+    if (value != 0 && value != 1)
+        throw Failure(QStringLiteral("Invalid property value"));
+    Check2->setChecked(value == 1);
+}
+
+void Form1::restoreTabSelection()
+{
+    const int index = toInteger16(m_settings.read(QStringLiteral("TabSel"), QStringLiteral("0")));
+    if (index < 0 || index >= TabControl1->count())
+        throw Failure(QStringLiteral("Invalid property value"));
+    TabControl1->setCurrentIndex(index);
+}
+
+void Form1::setPointer(Pointer pointer)
+{
+    m_pointer = pointer;
+    switch (pointer) {
+    case Pointer::Busy:
+        setCursor(Qt::WaitCursor);
+        break;
+    case Pointer::Custom:
+        // Without a cursor file the custom pointer is the ordinary arrow.
+        setCursor(m_handCursor ? *m_handCursor : QCursor(Qt::ArrowCursor));
+        break;
+    case Pointer::Default:
+        unsetCursor();
+        break;
+    }
+}
+
+void Form1::applyHandPointerRule()
+{
+    if (m_pointer != Pointer::Busy && m_pointer != Pointer::Custom)
+        setPointer(Pointer::Custom);
+}
+
+void Form1::applyDefaultPointerRule()
+{
+    if (m_pointer != Pointer::Busy && m_pointer != Pointer::Default)
+        setPointer(Pointer::Default);
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseMove) {
+        if (watched == Frame1) {
+            // Moves over the check box reach the frame too, but only its own surface counts.
+            const auto *move = static_cast<QMouseEvent *>(event);
+            if (!Frame1->childAt(move->position().toPoint()))
+                applyDefaultPointerRule();
+        } else if (qobject_cast<QPushButton *>(watched)) {
+            applyHandPointerRule();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::mouseMoveEvent(QMouseEvent *event)
+{
+    // Moves over controls without a pointer rule of their own are passed up to the window;
+    // only the bare surface counts.
+    if (!childAt(event->position().toPoint()))
+        applyDefaultPointerRule();
+    QWidget::mouseMoveEvent(event);
+}
+
+void Form1::Check2_Click()
+{
+    // No error report here, and no exception may reach the event loop: a preference that
+    // cannot be stored is simply not stored.
+    try {
+        m_settings.write(QStringLiteral("Check2"),
+                         Check2->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (...) {
+    }
+}
+
+void Form1::TabControl1_SelectedChanged(int index)
+{
+    try {
+        m_settings.write(QStringLiteral("TabSel"), QString::number(index));
+    } catch (...) {
+    }
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    Form_Unload();
+    QWidget::closeEvent(event);
+}
+
+void Form1::Form_Unload()
+{
+    // Closing the main window ends the program: every other window goes with it.
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window != this && window->isVisible())
+            window->close();
+    }
+    QCoreApplication::exit(0);
+}

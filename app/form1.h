@@ -1,0 +1,119 @@
+#pragma once
+
+#include "startuphooks.h"
+
+#include <QCursor>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class Prompter;
+class SettingsStore;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+
+// The main window. Every control is a public member named as the control, and its objectName
+// is the same name, so other parts of the program and tests read and drive it directly.
+class Form1 final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The window's mouse pointer, numbered as the pointer values of the original design.
+    enum class Pointer { Default = 0, Busy = 11, Custom = 99 };
+
+    // settings, prompter and the hooks' owners must outlive the window. programFolder is
+    // where the optional files beside the program are looked up; drawHomePageNumber gives
+    // 1 to 100 and decides whether the home page opens at start-up.
+    Form1(SettingsStore &settings, Prompter &prompter, const QString &programFolder,
+          std::function<int()> drawHomePageNumber, StartupHooks hooks = {},
+          QWidget *parent = nullptr);
+    ~Form1() override;
+
+    // The start-up sequence; run once before the window is first shown.
+    void Form_Load();
+
+    // The pointer state, and the cursor it shows. Busy marks a long operation in progress.
+    void setPointer(Pointer pointer);
+    Pointer pointer() const { return m_pointer; }
+    // The hand over buttons; never replaces the busy pointer.
+    void applyHandPointerRule();
+    // The arrow elsewhere; never replaces the busy pointer.
+    void applyDefaultPointerRule();
+    // True once a hand cursor was loaded from the program folder.
+    bool hasHandCursor() const { return m_handCursor.has_value(); }
+
+    // The application title set at start-up: the caption of every message box that names no
+    // title of its own.
+    const QString &applicationTitle() const { return m_applicationTitle; }
+    SettingsStore &settings() const { return m_settings; }
+    Prompter &prompter() const { return m_prompter; }
+    const QString &programFolder() const { return m_programFolder; }
+    StartupHooks &startupHooks() { return m_hooks; }
+
+    // The width of the file list's single column, 7000 twips.
+    static constexpr int listColumnWidth = 467;
+
+    // The file list: one row per drawing, its text the full path.
+    QTreeWidget *const ListView1;
+    QPushButton *const PushButton3; // Add Visio File(s)
+    QPushButton *const PushButton6; // Add All Visio File(s) In Folder
+    QPushButton *const PushButton2; // Clear List
+    QPushButton *const PushButton8; // Load Sample/Example Files
+    QGroupBox *const Frame1;
+    QCheckBox *const Check2; // Match Case
+    QTabWidget *const TabControl1;
+    // Tab "Find and replace": the single pair.
+    QLabel *const Label1;
+    QLineEdit *const Text1;
+    QLabel *const Label2;
+    QLineEdit *const Text2;
+    // Tab "Multiple find and replace (sets)": the sets as two parallel lists.
+    QLabel *const Label3;
+    QComboBox *const Combo1;
+    QLabel *const Label4;
+    QComboBox *const Combo2;
+    QPushButton *const PushButton1;  // Add Set
+    QPushButton *const PushButton10; // Load Sets
+    QPushButton *const PushButton9;  // Save Sets
+    QPushButton *const PushButton4;  // Remove Selected Set
+    QPushButton *const PushButton5;  // Clear Sets
+    QPushButton *const PushButton7;  // Start Replacing
+    QProgressBar *const ProgressBar1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildLayout();
+    void setAccessibleNames();
+    void connectHandlers();
+    void centreOnScreen();
+    void loadHandCursor();
+    void restoreMatchCase();
+    void restoreTabSelection();
+
+    void Check2_Click();
+    void TabControl1_SelectedChanged(int index);
+    void Form_Unload();
+
+    SettingsStore &m_settings;
+    Prompter &m_prompter;
+    QString m_programFolder;
+    std::function<int()> m_drawHomePageNumber;
+    StartupHooks m_hooks;
+    QString m_applicationTitle;
+    Pointer m_pointer = Pointer::Default;
+    std::optional<QCursor> m_handCursor;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+
+class Form1;
+
+// The start-up steps that other parts of the program provide. An empty hook does nothing;
+// a hook that throws is reported at its own start-up statement and start-up goes on.
+struct StartupHooks
+{
+    // First step: the skin and the colours that go with it.
+    std::function<void(Form1 &)> applySkin;
+    // Runs only while the stored "Snapshot" is empty: records the sample drawings.
+    std::function<void(Form1 &)> recordSampleList;
+    // Last step: tells the user when Visio cannot be started.
+    std::function<void(Form1 &)> checkVisioInstalled;
+};

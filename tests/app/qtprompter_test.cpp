@@ -1,0 +1,90 @@
+#include "qtprompter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Acts on the modal message box as soon as it shows.
+void whenMessageBoxShows(const std::function<void(QMessageBox &)> &act)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(*box);
+        }
+    });
+    poll->start(10);
+}
+
+} // namespace
+
+TEST(QtPrompter, LineEndsOfMessageTextsBecomeLineBreaks)
+{
+    EXPECT_EQ(QtPrompter::displayText(QStringLiteral("Bad\r\nin X at line 100\r\rPlease")),
+              QStringLiteral("Bad\nin X at line 100\n\nPlease"));
+    EXPECT_EQ(QtPrompter::displayText(QStringLiteral("one line")), QStringLiteral("one line"));
+}
+
+TEST(QtPrompter, PipeFiltersBecomeQtFilters)
+{
+    EXPECT_EQ(QtPrompter::dialogFilter(QStringLiteral("Visio Files|*.vsd;*.vdx|All Files|*.*")),
+              QStringLiteral("Visio Files (*.vsd *.vdx);;All Files (*)"));
+    EXPECT_EQ(QtPrompter::dialogFilter(QStringLiteral("Text (*.txt)")),
+              QStringLiteral("Text (*.txt)"));
+}
+
+TEST(QtPrompter, ErrorReportShowsTitleTextWarningAndOkOnly)
+{
+    QtPrompter prompter;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttonCount = 0;
+    Qt::TextFormat format = Qt::RichText;
+    whenMessageBoxShows([&](QMessageBox &box) {
+        title = box.windowTitle();
+        text = box.text();
+        icon = box.icon();
+        format = box.textFormat();
+        buttonCount = int(box.buttons().size());
+        box.button(QMessageBox::Ok)->click();
+    });
+    const MessageAnswer answer =
+        prompter.message(QStringLiteral("Application Error"), QStringLiteral("<b>x</b>\r\nline"),
+                         MessageButtons::Ok, MessageIcon::Warning);
+    EXPECT_EQ(answer, MessageAnswer::Ok);
+    EXPECT_EQ(title, QStringLiteral("Application Error"));
+    EXPECT_EQ(text, QStringLiteral("<b>x</b>\nline"));
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(buttonCount, 1);
+}
+
+TEST(QtPrompter, QuestionsHaveYesAndNoWithoutIcon)
+{
+    QtPrompter prompter;
+    for (const auto button : {QMessageBox::Yes, QMessageBox::No}) {
+        QMessageBox::Icon icon = QMessageBox::Warning;
+        QMessageBox::StandardButtons buttons;
+        whenMessageBoxShows([&](QMessageBox &box) {
+            icon = box.icon();
+            buttons = box.standardButtons();
+            box.button(button)->click();
+        });
+        const MessageAnswer answer = prompter.message(
+            QStringLiteral("Brimwell"), QStringLiteral("Proceed?"), MessageButtons::YesNo,
+            MessageIcon::None);
+        EXPECT_EQ(answer, button == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No);
+        EXPECT_EQ(icon, QMessageBox::NoIcon);
+        EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No);
+    }
+}
