@@ -59,6 +59,9 @@ public:
     Prompter &prompter() const { return m_prompter; }
     const QString &programFolder() const { return m_programFolder; }
     StartupHooks &startupHooks() { return m_hooks; }
+    // True once the window was closed: the program is ending, and a long operation that lets
+    // events run should stop at its next chance.
+    bool isUnloaded() const { return m_unloaded; }
 
     // The width of the file list's single column, 7000 twips.
     static constexpr int listColumnWidth = 467;
@@ -115,5 +118,6 @@ private:
     StartupHooks m_hooks;
     QString m_applicationTitle;
     Pointer m_pointer = Pointer::Default;
+    bool m_unloaded = false;
     std::optional<QCursor> m_handCursor;
 };

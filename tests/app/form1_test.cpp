@@ -605,6 +605,8 @@ TEST_F(Form1Test, ClosingTheMainWindowEndsTheProgram)
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
     guard.start(10000);
+    EXPECT_FALSE(form.isUnloaded());
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(other.isVisible());
+    EXPECT_TRUE(form.isUnloaded());
 }
