@@ -84,6 +84,9 @@ void ReplaceRun::start()
             m_display.setProgressText(QStringLiteral("Processing: ") + Main::GetFileName(*path));
         });
         p.step(114, [&] { m_display.processEvents(); });
+        // A document already begun is always finished; the next one is not begun.
+        if (m_inputs.programEnding())
+            return;
         p.step(116, [&] { m_display.setBusyPointer(true); });
         int tab = 0;
         if (!p.step(118, [&] { tab = m_inputs.selectedTab(); }) || tab == 0) {

@@ -25,4 +25,7 @@ public:
     virtual const SetsSource &sets() const = 0;
     // The Match Case option: true when ticked.
     virtual bool matchCase() const = 0;
+    // True once the window was closed while the run let events through: the program is
+    // ending, so the run stops before its next file and shows nothing more.
+    virtual bool programEnding() const { return false; }
 };

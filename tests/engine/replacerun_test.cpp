@@ -43,6 +43,7 @@ public:
     QString replaceText() const override { return text2; }
     const SetsSource &sets() const override { return setsList; }
     bool matchCase() const override { return check2; }
+    bool programEnding() const override { return closed; }
 
     void setProgressValue(int percent) override
     {
@@ -101,6 +102,7 @@ public:
     QString text2;
     StringListSetsSource setsList;
     bool check2 = false;
+    bool closed = false;
 
     int progressValue = 0;
     QString progressText = u"Progress Bar"_s;
@@ -322,6 +324,27 @@ TEST_F(ReplaceRunTest, ASecondClickDuringARunDoesNothing)
     EXPECT_EQ(storedText(u"/d/b.vsdx"_s), u"FooFoo"_s);
     EXPECT_EQ(fake.transcript().count(u"open"_s), 3);
     EXPECT_EQ(window.prompter.messageTexts(), QStringList{u"Done."_s});
+    EXPECT_FALSE(run.isRunning());
+}
+
+TEST_F(ReplaceRunTest, ClosingTheWindowStopsTheRunBeforeItsNextFile)
+{
+    addThreeFiles();
+    window.text1 = u"Foo"_s;
+    window.text2 = u"Bar"_s;
+    int pumped = 0;
+    // The window is closed while the second file is shown, before it is begun.
+    window.onEvents = [&] {
+        if (++pumped == 2)
+            window.closed = true;
+    };
+    run.start();
+
+    EXPECT_EQ(storedText(u"/d/a.vsdx"_s), u"Bar"_s);
+    EXPECT_EQ(storedText(u"/d/b.vsdx"_s), u"Foo"_s);
+    EXPECT_EQ(storedText(u"/d/c.vsdx"_s), u"Foo"_s);
+    EXPECT_EQ(fake.liveApplications(), 0);
+    EXPECT_TRUE(window.prompter.messageTexts().isEmpty());
     EXPECT_FALSE(run.isRunning());
 }
 
