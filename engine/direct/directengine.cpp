@@ -1,15 +1,18 @@
 #include "directengine.h"
 
+#include "directapplication.h"
 #include "failure.h"
 
 std::unique_ptr<Automation::Application> DirectApplicationFactory::create(const QString &progId)
 {
-    throw Failure(QStringLiteral("ActiveX component can't create object: %1").arg(progId));
+    if (!progId.startsWith(QLatin1String("Visio.Application"), Qt::CaseInsensitive))
+        throw Failure(QStringLiteral("ActiveX component can't create object: %1").arg(progId));
+    return std::make_unique<DirectApplication>();
 }
 
 std::unique_ptr<Automation::Application> DirectApplicationFactory::attach(const QString &progId)
 {
     // Nothing of the kind runs on this system, so there is never an instance to reach.
-    throw Failure(QStringLiteral("ActiveX component can't create object: no running %1")
-                      .arg(progId));
+    throw Failure(
+        QStringLiteral("ActiveX component can't create object: no running %1").arg(progId));
 }

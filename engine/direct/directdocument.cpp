@@ -1,0 +1,42 @@
+#include "directdocument.h"
+
+#include "directpages.h"
+#include "drawingfile.h"
+#include "failure.h"
+
+DirectDocument::DirectDocument(const QString &path, std::function<void(DirectDocument *)> onClose)
+    : m_file(DrawingFile::open(path))
+    , m_onClose(std::move(onClose))
+{ }
+
+DirectDocument::~DirectDocument() = default;
+
+DrawingFile &DirectDocument::file()
+{
+    if (!m_file)
+        throw Failure(QStringLiteral("The document has been closed."));
+    return *m_file;
+}
+
+Automation::Pages &DirectDocument::pages()
+{
+    DrawingFile &drawing = file();
+    if (!m_pages)
+        m_pages = std::make_unique<DirectPages>(drawing);
+    return *m_pages;
+}
+
+void DirectDocument::saveAs(const QString &path)
+{
+    file().saveAs(path);
+}
+
+void DirectDocument::close()
+{
+    if (!m_file)
+        return;
+    m_pages.reset();
+    m_file.reset();
+    if (m_onClose)
+        m_onClose(this);
+}

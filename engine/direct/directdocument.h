@@ -1,0 +1,32 @@
+#pragma once
+
+#include "automation.h"
+
+#include <functional>
+#include <memory>
+
+class DirectPages;
+class DrawingFile;
+
+// An open drawing. Closing it releases everything it read; the object itself stays until its
+// application goes, refusing further use.
+class DirectDocument final : public Automation::Document
+{
+public:
+    // Opens the drawing; throws a Failure when it cannot. onClose is told when it closes.
+    DirectDocument(const QString &path, std::function<void(DirectDocument *)> onClose);
+    ~DirectDocument() override;
+
+    Automation::Pages &pages() override;
+    void saveAs(const QString &path) override;
+    void close() override;
+
+    bool isOpen() const { return bool(m_file); }
+
+private:
+    DrawingFile &file();
+
+    std::unique_ptr<DrawingFile> m_file;
+    std::unique_ptr<DirectPages> m_pages;
+    std::function<void(DirectDocument *)> m_onClose;
+};

@@ -1,0 +1,42 @@
+#include "directdocuments.h"
+
+#include "directdocument.h"
+#include "failure.h"
+
+DirectDocuments::DirectDocuments() = default;
+
+DirectDocuments::~DirectDocuments() = default;
+
+Automation::Document &DirectDocuments::open(const QString &path)
+{
+    auto document = std::make_unique<DirectDocument>(
+        path, [this](DirectDocument *closedDocument) { closed(closedDocument); });
+    m_active = document.get();
+    m_documents.push_back(std::move(document));
+    return *m_active;
+}
+
+Automation::Document &DirectDocuments::active()
+{
+    return required(m_active);
+}
+
+void DirectDocuments::closed(DirectDocument *document)
+{
+    if (m_active != document)
+        return;
+    m_active = nullptr;
+    for (auto it = m_documents.rbegin(); it != m_documents.rend(); ++it) {
+        if ((*it)->isOpen()) {
+            m_active = it->get();
+            break;
+        }
+    }
+}
+
+void DirectDocuments::closeAll()
+{
+    for (const auto &document : m_documents)
+        document->close();
+    m_active = nullptr;
+}

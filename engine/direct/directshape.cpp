@@ -1,0 +1,56 @@
+#include "directshape.h"
+
+#include "directshapes.h"
+#include "drawingfile.h"
+#include "failure.h"
+
+#include <cstring>
+
+DirectShape::DirectShape(DrawingFile &file, XmlPart &part, pugi::xml_node element)
+    : m_file(file)
+    , m_element(file, part, element)
+    , m_lock(m_element)
+    , m_text(m_element)
+{ }
+
+DirectShape::~DirectShape() = default;
+
+Automation::Shapes &DirectShape::shapes()
+{
+    if (!m_members) {
+        XmlPart &part = m_element.part();
+        const pugi::xml_node container = part.child(m_element.element(), "Shapes");
+        // Members that only the master lists have no element to hold their lock or text. A
+        // shape that says it is no group has none, whatever its master is.
+        const char *type = m_element.element().attribute("Type").value();
+        const bool mayBeGroup = *type == '\0' || std::strcmp(type, "Group") == 0;
+        if (!container && mayBeGroup && m_file.masterHasMembers(part, m_element.element())) {
+            throw Failure(
+                QStringLiteral("\"%1\": the shape %2 is an instance whose member shapes the file "
+                               "does not list, so they cannot be changed.")
+                    .arg(m_file.fileName(),
+                        QString::fromUtf8(m_element.element().attribute("ID").value())));
+        }
+        m_members = std::make_unique<DirectShapes>(m_file, &part, container);
+    }
+    return *m_members;
+}
+
+Automation::Cell &DirectShape::cellsSRC(int section, int row, int column)
+{
+    if (section != Automation::sectionObject || row != Automation::rowLock
+        || column != Automation::cellLockTextEdit) {
+        throw Failure(QStringLiteral("The built-in engine offers only the text-edit lock cell "
+                                     "(section 1, row 15, column 11), not section %1, row %2, "
+                                     "column %3.")
+                          .arg(section)
+                          .arg(row)
+                          .arg(column));
+    }
+    return m_lock;
+}
+
+Automation::Characters &DirectShape::characters()
+{
+    return m_text;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "automation.h"
+
+#include <pugixml.hpp>
+
+#include <memory>
+#include <vector>
+
+class DirectShape;
+class DrawingFile;
+class XmlPart;
+
+// The shapes held by one Shapes element (a page's top-level shapes or a group's members), in
+// document order, leaving out shapes an instance has deleted.
+class DirectShapes final : public Automation::Shapes
+{
+public:
+    DirectShapes(DrawingFile &file, XmlPart *part, pugi::xml_node container);
+    ~DirectShapes() override;
+
+    int count() const override;
+    Automation::Shape &item(int index) override;
+
+private:
+    std::vector<std::unique_ptr<DirectShape>> m_shapes;
+};

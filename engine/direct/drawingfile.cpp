@@ -1,0 +1,189 @@
+#include "drawingfile.h"
+
+#include "atomicfile.h"
+#include "failure.h"
+#include "fileformat.h"
+#include "packagedrawing.h"
+#include "xmldrawing.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+// Larger files are no drawings anyone keeps; refusing them keeps memory bounded.
+constexpr qint64 maximumFileSize = 512ll * 1024 * 1024;
+
+bool sameFile(const QString &left, const QString &right)
+{
+    struct stat a = {};
+    struct stat b = {};
+    if (::stat(QFile::encodeName(left).constData(), &a) == 0
+        && ::stat(QFile::encodeName(right).constData(), &b) == 0)
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return QFileInfo(left).absoluteFilePath() == QFileInfo(right).absoluteFilePath();
+}
+
+} // namespace
+
+DrawingFile::DrawingFile(QString path, QByteArray bytes)
+    : m_path(std::move(path))
+    , m_bytes(std::move(bytes))
+{ }
+
+DrawingFile::~DrawingFile() = default;
+
+QString DrawingFile::fileName() const
+{
+    return QFileInfo(m_path).fileName();
+}
+
+QString DrawingFile::unreadable(const QString &detail) const
+{
+    return QStringLiteral("\"%1\" cannot be read: %2.").arg(fileName(), detail);
+}
+
+std::unique_ptr<DrawingFile> DrawingFile::open(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    auto refuse = [&name](const QString &reason) {
+        throw Failure(QStringLiteral("\"%1\" cannot be opened: %2.").arg(name, reason));
+    };
+    if (!info.exists())
+        refuse(QStringLiteral("there is no such file"));
+    if (!info.isFile())
+        refuse(QStringLiteral("it is not a file"));
+    if (info.size() > maximumFileSize)
+        refuse(QStringLiteral("it is larger than any drawing Brimwell reads (%1 bytes)")
+                   .arg(info.size()));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        refuse(file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        refuse(file.errorString());
+    if (bytes.size() > maximumFileSize)
+        refuse(QStringLiteral("it is larger than any drawing Brimwell reads"));
+    file.close();
+
+    switch (FileFormat::detect(bytes)) {
+    case FileFormat::Kind::Package:
+        try {
+            return std::make_unique<PackageDrawing>(path, bytes);
+        } catch (const Failure &failure) {
+            refuse(failure.description() + QStringLiteral(". The file has not been changed"));
+        }
+        break;
+    case FileFormat::Kind::XmlDrawing:
+        try {
+            return std::make_unique<XmlDrawing>(path, bytes);
+        } catch (const Failure &failure) {
+            refuse(failure.description() + QStringLiteral(". The file has not been changed"));
+        }
+        break;
+    case FileFormat::Kind::CompoundFile:
+        throw Failure(FileFormat::compoundFileRefusal(name, bytes));
+    case FileFormat::Kind::Empty:
+        refuse(QStringLiteral("the file is empty"));
+        break;
+    case FileFormat::Kind::Unknown:
+        throw Failure(FileFormat::unknownFormatRefusal(name));
+    }
+    return nullptr;
+}
+
+void DrawingFile::index(Master &master, const XmlPart &part, pugi::xml_node shapes)
+{
+    for (pugi::xml_node shape : shapes.children()) {
+        if (!part.is(shape, "Shape"))
+            continue;
+        if (shapes == master.source.shapes && std::strcmp(shape.attribute("Del").value(), "1") != 0)
+            master.topLevel.push_back(shape);
+        master.byId.emplace(shape.attribute("ID").value(), shape);
+        if (const pugi::xml_node members = part.child(shape, "Shapes"))
+            index(master, part, members);
+    }
+}
+
+const DrawingFile::Master &DrawingFile::master(const QByteArray &id)
+{
+    const auto found = m_masters.find(id);
+    if (found != m_masters.end())
+        return found->second;
+    Master entry;
+    entry.source = loadMaster(id);
+    if (entry.source.part && entry.source.shapes)
+        index(entry, *entry.source.part, entry.source.shapes);
+    return m_masters.emplace(id, std::move(entry)).first->second;
+}
+
+DrawingFile::MasterShape DrawingFile::masterShapeOf(const XmlPart &part, pugi::xml_node shape)
+{
+    if (const pugi::xml_attribute masterId = shape.attribute("Master")) {
+        // An instance inherits from the master's shape when the master has exactly one; a
+        // master of several shapes gives them to the instance as members instead.
+        const Master &found = master(masterId.value());
+        if (found.topLevel.size() == 1)
+            return { found.source.part, found.topLevel.front() };
+        return {};
+    }
+    const pugi::xml_attribute masterShape = shape.attribute("MasterShape");
+    if (!masterShape)
+        return {};
+    for (pugi::xml_node node = shape.parent(); node; node = node.parent()) {
+        if (!part.is(node, "Shape"))
+            continue;
+        const pugi::xml_attribute masterId = node.attribute("Master");
+        if (!masterId)
+            continue;
+        const Master &found = master(masterId.value());
+        const auto it = found.byId.find(masterShape.value());
+        if (it == found.byId.end())
+            return {};
+        return { found.source.part, it->second };
+    }
+    return {};
+}
+
+bool DrawingFile::masterHasMembers(const XmlPart &part, pugi::xml_node shape)
+{
+    if (const pugi::xml_attribute masterId = shape.attribute("Master")) {
+        const Master &found = master(masterId.value());
+        if (found.topLevel.size() > 1)
+            return true;
+    }
+    const MasterShape inherited = masterShapeOf(part, shape);
+    if (!inherited.shape)
+        return false;
+    const pugi::xml_node members = inherited.part->child(inherited.shape, "Shapes");
+    return members && inherited.part->child(members, "Shape");
+}
+
+void DrawingFile::saveAs(const QString &path)
+{
+    const bool modified = isModified();
+    const bool ownPath = sameFile(path, m_path);
+    // What is on disk under the own path is known: nothing to write when it already holds this.
+    if (ownPath && modified == m_diskModified && (!modified || revision() == m_diskRevision))
+        return;
+    QByteArray bytes = m_bytes;
+    if (modified) {
+        try {
+            checkCanSave();
+            bytes = render();
+        } catch (const Failure &failure) {
+            throw Failure(QStringLiteral("\"%1\" could not be saved: %2. The file has not been "
+                                         "changed.")
+                              .arg(QFileInfo(path).fileName(), failure.description()));
+        }
+    }
+    AtomicFile::write(path, bytes);
+    if (ownPath) {
+        m_diskModified = modified;
+        m_diskRevision = revision();
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "xmlpart.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class SheetFormat;
+
+// One open drawing file of either format: its pages, its masters as far as inheritance needs
+// them, and writing it back. The formats differ in where things are kept, not in what an edit
+// does; the shape rules on top of this work on both.
+class DrawingFile
+{
+public:
+    // The Shapes element that holds a page's top-level shapes, in its part.
+    struct ShapeList
+    {
+        XmlPart *part = nullptr;
+        pugi::xml_node container;
+    };
+    // The shape in a master that a page shape inherits from.
+    struct MasterShape
+    {
+        const XmlPart *part = nullptr;
+        pugi::xml_node shape;
+    };
+
+    // Reads the file and tells its format by its first bytes. Throws a Failure whose
+    // description names the file and says why it cannot be opened.
+    static std::unique_ptr<DrawingFile> open(const QString &path);
+    virtual ~DrawingFile();
+
+    const QString &path() const { return m_path; }
+    // The file's name as the user knows it, for descriptions.
+    QString fileName() const;
+
+    virtual int pageCount() const = 0;
+    // The top-level shapes of a page (0-based, in collection order); parses the page when first
+    // asked. Throws a Failure when the page cannot be read.
+    virtual ShapeList pageShapes(int index) = 0;
+    virtual const SheetFormat &sheetFormat() const = 0;
+
+    // The master shape a page shape inherits from, or none. Throws a Failure when the master
+    // the shape names cannot be read.
+    MasterShape masterShapeOf(const XmlPart &part, pugi::xml_node shape);
+    // True when the shape's master gives it member shapes.
+    bool masterHasMembers(const XmlPart &part, pugi::xml_node shape);
+
+    // Writes the drawing to path. Saving unchanged to its own path writes nothing; to another
+    // path it writes a copy. Throws a Failure and leaves every file as it was when it cannot.
+    void saveAs(const QString &path);
+
+    // Wraps a failure of a later step so that it names the file.
+    QString unreadable(const QString &detail) const;
+
+protected:
+    DrawingFile(QString path, QByteArray bytes);
+
+    // A master's Shapes element, in its part.
+    struct MasterSource
+    {
+        const XmlPart *part = nullptr;
+        pugi::xml_node shapes;
+    };
+    // The master with the ID; empty when the drawing has none. Throws a Failure on damage.
+    virtual MasterSource loadMaster(const QByteArray &id) = 0;
+    virtual bool isModified() const = 0;
+    virtual quint64 revision() const = 0;
+    // The whole file with its edits.
+    virtual QByteArray render() = 0;
+    // Throws a Failure when the changed drawing must not be written.
+    virtual void checkCanSave() const { }
+
+    const QByteArray &fileBytes() const { return m_bytes; }
+
+private:
+    struct Master
+    {
+        MasterSource source;
+        std::vector<pugi::xml_node> topLevel;
+        std::unordered_map<std::string, pugi::xml_node> byId;
+    };
+    const Master &master(const QByteArray &id);
+    void index(Master &master, const XmlPart &part, pugi::xml_node shapes);
+
+    QString m_path;
+    QByteArray m_bytes;
+    std::map<QByteArray, Master> m_masters;
+    bool m_diskModified = false;
+    quint64 m_diskRevision = 0;
+};

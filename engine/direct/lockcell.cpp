@@ -1,0 +1,13 @@
+#include "lockcell.h"
+
+#include "shapeelement.h"
+
+QString LockCell::formulaU() const
+{
+    return m_shape.lockFormula();
+}
+
+void LockCell::setFormulaU(const QString &formula)
+{
+    m_shape.setLockFormula(formula);
+}

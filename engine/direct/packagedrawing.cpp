@@ -1,0 +1,217 @@
+#include "packagedrawing.h"
+
+#include "failure.h"
+#include "zippackage.h"
+
+#include <cstring>
+
+namespace {
+
+bool isTrue(const char *value)
+{
+    return std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0;
+}
+
+} // namespace
+
+PackageDrawing::PackageDrawing(QString path, QByteArray bytes)
+    : DrawingFile(std::move(path), std::move(bytes))
+{
+    m_zip = std::make_unique<ZipPackage>(fileBytes());
+
+    const std::vector<Relationships::Relationship> packageRelationships
+        = readRelationships(QStringLiteral("/"));
+    m_signed = Relationships::findType(packageRelationships, Relationships::signatureOriginType);
+    const Relationships::Relationship *document
+        = Relationships::findType(packageRelationships, Relationships::documentType);
+    if (!document || document->target.isEmpty())
+        throw Failure(QStringLiteral("the package holds no Visio document"));
+    entryOf(document->target, QStringLiteral("the document part"));
+
+    const std::vector<Relationships::Relationship> documentRelationships
+        = readRelationships(document->target);
+    if (const auto *masters
+        = Relationships::findType(documentRelationships, Relationships::mastersType)) {
+        m_mastersPartName = masters->target;
+        entryOf(m_mastersPartName, QStringLiteral("the masters part"));
+    }
+    const auto *pagesRelationship
+        = Relationships::findType(documentRelationships, Relationships::pagesType);
+    if (!pagesRelationship)
+        return;
+    const QString pagesPartName = pagesRelationship->target;
+    const std::unique_ptr<XmlPart> pages = readPart(pagesPartName);
+    if (XmlScan::localNameOf(pages->root().name()) != QByteArrayView("Pages"))
+        throw Failure(QStringLiteral("the part %1 is no page list").arg(pagesPartName));
+    const std::vector<Relationships::Relationship> pageRelationships
+        = readRelationships(pagesPartName);
+
+    std::vector<Page> foreground;
+    std::vector<Page> background;
+    for (pugi::xml_node node : pages->root().children()) {
+        if (!pages->is(node, "Page"))
+            continue;
+        Page page;
+        page.name = QString::fromUtf8(node.attribute("NameU").value());
+        if (page.name.isEmpty())
+            page.name = QString::fromUtf8(node.attribute("Name").value());
+        // A page without a part (stencils list one) simply has no shapes.
+        if (const pugi::xml_node rel = pages->child(node, "Rel")) {
+            const QByteArray id = pages->attribute(rel, Relationships::relationshipNamespace, "id");
+            const auto *target = Relationships::findId(pageRelationships, id);
+            if (!target || target->target.isEmpty()) {
+                throw Failure(
+                    QStringLiteral("the page \"%1\" names no part that holds it").arg(page.name));
+            }
+            page.partName = target->target;
+            entryOf(page.partName, QStringLiteral("the page \"%1\"").arg(page.name));
+        }
+        // Background pages follow the foreground pages in the collection; review overlays
+        // count among them.
+        const bool isBackground = isTrue(node.attribute("Background").value())
+            || node.attribute("ReviewerID") || node.attribute("AssociatedPage");
+        (isBackground ? background : foreground).push_back(std::move(page));
+    }
+    m_pages = std::move(foreground);
+    for (Page &page : background)
+        m_pages.push_back(std::move(page));
+}
+
+PackageDrawing::~PackageDrawing() = default;
+
+int PackageDrawing::entryOf(const QString &partName, const QString &role) const
+{
+    const int entry = m_zip->find(partName);
+    if (entry < 0) {
+        throw Failure(QStringLiteral("%1 refers to the part %2, which the package does not hold")
+                          .arg(role, partName));
+    }
+    return entry;
+}
+
+std::unique_ptr<XmlPart> PackageDrawing::readPart(const QString &partName)
+{
+    const int entry = entryOf(partName, QStringLiteral("the package"));
+    return std::make_unique<XmlPart>(
+        QStringLiteral("the part %1").arg(partName), m_zip->read(entry, partName));
+}
+
+std::vector<Relationships::Relationship> PackageDrawing::readRelationships(
+    const QString &sourcePart)
+{
+    const QString partName = Relationships::partOf(sourcePart);
+    if (m_zip->find(partName) < 0)
+        return {};
+    const std::unique_ptr<XmlPart> part = readPart(partName);
+    return Relationships::read(*part, sourcePart);
+}
+
+int PackageDrawing::pageCount() const
+{
+    return int(m_pages.size());
+}
+
+DrawingFile::ShapeList PackageDrawing::pageShapes(int index)
+{
+    Page &page = m_pages.at(size_t(index));
+    if (!page.part && !page.partName.isEmpty()) {
+        try {
+            std::unique_ptr<XmlPart> part = readPart(page.partName);
+            if (XmlScan::localNameOf(part->root().name()) != QByteArrayView("PageContents")) {
+                throw Failure(QStringLiteral("the page \"%1\" refers to the part %2, which holds "
+                                             "no page")
+                                  .arg(page.name, page.partName));
+            }
+            page.shapes = part->child(part->root(), "Shapes");
+            page.part = std::move(part);
+        } catch (const Failure &failure) {
+            throw Failure(unreadable(failure.description()));
+        }
+    }
+    return { page.part.get(), page.shapes };
+}
+
+void PackageDrawing::readMasters()
+{
+    if (!m_mastersFailure.isEmpty())
+        throw Failure(m_mastersFailure);
+    if (m_mastersRead || m_mastersPartName.isEmpty())
+        return;
+    const std::unique_ptr<XmlPart> masters = readPart(m_mastersPartName);
+    const std::vector<Relationships::Relationship> relationships
+        = readRelationships(m_mastersPartName);
+    for (pugi::xml_node node : masters->root().children()) {
+        if (!masters->is(node, "Master"))
+            continue;
+        const pugi::xml_node rel = masters->child(node, "Rel");
+        const QByteArray id = masters->attribute(rel, Relationships::relationshipNamespace, "id");
+        if (const auto *target = Relationships::findId(relationships, id))
+            m_masterParts.emplace(QByteArray(node.attribute("ID").value()), target->target);
+    }
+    m_mastersRead = true;
+}
+
+DrawingFile::MasterSource PackageDrawing::loadMaster(const QByteArray &id)
+{
+    try {
+        try {
+            readMasters();
+        } catch (const Failure &failure) {
+            m_mastersFailure = failure.description();
+            throw;
+        }
+        const auto found = m_masterParts.find(id);
+        if (found == m_masterParts.end())
+            return {};
+        std::unique_ptr<XmlPart> &content = m_masterContents[found->second];
+        if (!content) {
+            std::unique_ptr<XmlPart> part = readPart(found->second);
+            if (XmlScan::localNameOf(part->root().name()) != QByteArrayView("MasterContents")) {
+                throw Failure(QStringLiteral("the master %1 refers to the part %2, which holds "
+                                             "no master")
+                                  .arg(QString::fromUtf8(id), found->second));
+            }
+            content = std::move(part);
+        }
+        return { content.get(), content->child(content->root(), "Shapes") };
+    } catch (const Failure &failure) {
+        throw Failure(unreadable(failure.description()));
+    }
+}
+
+bool PackageDrawing::isModified() const
+{
+    for (const Page &page : m_pages) {
+        if (page.part && page.part->isModified())
+            return true;
+    }
+    return false;
+}
+
+quint64 PackageDrawing::revision() const
+{
+    quint64 sum = 0;
+    for (const Page &page : m_pages) {
+        if (page.part)
+            sum += page.part->revision();
+    }
+    return sum;
+}
+
+QByteArray PackageDrawing::render()
+{
+    std::map<int, QByteArray> replacements;
+    for (const Page &page : m_pages) {
+        if (page.part && page.part->isModified())
+            replacements.emplace(m_zip->find(page.partName), page.part->render());
+    }
+    return m_zip->write(replacements);
+}
+
+void PackageDrawing::checkCanSave() const
+{
+    if (m_signed) {
+        throw Failure(QStringLiteral("the drawing is digitally signed, and changing it would "
+                                     "break the signature"));
+    }
+}

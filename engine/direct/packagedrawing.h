@@ -1,0 +1,58 @@
+#pragma once
+
+#include "drawingfile.h"
+#include "packagesheetformat.h"
+#include "relationships.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class ZipPackage;
+
+// A drawing in an OPC zip package (.vsdx .vsdm .vssx .vssm .vstx .vstm). The parts are found
+// through the relationships, never by conventional names; a part is inflated and parsed only
+// when a walk first needs it, and only changed parts are written anew.
+class PackageDrawing final : public DrawingFile
+{
+public:
+    // Reads the package's directory, relationships and page list; throws a Failure whose
+    // description says what is wrong.
+    PackageDrawing(QString path, QByteArray bytes);
+    ~PackageDrawing() override;
+
+    int pageCount() const override;
+    ShapeList pageShapes(int index) override;
+    const SheetFormat &sheetFormat() const override { return m_format; }
+
+protected:
+    MasterSource loadMaster(const QByteArray &id) override;
+    bool isModified() const override;
+    quint64 revision() const override;
+    QByteArray render() override;
+    void checkCanSave() const override;
+
+private:
+    struct Page
+    {
+        QString name;
+        QString partName;
+        std::unique_ptr<XmlPart> part;
+        pugi::xml_node shapes;
+    };
+
+    int entryOf(const QString &partName, const QString &role) const;
+    std::unique_ptr<XmlPart> readPart(const QString &partName);
+    std::vector<Relationships::Relationship> readRelationships(const QString &sourcePart);
+    void readMasters();
+
+    std::unique_ptr<ZipPackage> m_zip;
+    std::vector<Page> m_pages;
+    QString m_mastersPartName;
+    bool m_mastersRead = false;
+    QString m_mastersFailure;
+    std::map<QByteArray, QString> m_masterParts;
+    std::map<QString, std::unique_ptr<XmlPart>> m_masterContents;
+    PackageSheetFormat m_format;
+    bool m_signed = false;
+};

@@ -1,0 +1,245 @@
+#include "shapeelement.h"
+
+#include "drawingfile.h"
+#include "failure.h"
+#include "sheetformat.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// The value a constant formula stands for, or an empty array for anything else.
+QByteArray constantValue(const QString &formula)
+{
+    QString text = formula.trimmed();
+    if (text.startsWith(QLatin1Char('=')))
+        text = text.mid(1).trimmed();
+    if (text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+        return QByteArrayLiteral("1");
+    if (text.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+        return QByteArrayLiteral("0");
+    // A plain decimal number: sign, digits with at most one point, an optional exponent.
+    bool ok = false;
+    text.toDouble(&ok);
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('+')
+            || c == QLatin1Char('-') || c == QLatin1Char('e') || c == QLatin1Char('E');
+    });
+    if (ok && plain && !text.isEmpty())
+        return text.toLatin1();
+    return {};
+}
+
+// The formula a cell holds: its own, or its value when it has none.
+QString formulaOf(const SheetFormat::Cell &cell)
+{
+    if (cell.hasFormula && cell.formula != QLatin1String("No Formula"))
+        return cell.formula;
+    return cell.value;
+}
+
+bool isInherited(const SheetFormat::Cell &cell)
+{
+    return cell.hasFormula && cell.formula == QLatin1String("Inh");
+}
+
+// Children before which a shape's own new Text goes.
+constexpr std::array textFollowers
+    = { "Data1", "Data2", "Data3", "ForeignData", "Foreign", "Shapes" };
+
+} // namespace
+
+ShapeElement::ShapeElement(DrawingFile &file, XmlPart &part, pugi::xml_node element)
+    : m_file(file)
+    , m_part(part)
+    , m_element(element)
+{ }
+
+void ShapeElement::readLock()
+{
+    if (m_lockRead)
+        return;
+    const SheetFormat &format = m_file.sheetFormat();
+    const std::optional<SheetFormat::Cell> local = format.findLock(m_part, m_element);
+    QString formula = QStringLiteral("0");
+    if (local && !isInherited(*local)) {
+        formula = formulaOf(*local);
+    } else {
+        std::optional<QString> inherited;
+        const DrawingFile::MasterShape master = m_file.masterShapeOf(m_part, m_element);
+        if (master.shape) {
+            if (const auto cell = format.findLock(*master.part, master.shape))
+                inherited = isInherited(*cell) ? cell->value : formulaOf(*cell);
+        }
+        if (inherited)
+            formula = *inherited;
+        else if (local)
+            formula = local->value;
+    }
+    QString bare = formula.trimmed();
+    if (bare.startsWith(QLatin1Char('=')))
+        bare = bare.mid(1).trimmed();
+    m_originalFormula = formula;
+    m_guarded = bare.startsWith(QLatin1String("GUARD("), Qt::CaseInsensitive);
+    m_lockRead = true;
+}
+
+QString ShapeElement::lockFormula()
+{
+    readLock();
+    return m_lockFormula ? *m_lockFormula : m_originalFormula;
+}
+
+void ShapeElement::setLockFormula(const QString &formula)
+{
+    readLock();
+    if (formula == m_originalFormula) {
+        if (m_lockFormula) {
+            m_lockFormula.reset();
+            m_lockValue.clear();
+            update();
+        }
+        return;
+    }
+    if (m_guarded) {
+        throw Failure(QStringLiteral("The text-edit lock of this shape is guarded by its formula "
+                                     "%1 and cannot be changed.")
+                          .arg(m_originalFormula));
+    }
+    const QByteArray value = constantValue(formula);
+    if (value.isEmpty()) {
+        throw Failure(QStringLiteral("The text-edit lock can be set only to a number, TRUE or "
+                                     "FALSE, not to the formula \"%1\".")
+                          .arg(formula));
+    }
+    m_lockFormula = formula;
+    m_lockValue = value;
+    update();
+}
+
+void ShapeElement::readText()
+{
+    if (m_textRead)
+        return;
+    m_textNode = m_part.child(m_element, "Text");
+    const XmlPart *source = &m_part;
+    pugi::xml_node text = m_textNode;
+    bool inherited = false;
+    if (!text) {
+        const DrawingFile::MasterShape master = m_file.masterShapeOf(m_part, m_element);
+        if (master.shape) {
+            source = master.part;
+            text = master.part->child(master.shape, "Text");
+            inherited = true;
+        }
+    }
+    if (text) {
+        const XmlScan::ElementSpan where = source->span(text);
+        m_sourcePrefix = XmlScan::prefixOf(text.name()).toByteArray();
+        try {
+            m_originalText = TextContent::parse(
+                source->slice(where.startTagEnd, where.contentEnd).toByteArray(), m_sourcePrefix,
+                inherited);
+        } catch (const Failure &failure) {
+            throw Failure(m_file.unreadable(failure.description()));
+        }
+    }
+    m_textRead = true;
+}
+
+QString ShapeElement::text()
+{
+    readText();
+    return m_text ? m_text->text() : m_originalText.text();
+}
+
+void ShapeElement::setText(const QString &text)
+{
+    readText();
+    TextContent next = m_text ? *m_text : m_originalText;
+    if (!next.setText(text))
+        return;
+    // Back at the text the file holds: the file's own runs, fields and bytes come back too.
+    if (next.text() == m_originalText.text())
+        m_text.reset();
+    else
+        m_text = std::move(next);
+    update();
+}
+
+QByteArray ShapeElement::textElement(const QByteArray &content) const
+{
+    if (m_textNode) {
+        const XmlScan::ElementSpan where = m_part.span(m_textNode);
+        const QByteArrayView tag = m_part.slice(where.begin, where.startTagEnd);
+        const XmlScan::StartTag parsed = XmlScan::parseStartTag(tag);
+        const QByteArray head = tag.first(parsed.closeBegin).toByteArray();
+        if (content.isEmpty())
+            return head + "/>";
+        return head + '>' + content + "</" + QByteArray(m_textNode.name()) + '>';
+    }
+    const QByteArray name = XmlScan::prefixOf(m_element.name()).toByteArray() + "Text";
+    if (content.isEmpty())
+        return '<' + name + "/>";
+    return '<' + name + '>' + content + "</" + name + '>';
+}
+
+qsizetype ShapeElement::textInsertPosition() const
+{
+    for (pugi::xml_node child : m_element.children()) {
+        for (const char *name : textFollowers) {
+            if (m_part.is(child, name))
+                return m_part.span(child).begin;
+        }
+    }
+    return m_part.span(m_element).contentEnd;
+}
+
+void ShapeElement::update()
+{
+    std::optional<QByteArray> textBytes;
+    if (m_text) {
+        const QByteArray prefix = m_textNode ? XmlScan::prefixOf(m_textNode.name()).toByteArray()
+                                             : XmlScan::prefixOf(m_element.name()).toByteArray();
+        QByteArray lineEnd = m_text->lineEnd();
+        if (lineEnd.isEmpty())
+            lineEnd = m_part.lineEnd(prefix);
+        const QByteArray content = m_text->serialize(prefix, lineEnd);
+        // Text that came back to what the file held is no edit at all.
+        if (content != m_originalText.serialize(prefix, lineEnd))
+            textBytes = textElement(content);
+    }
+
+    std::vector<Splice> splices;
+    const XmlScan::ElementSpan shape = m_part.span(m_element);
+    const bool lockEdit = m_lockFormula.has_value();
+    if (shape.selfClosing && (lockEdit || textBytes)) {
+        // A shape written as <Shape .../> is opened to hold its new children.
+        const QByteArray open = XmlScan::rewriteStartTag(
+            m_part.slice(shape.begin, shape.startTagEnd), {}, {}, {}, false);
+        QByteArray element = open;
+        if (lockEdit) {
+            element
+                += m_file.sheetFormat().newLock(XmlScan::prefixOf(m_element.name()).toByteArray(),
+                    m_part.quoteOf(m_element), m_lockValue);
+        }
+        if (textBytes)
+            element += *textBytes;
+        element += "</" + QByteArray(m_element.name()) + '>';
+        splices.push_back({ shape.begin, shape.end, element, 0 });
+    } else {
+        if (lockEdit)
+            splices.push_back(m_file.sheetFormat().lockSplice(m_part, m_element, m_lockValue));
+        if (textBytes) {
+            if (m_textNode) {
+                const XmlScan::ElementSpan where = m_part.span(m_textNode);
+                splices.push_back({ where.begin, where.end, *textBytes, 1 });
+            } else {
+                const qsizetype at = textInsertPosition();
+                splices.push_back({ at, at, *textBytes, 1 });
+            }
+        }
+    }
+    m_part.setSplices(shape.begin, std::move(splices));
+}

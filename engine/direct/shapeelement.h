@@ -1,0 +1,56 @@
+#pragma once
+
+#include "textcontent.h"
+#include "xmlpart.h"
+
+#include <QString>
+
+#include <optional>
+
+class DrawingFile;
+
+// A shape's element in its part, with the lock and text edits made to it. Holds the rules that
+// both formats share: what text the user sees (own or the master's), how a new text is laid
+// over the old one, and how the lock cell is read, set and put back exactly as it was.
+class ShapeElement
+{
+public:
+    ShapeElement(DrawingFile &file, XmlPart &part, pugi::xml_node element);
+
+    XmlPart &part() const { return m_part; }
+    pugi::xml_node element() const { return m_element; }
+
+    // The lock's formula: the shape's own, else the one it inherits, else "0".
+    QString lockFormula();
+    // Sets the lock; writing back the formula it held when read restores the cell exactly as
+    // the file had it. Throws a Failure for a guarded cell or a formula that is no constant.
+    void setLockFormula(const QString &formula);
+
+    // The text as the user sees it.
+    QString text();
+    // Replaces the text; an equal text changes nothing.
+    void setText(const QString &text);
+
+private:
+    void readLock();
+    void readText();
+    void update();
+    QByteArray textElement(const QByteArray &content) const;
+    qsizetype textInsertPosition() const;
+
+    DrawingFile &m_file;
+    XmlPart &m_part;
+    pugi::xml_node m_element;
+
+    bool m_lockRead = false;
+    QString m_originalFormula;
+    bool m_guarded = false;
+    std::optional<QString> m_lockFormula;
+    QByteArray m_lockValue;
+
+    bool m_textRead = false;
+    pugi::xml_node m_textNode;
+    QByteArray m_sourcePrefix;
+    TextContent m_originalText;
+    std::optional<TextContent> m_text;
+};

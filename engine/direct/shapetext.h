@@ -1,0 +1,20 @@
+#pragma once
+
+#include "automation.h"
+
+class ShapeElement;
+
+// A shape's whole text, as the built-in engine offers it.
+class ShapeText final : public Automation::Characters
+{
+public:
+    explicit ShapeText(ShapeElement &shape)
+        : m_shape(shape)
+    { }
+
+    QString text() const override;
+    void setText(const QString &text) override;
+
+private:
+    ShapeElement &m_shape;
+};

@@ -1,0 +1,189 @@
+#include "textdiff.h"
+
+#include <algorithm>
+
+namespace TextDiff {
+
+namespace {
+
+// Myers' difference algorithm, splitting at the middle snake so that memory stays linear.
+class Differ
+{
+public:
+    Differ(std::u32string_view a, std::u32string_view b)
+        : m_a(a)
+        , m_b(b)
+    { }
+
+    std::vector<Hunk> run()
+    {
+        compareRange(0, int(m_a.size()), 0, int(m_b.size()));
+        return std::move(m_hunks);
+    }
+
+private:
+    void emit(int a0, int a1, int b0, int b1)
+    {
+        if (!m_hunks.empty() && m_hunks.back().oldEnd == a0 && m_hunks.back().newEnd == b0) {
+            m_hunks.back().oldEnd = a1;
+            m_hunks.back().newEnd = b1;
+            return;
+        }
+        m_hunks.push_back({ a0, a1, b0, b1 });
+    }
+
+    void compareRange(int a0, int a1, int b0, int b1)
+    {
+        while (a0 < a1 && b0 < b1 && m_a[a0] == m_b[b0]) {
+            ++a0;
+            ++b0;
+        }
+        while (a0 < a1 && b0 < b1 && m_a[a1 - 1] == m_b[b1 - 1]) {
+            --a1;
+            --b1;
+        }
+        if (a0 == a1 && b0 == b1)
+            return;
+        if (a0 == a1 || b0 == b1) {
+            emit(a0, a1, b0, b1);
+            return;
+        }
+        int x = 0;
+        int y = 0;
+        if (!middleSnake(a0, a1, b0, b1, &x, &y) || (x == a0 && y == b0) || (x == a1 && y == b1)) {
+            emit(a0, a1, b0, b1);
+            return;
+        }
+        compareRange(a0, x, b0, y);
+        compareRange(x, a1, y, b1);
+    }
+
+    // Finds a point (x, y) on an optimal path through the range; false when the work budget
+    // is spent, in which case the caller treats the whole range as one change.
+    bool middleSnake(int a0, int a1, int b0, int b1, int *splitX, int *splitY)
+    {
+        const int n = a1 - a0;
+        const int m = b1 - b0;
+        const int maxD = (n + m + 1) / 2;
+        const int offset = maxD;
+        const int length = 2 * maxD + 2;
+        std::vector<int> forward(length, -1);
+        std::vector<int> backward(length, -1);
+        forward[offset + 1] = 0;
+        backward[offset + 1] = 0;
+        const int delta = n - m;
+        const bool front = delta % 2 != 0;
+        int k1start = 0, k1end = 0, k2start = 0, k2end = 0;
+        for (int d = 0; d < maxD; ++d) {
+            if (m_budget <= 0)
+                return false;
+            for (int k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
+                const int k1Offset = offset + k1;
+                int x1 = (k1 == -d || (k1 != d && forward[k1Offset - 1] < forward[k1Offset + 1]))
+                    ? forward[k1Offset + 1]
+                    : forward[k1Offset - 1] + 1;
+                int y1 = x1 - k1;
+                while (x1 < n && y1 < m && m_a[a0 + x1] == m_b[b0 + y1]) {
+                    ++x1;
+                    ++y1;
+                    --m_budget;
+                }
+                --m_budget;
+                forward[k1Offset] = x1;
+                if (x1 > n) {
+                    k1end += 2;
+                } else if (y1 > m) {
+                    k1start += 2;
+                } else if (front) {
+                    const int k2Offset = offset + delta - k1;
+                    if (k2Offset >= 0 && k2Offset < length && backward[k2Offset] != -1) {
+                        const int x2 = n - backward[k2Offset];
+                        if (x1 >= x2) {
+                            *splitX = a0 + x1;
+                            *splitY = b0 + y1;
+                            return true;
+                        }
+                    }
+                }
+            }
+            for (int k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
+                const int k2Offset = offset + k2;
+                int x2 = (k2 == -d || (k2 != d && backward[k2Offset - 1] < backward[k2Offset + 1]))
+                    ? backward[k2Offset + 1]
+                    : backward[k2Offset - 1] + 1;
+                int y2 = x2 - k2;
+                while (x2 < n && y2 < m && m_a[a1 - x2 - 1] == m_b[b1 - y2 - 1]) {
+                    ++x2;
+                    ++y2;
+                    --m_budget;
+                }
+                --m_budget;
+                backward[k2Offset] = x2;
+                if (x2 > n) {
+                    k2end += 2;
+                } else if (y2 > m) {
+                    k2start += 2;
+                } else if (!front) {
+                    const int k1Offset = offset + delta - k2;
+                    if (k1Offset >= 0 && k1Offset < length && forward[k1Offset] != -1) {
+                        const int x1 = forward[k1Offset];
+                        const int y1 = offset + x1 - k1Offset;
+                        if (x1 >= n - x2) {
+                            *splitX = a0 + x1;
+                            *splitY = b0 + y1;
+                            return true;
+                        }
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
+    std::u32string_view m_a;
+    std::u32string_view m_b;
+    std::vector<Hunk> m_hunks;
+    // Bounds the work on long, wholly different texts; they then become one change.
+    long long m_budget = 20'000'000;
+};
+
+bool anyFixed(const std::vector<bool> &fixed, int begin, int end)
+{
+    for (int i = begin; i < end; ++i) {
+        if (i < int(fixed.size()) && fixed[i])
+            return true;
+    }
+    return false;
+}
+
+int weight(const Hunk &hunk)
+{
+    return std::max(hunk.oldEnd - hunk.oldBegin, hunk.newEnd - hunk.newBegin);
+}
+
+} // namespace
+
+std::vector<Hunk> compare(
+    std::u32string_view before, std::u32string_view after, const std::vector<bool> &fixed)
+{
+    const std::vector<Hunk> raw = Differ(before, after).run();
+    std::vector<Hunk> merged;
+    merged.reserve(raw.size());
+    for (const Hunk &hunk : raw) {
+        merged.push_back(hunk);
+        while (merged.size() >= 2) {
+            Hunk &left = merged[merged.size() - 2];
+            const Hunk &right = merged.back();
+            const int gap = right.oldBegin - left.oldEnd;
+            if (gap > std::min(weight(left), weight(right))
+                || anyFixed(fixed, left.oldEnd, right.oldBegin))
+                break;
+            left.oldEnd = right.oldEnd;
+            left.newEnd = right.newEnd;
+            merged.pop_back();
+        }
+    }
+    return merged;
+}
+
+} // namespace TextDiff

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "drawingfile.h"
+#include "xmlsheetformat.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+// A drawing in the single-file XML format (.vdx .vsx .vtx): one document holding pages and
+// masters, written back in its own encoding with only the edited elements changed.
+class XmlDrawing final : public DrawingFile
+{
+public:
+    // Parses the document; throws a Failure when it is no XML drawing.
+    XmlDrawing(QString path, QByteArray bytes);
+    ~XmlDrawing() override;
+
+    int pageCount() const override;
+    ShapeList pageShapes(int index) override;
+    const SheetFormat &sheetFormat() const override { return m_format; }
+
+protected:
+    MasterSource loadMaster(const QByteArray &id) override;
+    bool isModified() const override;
+    quint64 revision() const override;
+    QByteArray render() override;
+
+private:
+    std::unique_ptr<XmlPart> m_part;
+    std::vector<pugi::xml_node> m_pages;
+    bool m_mastersIndexed = false;
+    std::map<QByteArray, pugi::xml_node> m_masters;
+    XmlSheetFormat m_format;
+};

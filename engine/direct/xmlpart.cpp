@@ -1,0 +1,249 @@
+#include "xmlpart.h"
+
+#include "failure.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const QByteArray xmlNamespace = QByteArrayLiteral("http://www.w3.org/XML/1998/namespace");
+
+QByteArray declarationName(QByteArrayView prefix)
+{
+    return prefix.isEmpty() ? QByteArrayLiteral("xmlns")
+                            : QByteArrayLiteral("xmlns:") + prefix.chopped(1).toByteArray();
+}
+
+// The encoding an XML declaration names, or an empty array.
+QByteArray declaredEncoding(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    if (!bytes.startsWith("<?xml"))
+        return {};
+    const qsizetype close = bytes.indexOf("?>");
+    const QByteArrayView declaration
+        = bytes.first(close < 0 ? std::min<qsizetype>(bytes.size(), 256) : close);
+    const qsizetype name = declaration.indexOf("encoding");
+    if (name < 0)
+        return {};
+    qsizetype at = name + 8;
+    while (at < declaration.size() && (declaration[at] == ' ' || declaration[at] == '='))
+        ++at;
+    if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
+        return {};
+    const char quote = declaration[at];
+    const qsizetype end = declaration.indexOf(quote, at + 1);
+    return end < 0 ? QByteArray() : declaration.sliced(at + 1, end - at - 1).toByteArray();
+}
+
+} // namespace
+
+XmlPart::XmlPart(QString description, const QByteArray &fileBytes)
+    : m_description(std::move(description))
+{
+    const QByteArrayView head
+        = QByteArrayView(fileBytes).first(std::min<qsizetype>(fileBytes.size(), 4));
+    QStringDecoder::Encoding decoding = QStringDecoder::Utf8;
+    qsizetype bomLength = 0;
+    if (head.startsWith("\xFF\xFE")) {
+        m_encoding = Encoding::Utf16LittleEndian;
+        bomLength = 2;
+    } else if (head.startsWith("\xFE\xFF")) {
+        m_encoding = Encoding::Utf16BigEndian;
+        bomLength = 2;
+    } else if (head.startsWith(QByteArrayView("<\0", 2))) {
+        m_encoding = Encoding::Utf16LittleEndian;
+    } else if (head.startsWith(QByteArrayView("\0<", 2))) {
+        m_encoding = Encoding::Utf16BigEndian;
+    }
+
+    if (m_encoding == Encoding::Utf8) {
+        m_bytes = fileBytes;
+        const QByteArray encoding = declaredEncoding(fileBytes).toLower();
+        if (!encoding.isEmpty() && encoding != "utf-8" && encoding != "utf8"
+            && encoding != "us-ascii" && encoding != "ascii") {
+            throw Failure(QStringLiteral("%1 uses the character encoding %2, which cannot be "
+                                         "written back")
+                              .arg(m_description, QString::fromLatin1(encoding)));
+        }
+    } else {
+        decoding = m_encoding == Encoding::Utf16LittleEndian ? QStringDecoder::Utf16LE
+                                                             : QStringDecoder::Utf16BE;
+        m_byteOrderMark = fileBytes.left(bomLength);
+        const QByteArrayView body = QByteArrayView(fileBytes).sliced(bomLength);
+        QStringDecoder decoder(
+            decoding, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        const QString text = decoder.decode(body);
+        m_bytes = text.toUtf8();
+        // Only a lossless round trip lets the untouched bytes come back as they were.
+        if (decoder.hasError() || body.size() % 2 != 0 || render() != fileBytes) {
+            throw Failure(QStringLiteral("%1 is not valid UTF-16 text").arg(m_description));
+        }
+    }
+
+    const unsigned options = pugi::parse_escapes | pugi::parse_doctype;
+    const pugi::xml_parse_result result = m_document.load_buffer(
+        m_bytes.constData(), size_t(m_bytes.size()), options, pugi::encoding_utf8);
+    if (!result) {
+        throw Failure(QStringLiteral("%1 is not well-formed XML (%2 at byte %3)")
+                          .arg(m_description, QString::fromUtf8(result.description()))
+                          .arg(result.offset));
+    }
+    for (pugi::xml_node node : m_document.children()) {
+        if (node.type() == pugi::node_doctype) {
+            throw Failure(QStringLiteral("%1 declares a document type, which drawings never do")
+                              .arg(m_description));
+        }
+    }
+    const pugi::xml_node top = root();
+    for (pugi::xml_attribute declaration : top.attributes()) {
+        const QByteArrayView name(declaration.name());
+        if (name == "xmlns")
+            m_rootNamespaces[QByteArray()] = declaration.value();
+        else if (name.startsWith("xmlns:"))
+            m_rootNamespaces[name.sliced(6).toByteArray() + ':'] = declaration.value();
+    }
+    const XmlScan::ElementSpan rootSpan = span(top);
+    m_nestedDeclarations
+        = QByteArrayView(m_bytes).sliced(rootSpan.startTagEnd).indexOf("xmlns") >= 0;
+    m_mainNamespace = namespaceOf(top);
+}
+
+QByteArray XmlPart::resolvePrefix(pugi::xml_node element, QByteArrayView prefix) const
+{
+    if (prefix == "xml:")
+        return xmlNamespace;
+    if (!m_nestedDeclarations) {
+        const auto found = m_rootNamespaces.find(prefix.toByteArray());
+        return found == m_rootNamespaces.end() ? QByteArray() : found->second;
+    }
+    const QByteArray declaration = declarationName(prefix);
+    for (pugi::xml_node node = element; node && node.type() == pugi::node_element;
+         node = node.parent()) {
+        const pugi::xml_attribute found = node.attribute(declaration.constData());
+        if (found)
+            return found.value();
+    }
+    return {};
+}
+
+QByteArray XmlPart::namespaceOf(pugi::xml_node element) const
+{
+    return resolvePrefix(element, XmlScan::prefixOf(element.name()));
+}
+
+bool XmlPart::is(pugi::xml_node element, const char *localName) const
+{
+    return element.type() == pugi::node_element
+        && XmlScan::localNameOf(element.name()) == QByteArrayView(localName)
+        && namespaceOf(element) == m_mainNamespace;
+}
+
+pugi::xml_node XmlPart::child(pugi::xml_node parent, const char *localName) const
+{
+    for (pugi::xml_node node : parent.children()) {
+        if (is(node, localName))
+            return node;
+    }
+    return {};
+}
+
+QByteArray XmlPart::attribute(
+    pugi::xml_node element, const QByteArray &namespaceUri, const char *localName) const
+{
+    for (pugi::xml_attribute attribute : element.attributes()) {
+        const QByteArrayView name(attribute.name());
+        const QByteArrayView prefix = XmlScan::prefixOf(name);
+        if (prefix.isEmpty() || prefix == "xmlns:" || XmlScan::localNameOf(name) != localName)
+            continue;
+        if (resolvePrefix(element, prefix) == namespaceUri)
+            return QByteArray(attribute.value());
+    }
+    return {};
+}
+
+XmlScan::ElementSpan XmlPart::span(pugi::xml_node element) const
+{
+    const ptrdiff_t offset = element.offset_debug();
+    if (offset <= 0 || offset > m_bytes.size() || m_bytes.at(qsizetype(offset) - 1) != '<')
+        throw Failure(QStringLiteral("%1 cannot be edited in place").arg(m_description));
+    return XmlScan::elementSpan(m_bytes, offset - 1);
+}
+
+QByteArrayView XmlPart::slice(qsizetype begin, qsizetype end) const
+{
+    return QByteArrayView(m_bytes).sliced(begin, end - begin);
+}
+
+QByteArray XmlPart::lineEnd(const QByteArray &prefix) const
+{
+    const QByteArray close = QByteArrayLiteral("</") + prefix + QByteArrayLiteral("Text>");
+    if (m_bytes.contains(QByteArrayLiteral("\r\n") + close))
+        return QByteArrayLiteral("\r\n");
+    if (m_bytes.contains('\n' + close))
+        return QByteArrayLiteral("\n");
+    return QByteArrayLiteral("\r\n");
+}
+
+char XmlPart::quoteOf(pugi::xml_node element) const
+{
+    const XmlScan::ElementSpan where = span(element);
+    const XmlScan::StartTag tag = XmlScan::parseStartTag(slice(where.begin, where.startTagEnd));
+    return tag.attributes.empty() ? '\'' : tag.attributes.front().quote;
+}
+
+void XmlPart::setSplices(qsizetype owner, std::vector<Splice> splices)
+{
+    if (splices.empty())
+        m_splices.erase(owner);
+    else
+        m_splices[owner] = std::move(splices);
+    ++m_revision;
+}
+
+QByteArray XmlPart::renderUtf8() const
+{
+    std::vector<const Splice *> all;
+    for (const auto &[owner, splices] : m_splices) {
+        for (const Splice &splice : splices)
+            all.push_back(&splice);
+    }
+    std::stable_sort(all.begin(), all.end(), [](const Splice *left, const Splice *right) {
+        return left->begin != right->begin ? left->begin < right->begin
+                                           : left->order < right->order;
+    });
+    QByteArray out;
+    out.reserve(m_bytes.size() + 256);
+    qsizetype cursor = 0;
+    for (const Splice *splice : all) {
+        if (splice->begin < cursor || splice->end < splice->begin || splice->end > m_bytes.size())
+            throw Failure(QStringLiteral("%1: two edits overlap").arg(m_description));
+        out.append(QByteArrayView(m_bytes).sliced(cursor, splice->begin - cursor));
+        out.append(splice->bytes);
+        cursor = splice->end;
+    }
+    out.append(QByteArrayView(m_bytes).sliced(cursor));
+    return out;
+}
+
+bool XmlPart::isModified() const
+{
+    return !m_splices.empty() && renderUtf8() != m_bytes;
+}
+
+QByteArray XmlPart::render() const
+{
+    const QByteArray utf8 = m_splices.empty() ? m_bytes : renderUtf8();
+    if (m_encoding == Encoding::Utf8)
+        return utf8;
+    QStringEncoder encoder(m_encoding == Encoding::Utf16LittleEndian ? QStringEncoder::Utf16LE
+                                                                     : QStringEncoder::Utf16BE,
+        QStringEncoder::Flag::Stateless);
+    const QByteArray body = encoder.encode(QString::fromUtf8(utf8));
+    return m_byteOrderMark + body;
+}

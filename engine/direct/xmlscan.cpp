@@ -1,0 +1,214 @@
+#include "xmlscan.h"
+
+#include "failure.h"
+
+#include <algorithm>
+
+namespace XmlScan {
+
+namespace {
+
+[[noreturn]] void brokenMarkup(qsizetype at)
+{
+    throw Failure(QStringLiteral("the markup at byte %1 cannot be followed").arg(at));
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+qsizetype find(QByteArrayView bytes, QByteArrayView what, qsizetype from)
+{
+    const qsizetype at = bytes.indexOf(what, from);
+    if (at < 0)
+        brokenMarkup(from);
+    return at;
+}
+
+// Position just after the tag that starts at begin ('<'), honouring quoted attribute values.
+qsizetype skipTag(QByteArrayView bytes, qsizetype begin, bool *selfClosing)
+{
+    char quote = 0;
+    for (qsizetype i = begin + 1; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            if (selfClosing)
+                *selfClosing = bytes[i - 1] == '/';
+            return i + 1;
+        }
+    }
+    brokenMarkup(begin);
+}
+
+} // namespace
+
+ElementSpan elementSpan(QByteArrayView bytes, qsizetype begin)
+{
+    if (begin < 0 || begin >= bytes.size() || bytes[begin] != '<')
+        brokenMarkup(begin);
+    ElementSpan span;
+    span.begin = begin;
+    span.startTagEnd = skipTag(bytes, begin, &span.selfClosing);
+    if (span.selfClosing) {
+        span.contentEnd = span.startTagEnd;
+        span.end = span.startTagEnd;
+        return span;
+    }
+    int depth = 1;
+    qsizetype i = span.startTagEnd;
+    while (true) {
+        i = find(bytes, "<", i);
+        const QByteArrayView rest = bytes.sliced(i);
+        if (rest.startsWith("<!--")) {
+            i = find(bytes, "-->", i + 4) + 3;
+        } else if (rest.startsWith("<![CDATA[")) {
+            i = find(bytes, "]]>", i + 9) + 3;
+        } else if (rest.startsWith("<?")) {
+            i = find(bytes, "?>", i + 2) + 2;
+        } else if (rest.startsWith("<!")) {
+            i = skipTag(bytes, i, nullptr);
+        } else if (rest.startsWith("</")) {
+            const qsizetype close = find(bytes, ">", i) + 1;
+            if (--depth == 0) {
+                span.contentEnd = i;
+                span.end = close;
+                return span;
+            }
+            i = close;
+        } else {
+            bool selfClosing = false;
+            const qsizetype next = skipTag(bytes, i, &selfClosing);
+            if (!selfClosing)
+                ++depth;
+            i = next;
+        }
+    }
+}
+
+StartTag parseStartTag(QByteArrayView tag)
+{
+    if (tag.size() < 3 || tag.front() != '<' || tag.back() != '>')
+        brokenMarkup(0);
+    StartTag result;
+    qsizetype i = 1;
+    while (i < tag.size() && !isSpace(tag[i]) && tag[i] != '/' && tag[i] != '>')
+        ++i;
+    result.name = tag.sliced(1, i - 1);
+    while (true) {
+        const qsizetype spaceBegin = i;
+        while (i < tag.size() && isSpace(tag[i]))
+            ++i;
+        if (i >= tag.size())
+            brokenMarkup(i);
+        if (tag[i] == '>' || tag[i] == '/') {
+            result.closeBegin = spaceBegin;
+            result.selfClosing = tag[i] == '/';
+            return result;
+        }
+        Attribute attribute;
+        attribute.begin = spaceBegin;
+        const qsizetype nameBegin = i;
+        while (i < tag.size() && tag[i] != '=' && !isSpace(tag[i]))
+            ++i;
+        attribute.name = tag.sliced(nameBegin, i - nameBegin);
+        while (i < tag.size() && isSpace(tag[i]))
+            ++i;
+        if (i >= tag.size() || tag[i] != '=')
+            brokenMarkup(i);
+        ++i;
+        while (i < tag.size() && isSpace(tag[i]))
+            ++i;
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\''))
+            brokenMarkup(i);
+        attribute.quote = tag[i];
+        const qsizetype valueBegin = ++i;
+        while (i < tag.size() && tag[i] != attribute.quote)
+            ++i;
+        if (i >= tag.size())
+            brokenMarkup(i);
+        attribute.value = tag.sliced(valueBegin, i - valueBegin);
+        attribute.end = ++i;
+        result.attributes.push_back(attribute);
+    }
+}
+
+QByteArray rewriteStartTag(QByteArrayView tag, QByteArrayView name, QByteArrayView value,
+    const std::vector<QByteArrayView> &drop, bool selfClosing)
+{
+    const StartTag parsed = parseStartTag(tag);
+    QByteArray result;
+    result.reserve(tag.size() + value.size() + 8);
+    result.append(tag.first(parsed.name.size() + 1));
+    bool written = name.isEmpty();
+    char quote = parsed.attributes.empty() ? '\'' : parsed.attributes.front().quote;
+    for (const Attribute &attribute : parsed.attributes) {
+        if (std::find(drop.begin(), drop.end(), attribute.name) != drop.end())
+            continue;
+        if (!written && attribute.name == name) {
+            const qsizetype valueOffset = attribute.value.data() - tag.data();
+            result.append(tag.sliced(attribute.begin, valueOffset - attribute.begin));
+            result.append(value);
+            result.append(attribute.quote);
+            written = true;
+            continue;
+        }
+        result.append(tag.sliced(attribute.begin, attribute.end - attribute.begin));
+    }
+    if (!written) {
+        result.append(' ');
+        result.append(name);
+        result.append('=');
+        result.append(quote);
+        result.append(value);
+        result.append(quote);
+    }
+    const QByteArrayView close = tag.sliced(parsed.closeBegin);
+    qsizetype spaceEnd = 0;
+    while (spaceEnd < close.size() && isSpace(close[spaceEnd]))
+        ++spaceEnd;
+    result.append(close.first(spaceEnd));
+    result.append(selfClosing ? "/>" : ">");
+    return result;
+}
+
+QByteArray escapeText(QByteArrayView utf8)
+{
+    QByteArray result;
+    result.reserve(utf8.size());
+    for (const char c : utf8) {
+        switch (c) {
+        case '&':
+            result.append("&amp;");
+            break;
+        case '<':
+            result.append("&lt;");
+            break;
+        case '>':
+            result.append("&gt;");
+            break;
+        default:
+            result.append(c);
+        }
+    }
+    return result;
+}
+
+QByteArrayView prefixOf(QByteArrayView qualifiedName)
+{
+    const qsizetype colon = qualifiedName.indexOf(':');
+    return colon < 0 ? QByteArrayView() : qualifiedName.first(colon + 1);
+}
+
+QByteArrayView localNameOf(QByteArrayView qualifiedName)
+{
+    const qsizetype colon = qualifiedName.indexOf(':');
+    return colon < 0 ? qualifiedName : qualifiedName.sliced(colon + 1);
+}
+
+} // namespace XmlScan

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <vector>
+
+// Byte-level reading of markup that the parser has already accepted, so that edits can be
+// spliced into a part's original bytes instead of re-serialising it.
+namespace XmlScan {
+
+// Where an element lies in its bytes.
+struct ElementSpan
+{
+    qsizetype begin = 0; // the '<' of the start tag
+    qsizetype startTagEnd = 0; // just after the start tag
+    qsizetype contentEnd = 0; // the '<' of the end tag (startTagEnd when self-closing)
+    qsizetype end = 0; // just after the element
+    bool selfClosing = false;
+};
+
+// The element whose start tag begins at begin; throws a Failure on markup it cannot follow.
+ElementSpan elementSpan(QByteArrayView bytes, qsizetype begin);
+
+// One attribute of a start tag, with offsets into the tag.
+struct Attribute
+{
+    qsizetype begin = 0; // the white space before the name
+    qsizetype end = 0; // just after the closing quote
+    QByteArrayView name;
+    QByteArrayView value; // raw, between the quotes
+    char quote = '\'';
+};
+
+// A start tag split into its parts; offsets are relative to the tag's '<'.
+struct StartTag
+{
+    QByteArrayView name;
+    std::vector<Attribute> attributes;
+    qsizetype closeBegin = 0; // the white space before ">" or "/>"
+    bool selfClosing = false;
+};
+
+// Splits a start tag (its bytes from '<' to '>'); throws a Failure when it is not one.
+StartTag parseStartTag(QByteArrayView tag);
+
+// The start tag rebuilt with attribute name set to value (added after the last attribute when
+// missing) and the named attributes dropped; everything else is kept byte for byte.
+QByteArray rewriteStartTag(QByteArrayView tag, QByteArrayView name, QByteArrayView value,
+    const std::vector<QByteArrayView> &drop, bool selfClosing);
+
+// Character data escaped for element content.
+QByteArray escapeText(QByteArrayView utf8);
+
+// The prefix of a qualified name including its colon, or an empty view.
+QByteArrayView prefixOf(QByteArrayView qualifiedName);
+
+// The local part of a qualified name.
+QByteArrayView localNameOf(QByteArrayView qualifiedName);
+
+} // namespace XmlScan

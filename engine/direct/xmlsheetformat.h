@@ -1,0 +1,18 @@
+#pragma once
+
+#include "sheetformat.h"
+
+// The lock cell of XML drawings: the LockTextEdit element inside the shape's Protection
+// element, its value as content and its formula in F.
+class XmlSheetFormat final : public SheetFormat
+{
+public:
+    std::optional<Cell> findLock(const XmlPart &part, pugi::xml_node shape) const override;
+    Splice lockSplice(
+        const XmlPart &part, pugi::xml_node shape, const QByteArray &value) const override;
+    QByteArray newLock(
+        const QByteArray &prefix, char quote, const QByteArray &value) const override;
+
+private:
+    static QByteArray lockElement(const QByteArray &prefix, const QByteArray &value);
+};

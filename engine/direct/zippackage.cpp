@@ -1,0 +1,487 @@
+#include "zippackage.h"
+
+#include "failure.h"
+
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+QString describeError(zip_error_t *error)
+{
+    switch (zip_error_code_zip(error)) {
+    case ZIP_ER_NOZIP:
+        return QStringLiteral("it is not a zip package");
+    case ZIP_ER_INCONS:
+        return QStringLiteral("the package is damaged: its zip directory is inconsistent");
+    case ZIP_ER_EXISTS:
+        return QStringLiteral("the package holds two entries with the same name");
+    case ZIP_ER_EOF:
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+        return QStringLiteral("the package is damaged or cut short");
+    case ZIP_ER_CRC:
+        return QStringLiteral("the package is damaged: an entry fails its checksum");
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+        return QStringLiteral("the package is encrypted");
+    case ZIP_ER_COMPNOTSUPP:
+        return QStringLiteral("the package uses a compression method that cannot be read");
+    case ZIP_ER_MEMORY:
+        return QStringLiteral("there is not enough memory");
+    default:
+        return QStringLiteral("the package cannot be read (%1)")
+            .arg(QString::fromUtf8(zip_error_strerror(error)));
+    }
+}
+
+QString describeArchiveError(zip_t *archive)
+{
+    return describeError(zip_get_error(archive));
+}
+
+QString keyOf(QString name)
+{
+    if (name.startsWith(QLatin1Char('/')))
+        name.remove(0, 1);
+    for (QChar &c : name) {
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(c.unicode() + 32);
+    }
+    return name;
+}
+
+quint16 read16(const QByteArray &bytes, qsizetype at)
+{
+    return quint16(quint8(bytes[at])) | quint16(quint8(bytes[at + 1])) << 8;
+}
+
+quint32 read32(const QByteArray &bytes, qsizetype at)
+{
+    return quint32(read16(bytes, at)) | quint32(read16(bytes, at + 2)) << 16;
+}
+
+bool hasZip64Extra(const QByteArray &bytes, qsizetype begin, qsizetype length)
+{
+    qsizetype at = begin;
+    while (at + 4 <= begin + length && at + 4 <= bytes.size()) {
+        if (read16(bytes, at) == 0x0001)
+            return true;
+        at += 4 + read16(bytes, at + 2);
+    }
+    return false;
+}
+
+// Opens an archive over a buffer; the buffer stays the caller's.
+zip_t *openArchive(
+    const char *data, qsizetype size, int flags, zip_source_t **sourceOut, QString *error)
+{
+    zip_error_t failure;
+    zip_error_init(&failure);
+    zip_source_t *source = zip_source_buffer_create(data, zip_uint64_t(size), 0, &failure);
+    if (!source) {
+        *error = describeError(&failure);
+        zip_error_fini(&failure);
+        return nullptr;
+    }
+    zip_t *archive = zip_open_from_source(source, flags, &failure);
+    if (!archive) {
+        *error = describeError(&failure);
+        zip_source_free(source);
+        zip_error_fini(&failure);
+        return nullptr;
+    }
+    zip_error_fini(&failure);
+    if (sourceOut)
+        *sourceOut = source;
+    return archive;
+}
+
+// An archive in memory that libzip reads from one buffer and writes into another. It offers no
+// cloning: libzip would then keep the old bytes before the first changed entry while it
+// rewrites their directory entries, and readers such as libvisio refuse the headers that
+// disagree. Without it every entry gets a local header that matches its directory entry, and
+// the stored data is still copied as it is.
+class MemoryArchive
+{
+public:
+    explicit MemoryArchive(const QByteArray &input)
+        : m_input(input)
+    {
+        zip_error_init(&m_error);
+        m_output.reserve(input.size() + 4096);
+    }
+    ~MemoryArchive() { zip_error_fini(&m_error); }
+
+    zip_source_t *createSource(zip_error_t *error)
+    {
+        return zip_source_function_create(&MemoryArchive::callback, this, error);
+    }
+    QByteArray output() const { return m_committed ? m_output.left(m_outputSize) : QByteArray(); }
+
+private:
+    static zip_int64_t callback(
+        void *userdata, void *data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        return static_cast<MemoryArchive *>(userdata)->handle(data, length, command);
+    }
+
+    zip_int64_t handle(void *data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            m_readPosition = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const qint64 count = std::min<qint64>(qint64(length), m_input.size() - m_readPosition);
+            std::memcpy(data, m_input.constData() + m_readPosition, size_t(count));
+            m_readPosition += count;
+            return count;
+        }
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE:
+        case ZIP_SOURCE_REMOVE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto *stat = static_cast<zip_stat_t *>(data);
+            zip_stat_init(stat);
+            stat->size = zip_uint64_t(m_input.size());
+            stat->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&m_error, data, length);
+        case ZIP_SOURCE_SEEK: {
+            const zip_int64_t position = zip_source_seek_compute_offset(
+                zip_uint64_t(m_readPosition), zip_uint64_t(m_input.size()), data, length, &m_error);
+            if (position < 0)
+                return -1;
+            m_readPosition = position;
+            return 0;
+        }
+        case ZIP_SOURCE_TELL:
+            return m_readPosition;
+        case ZIP_SOURCE_BEGIN_WRITE:
+            m_output.clear();
+            m_outputSize = 0;
+            m_writePosition = 0;
+            m_committed = false;
+            return 0;
+        case ZIP_SOURCE_WRITE: {
+            const qint64 end = m_writePosition + qint64(length);
+            if (end > m_output.size())
+                m_output.resize(qsizetype(std::max<qint64>(end, m_output.size() * 3 / 2)));
+            std::memcpy(m_output.data() + m_writePosition, data, size_t(length));
+            m_writePosition = end;
+            m_outputSize = std::max(m_outputSize, end);
+            return zip_int64_t(length);
+        }
+        case ZIP_SOURCE_SEEK_WRITE: {
+            const zip_int64_t position = zip_source_seek_compute_offset(
+                zip_uint64_t(m_writePosition), zip_uint64_t(m_outputSize), data, length, &m_error);
+            if (position < 0)
+                return -1;
+            m_writePosition = position;
+            return 0;
+        }
+        case ZIP_SOURCE_TELL_WRITE:
+            return m_writePosition;
+        case ZIP_SOURCE_COMMIT_WRITE:
+            m_committed = true;
+            return 0;
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+            m_output.clear();
+            m_outputSize = 0;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE,
+                ZIP_SOURCE_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE,
+                ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+        default:
+            zip_error_set(&m_error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    const QByteArray &m_input;
+    qint64 m_readPosition = 0;
+    QByteArray m_output;
+    qint64 m_outputSize = 0;
+    qint64 m_writePosition = 0;
+    bool m_committed = false;
+    zip_error_t m_error;
+};
+
+} // namespace
+
+ZipPackage::ZipPackage(const QByteArray &bytes)
+    : m_bytes(bytes)
+{
+    QString error;
+    m_archive = openArchive(
+        m_bytes.constData(), m_bytes.size(), ZIP_RDONLY | ZIP_CHECKCONS, nullptr, &error);
+    if (!m_archive)
+        throw Failure(error);
+    const zip_int64_t count = zip_get_num_entries(m_archive, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        const char *name = zip_get_name(m_archive, zip_uint64_t(index), 0);
+        zip_stat_t stat;
+        if (!name || zip_stat_index(m_archive, zip_uint64_t(index), 0, &stat) != 0) {
+            const QString reason = describeArchiveError(m_archive);
+            zip_discard(m_archive);
+            m_archive = nullptr;
+            throw Failure(reason);
+        }
+        const QString key = keyOf(QString::fromUtf8(name));
+        QString reason;
+        if (m_entries.contains(key)) {
+            reason = QStringLiteral("the package holds two entries named %1")
+                         .arg(QString::fromUtf8(name));
+        } else if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD)
+            && stat.encryption_method != ZIP_EM_NONE) {
+            reason = QStringLiteral("the package is encrypted");
+        }
+        m_entries.insert(key, int(index));
+        if (!reason.isEmpty()) {
+            zip_discard(m_archive);
+            m_archive = nullptr;
+            throw Failure(reason);
+        }
+    }
+}
+
+ZipPackage::~ZipPackage()
+{
+    if (m_archive)
+        zip_discard(m_archive);
+}
+
+int ZipPackage::find(const QString &partName) const
+{
+    return m_entries.value(keyOf(partName), -1);
+}
+
+QByteArray ZipPackage::read(int index, const QString &partName)
+{
+    zip_stat_t stat;
+    if (zip_stat_index(m_archive, zip_uint64_t(index), 0, &stat) != 0)
+        throw Failure(describeArchiveError(m_archive));
+    const qint64 size = qint64(stat.size);
+    const qint64 compressed = qint64(stat.comp_size);
+    if (size > maximumPartSize || m_inflated + size > maximumTotalSize
+        || (size > 1024 * 1024 && size > compressed * maximumRatio)) {
+        throw Failure(QStringLiteral("the part %1 would inflate to %2 bytes, far more than a "
+                                     "drawing holds; the package is damaged or hostile")
+                          .arg(partName)
+                          .arg(size));
+    }
+    zip_file_t *file = zip_fopen_index(m_archive, zip_uint64_t(index), 0);
+    if (!file) {
+        throw Failure(QStringLiteral("the part %1 cannot be read: %2")
+                          .arg(partName, describeArchiveError(m_archive)));
+    }
+    QByteArray data(qsizetype(size), Qt::Uninitialized);
+    qint64 got = 0;
+    QString reason;
+    while (got < size) {
+        const zip_int64_t count = zip_fread(file, data.data() + got, zip_uint64_t(size - got));
+        if (count < 0) {
+            reason = describeError(zip_file_get_error(file));
+            break;
+        }
+        if (count == 0)
+            break;
+        got += count;
+    }
+    if (reason.isEmpty() && got != size)
+        reason = QStringLiteral("it is shorter than the package says");
+    if (reason.isEmpty()) {
+        // Reading past the end makes the checksum be verified and shows a part that is longer
+        // than its directory entry says.
+        char extra = 0;
+        const zip_int64_t count = zip_fread(file, &extra, 1);
+        if (count < 0)
+            reason = describeError(zip_file_get_error(file));
+        else if (count > 0)
+            reason = QStringLiteral("it is longer than the package says");
+    }
+    zip_fclose(file);
+    if (!reason.isEmpty())
+        throw Failure(QStringLiteral("the part %1 cannot be read: %2").arg(partName, reason));
+    m_inflated += size;
+    return data;
+}
+
+QByteArray ZipPackage::write(const std::map<int, QByteArray> &replacements) const
+{
+    auto fail = [](const QString &reason) {
+        throw Failure(QStringLiteral("the package could not be written: %1").arg(reason));
+    };
+    MemoryArchive memory(m_bytes);
+    zip_error_t failure;
+    zip_error_init(&failure);
+    zip_source_t *source = memory.createSource(&failure);
+    if (!source) {
+        const QString reason = describeError(&failure);
+        zip_error_fini(&failure);
+        fail(reason);
+    }
+    zip_t *archive = zip_open_from_source(source, ZIP_CHECKCONS, &failure);
+    if (!archive) {
+        const QString reason = describeError(&failure);
+        zip_source_free(source);
+        zip_error_fini(&failure);
+        fail(reason);
+    }
+    zip_error_fini(&failure);
+    zip_source_keep(source);
+
+    QString reason;
+    for (const auto &[index, data] : replacements) {
+        zip_stat_t stat;
+        if (zip_stat_index(archive, zip_uint64_t(index), 0, &stat) != 0) {
+            reason = describeArchiveError(archive);
+            break;
+        }
+        zip_source_t *content
+            = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
+        if (!content || zip_file_replace(archive, zip_uint64_t(index), content, 0) != 0) {
+            if (content)
+                zip_source_free(content);
+            reason = describeArchiveError(archive);
+            break;
+        }
+        const zip_int32_t method = stat.comp_method == ZIP_CM_STORE ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+        if (zip_set_file_compression(archive, zip_uint64_t(index), method, 0) != 0
+            || zip_file_set_mtime(archive, zip_uint64_t(index), stat.mtime, 0) != 0) {
+            reason = describeArchiveError(archive);
+            break;
+        }
+    }
+    if (reason.isEmpty() && zip_close(archive) != 0) {
+        reason = describeArchiveError(archive);
+        zip_discard(archive);
+    } else if (!reason.isEmpty()) {
+        zip_discard(archive);
+    }
+    QByteArray out = memory.output();
+    if (reason.isEmpty() && out.isEmpty())
+        reason = QStringLiteral("the new archive was not completed");
+    zip_source_free(source);
+    if (!reason.isEmpty())
+        fail(reason);
+
+    // The new archive must hold the same entries in the same order, the new content where it
+    // was replaced, and nothing a strict reader refuses.
+    if (usesZip64(out))
+        fail(QStringLiteral("it would need ZIP64 records"));
+    if (!headersAgree(out))
+        fail(QStringLiteral("its entry headers would disagree with its directory"));
+    QString checkError;
+    zip_t *check = openArchive(
+        out.constData(), out.size(), ZIP_RDONLY | ZIP_CHECKCONS, nullptr, &checkError);
+    if (!check)
+        fail(checkError);
+    const zip_int64_t count = zip_get_num_entries(check, 0);
+    bool same = count == zip_get_num_entries(m_archive, 0);
+    for (zip_int64_t index = 0; same && index < count; ++index) {
+        const char *before = zip_get_name(m_archive, zip_uint64_t(index), ZIP_FL_ENC_RAW);
+        const char *after = zip_get_name(check, zip_uint64_t(index), ZIP_FL_ENC_RAW);
+        same = before && after && std::strcmp(before, after) == 0;
+    }
+    for (auto it = replacements.begin(); same && it != replacements.end(); ++it) {
+        zip_file_t *file = zip_fopen_index(check, zip_uint64_t(it->first), 0);
+        QByteArray data(it->second.size(), Qt::Uninitialized);
+        same = file && zip_fread(file, data.data(), zip_uint64_t(data.size())) == data.size()
+            && data == it->second;
+        char extra = 0;
+        same = same && zip_fread(file, &extra, 1) == 0;
+        if (file)
+            zip_fclose(file);
+    }
+    zip_discard(check);
+    if (!same)
+        fail(QStringLiteral("the new archive does not read back as written"));
+    return out;
+}
+
+bool ZipPackage::headersAgree(const QByteArray &archive)
+{
+    const qsizetype end = archive.lastIndexOf(QByteArrayView("PK\x05\x06", 4));
+    if (end < 0 || end + 22 > archive.size())
+        return false;
+    const quint16 entries = read16(archive, end + 10);
+    qsizetype at = read32(archive, end + 16);
+    for (int i = 0; i < entries; ++i) {
+        if (at + 46 > archive.size() || read32(archive, at) != 0x02014b50)
+            return false;
+        const quint16 flags = read16(archive, at + 8);
+        const quint16 nameLength = read16(archive, at + 28);
+        const qsizetype local = read32(archive, at + 42);
+        if (local + 30 + nameLength > archive.size() || read32(archive, local) != 0x04034b50)
+            return false;
+        // Flags, method and name must match; without a data descriptor the checksum and the
+        // sizes must too.
+        if (read16(archive, local + 6) != flags
+            || read16(archive, local + 8) != read16(archive, at + 10)
+            || read16(archive, local + 26) != nameLength
+            || archive.mid(local + 30, nameLength) != archive.mid(at + 46, nameLength))
+            return false;
+        if (!(flags & 0x0008)
+            && (read32(archive, local + 14) != read32(archive, at + 16)
+                || read32(archive, local + 18) != read32(archive, at + 20)
+                || read32(archive, local + 22) != read32(archive, at + 24)))
+            return false;
+        at += 46 + nameLength + read16(archive, at + 30) + read16(archive, at + 32);
+    }
+    return true;
+}
+
+bool ZipPackage::usesZip64(const QByteArray &archive)
+{
+    const qsizetype searchFrom = std::max<qsizetype>(0, archive.size() - 22 - 65535);
+    qsizetype end = -1;
+    for (qsizetype at = archive.size() - 22; at >= searchFrom; --at) {
+        if (read32(archive, at) == 0x06054b50) {
+            end = at;
+            break;
+        }
+    }
+    if (end < 0)
+        return false;
+    if (end >= 20 && read32(archive, end - 20) == 0x07064b50)
+        return true;
+    const quint16 entries = read16(archive, end + 10);
+    const quint32 directorySize = read32(archive, end + 12);
+    const quint32 directoryOffset = read32(archive, end + 16);
+    if (entries == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF)
+        return true;
+    qsizetype at = directoryOffset;
+    for (int i = 0; i < entries && at + 46 <= archive.size(); ++i) {
+        if (read32(archive, at) != 0x02014b50)
+            break;
+        if (read32(archive, at + 20) == 0xFFFFFFFF || read32(archive, at + 24) == 0xFFFFFFFF
+            || read32(archive, at + 42) == 0xFFFFFFFF)
+            return true;
+        const quint16 nameLength = read16(archive, at + 28);
+        const quint16 extraLength = read16(archive, at + 30);
+        const quint16 commentLength = read16(archive, at + 32);
+        if (hasZip64Extra(archive, at + 46 + nameLength, extraLength))
+            return true;
+        const qsizetype local = read32(archive, at + 42);
+        if (local + 30 <= archive.size() && read32(archive, local) == 0x04034b50) {
+            const quint16 localName = read16(archive, local + 26);
+            const quint16 localExtra = read16(archive, local + 28);
+            if (hasZip64Extra(archive, local + 30 + localName, localExtra))
+                return true;
+        }
+        at += 46 + nameLength + extraLength + commentLength;
+    }
+    return false;
+}

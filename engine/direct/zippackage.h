@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <QHash>
+#include <map>
+
+struct zip;
+
+// A zip package held in memory: its entries found by part name and inflated on demand within
+// safe limits, and new archives written from it with some entries replaced and every other
+// entry copied as it is stored.
+class ZipPackage
+{
+public:
+    // Reads the archive's directory; throws a Failure whose description says what is wrong
+    // (no zip, damaged, duplicate or encrypted entries).
+    explicit ZipPackage(const QByteArray &bytes);
+    ~ZipPackage();
+    ZipPackage(const ZipPackage &) = delete;
+    ZipPackage &operator=(const ZipPackage &) = delete;
+
+    // The entry of a part name ("/visio/document.xml"), compared without regard to ASCII case;
+    // -1 when there is none.
+    int find(const QString &partName) const;
+    // The entry's inflated bytes; throws a Failure for damaged entries or absurd sizes.
+    QByteArray read(int index, const QString &partName);
+    // A new archive: the replaced entries deflated anew, every other entry copied raw, names
+    // and order kept, no ZIP64 records. Throws a Failure when it cannot be made.
+    QByteArray write(const std::map<int, QByteArray> &replacements) const;
+
+    // True when an archive holds ZIP64 records, which some readers refuse.
+    static bool usesZip64(const QByteArray &archive);
+    // True when every entry's local header agrees with its directory entry, as strict readers
+    // demand.
+    static bool headersAgree(const QByteArray &archive);
+
+    // Upper bounds on what one document may inflate.
+    static constexpr qint64 maximumPartSize = 256ll * 1024 * 1024;
+    static constexpr qint64 maximumTotalSize = 1024ll * 1024 * 1024;
+    static constexpr qint64 maximumRatio = 1000;
+
+private:
+    QByteArray m_bytes;
+    struct zip *m_archive = nullptr;
+    QHash<QString, int> m_entries;
+    qint64 m_inflated = 0;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+// Small drawings built in the tests, in both formats, and ways to look into written files.
+namespace DrawingFixture {
+
+using Entries = std::vector<std::pair<QString, QByteArray>>;
+
+// One page: its top-level Shape elements, and whether it is a background page.
+struct Page
+{
+    QByteArray shapes;
+    bool background = false;
+    QByteArray name = "Page";
+};
+
+// One master: its ID and its top-level Shape elements.
+struct Master
+{
+    QByteArray id;
+    QByteArray shapes;
+};
+
+struct Drawing
+{
+    std::vector<Page> pages = {};
+    std::vector<Master> masters = {};
+};
+
+// A zip archive holding the entries in order, deflated.
+QByteArray zip(const Entries &entries);
+// The inflated entries of a zip archive, in order.
+Entries unzip(const QByteArray &archive);
+// The inflated content of one entry, or a null array.
+QByteArray entry(const QByteArray &archive, const QString &name);
+
+// The page part Visio would write around the shapes.
+QByteArray pagePart(const QByteArray &shapes);
+// The entries of a drawing package, in the order Visio writes them.
+Entries packageEntries(const Drawing &drawing);
+QByteArray package(const Drawing &drawing);
+// An XML drawing with the masters and pages inline.
+QByteArray xmlDrawing(const Drawing &drawing);
+
+QByteArray readFile(const QString &path);
+void writeFile(const QString &path, const QByteArray &bytes);
+
+// The raw records of each entry (local header and stored data), by name, for checking that an
+// entry was copied without being recompressed.
+std::vector<std::pair<QByteArray, QByteArray>> storedEntries(const QByteArray &archive);
+
+} // namespace DrawingFixture

@@ -1,0 +1,216 @@
+#include "textcontent.h"
+
+#include "failure.h"
+#include "textdiff.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ReadCase
+{
+    const char *name;
+    QByteArray content;
+    bool inherited;
+    QString text;
+};
+
+class TextContentRead : public testing::TestWithParam<ReadCase>
+{ };
+
+TEST_P(TextContentRead, showsWhatTheUserSees)
+{
+    const ReadCase &c = GetParam();
+    const TextContent content = TextContent::parse(c.content, {}, c.inherited);
+    EXPECT_EQ(content.text(), c.text);
+    // Reading alone must never change what would be written.
+    EXPECT_EQ(content.serialize({}, "\r\n"), c.content);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextContentRead,
+    testing::Values(ReadCase { "the final paragraph mark is left out", "Shape 1\r\n", false,
+                        QStringLiteral("Shape 1") },
+        ReadCase { "a text without final mark is read whole", "Visible-Page-0", false,
+            QStringLiteral("Visible-Page-0") },
+        ReadCase { "paragraph breaks read as line feeds", "<pp IX='0'/>One\r\n<pp IX='1'/>Two\r\n",
+            false, QStringLiteral("One\nTwo") },
+        ReadCase { "a lone carriage return reads as a line break", "Black, no bg\r\r\n", false,
+            QStringLiteral("Black, no bg\n") },
+        ReadCase { "fields read as their shown value", "Due <fld IX='0'>4/7/2015</fld>!\r\n", false,
+            QStringLiteral("Due 4/7/2015!") },
+        ReadCase { "inherited fields read as one object character",
+            "Due <fld IX='0'>4/7/2015</fld>!\r\n", true, QStringLiteral("Due \uFFFC!") },
+        ReadCase { "references are decoded", "Tom &amp; Jerry &lt;&#65;&#x42;&gt; It&apos;s\n",
+            false, QStringLiteral("Tom & Jerry <AB> It's") },
+        ReadCase { "markers add nothing", "<cp IX='0'/><pp IX='0'/><tp IX='0'/>x<cp IX='1'/>\r\n",
+            false, QStringLiteral("x") },
+        ReadCase { "white space between markers is text", " <cp IX='0'/>Beleg\xE2\x80\xA8Nr \r\n",
+            false, QStringLiteral(" Beleg\u2028Nr ") },
+        ReadCase { "an empty text reads empty", "<cp IX='0'/>", false, QString() },
+        ReadCase { "non-BMP characters become surrogate pairs", "Smile \xF0\x9F\x98\x80\r\n", false,
+            QStringLiteral("Smile \U0001F600") },
+        ReadCase { "bytes that are no UTF-8 read as replacement characters",
+            "a\xFF"
+            "b\r\n",
+            false, QStringLiteral("a\uFFFDb") },
+        ReadCase { "comments are kept but not shown", "a<!-- note -->b\r\n", false,
+            QStringLiteral("ab") }),
+    [](const testing::TestParamInfo<ReadCase> &info) {
+        std::string name = info.param.name;
+        for (char &c : name)
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+struct WriteCase
+{
+    const char *name;
+    QByteArray content;
+    QString text;
+    QByteArray expected;
+};
+
+class TextContentWrite : public testing::TestWithParam<WriteCase>
+{ };
+
+TEST_P(TextContentWrite, keepsEveryUnchangedStretch)
+{
+    const WriteCase &c = GetParam();
+    TextContent content = TextContent::parse(c.content, {}, false);
+    ASSERT_TRUE(content.setText(c.text));
+    EXPECT_EQ(content.text(), c.text);
+    EXPECT_EQ(content.serialize({}, "\r\n"), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextContentWrite,
+    testing::Values(WriteCase { "a replaced word keeps the bytes around it", "Pump P-101\r\n",
+                        QStringLiteral("Pump P-201"), "Pump P-201\r\n" },
+        WriteCase { "replaced text takes the run where it starts and the rest keeps its run",
+            "<cp IX='0'/>Hel<cp IX='1'/>lo World\r\n", QStringLiteral("Howdy World"),
+            "<cp IX='0'/>Howdy<cp IX='1'/> World\r\n" },
+        WriteCase { "a match inside one run leaves the other runs alone",
+            "<cp IX='0'/>Alpha <cp IX='1'/>Beta <cp IX='2'/>Gamma\r\n",
+            QStringLiteral("Alpha Delta Gamma"),
+            "<cp IX='0'/>Alpha <cp IX='1'/>Delta <cp IX='2'/>Gamma\r\n" },
+        WriteCase { "a field beside a match stays a field",
+            "Due <fld IX='0'>4/7/2015</fld> by Anna\r\n", QStringLiteral("Due 4/7/2015 by Bert"),
+            "Due <fld IX='0'>4/7/2015</fld> by Bert\r\n" },
+        WriteCase { "a field that a match touches becomes its text",
+            "Due <fld IX='0'>4/7/2015</fld> by Anna\r\n", QStringLiteral("Due 4/7/2016 by Anna"),
+            "Due 4/7/2016 by Anna\r\n" },
+        WriteCase { "fields between two matches are not swallowed", "ab<fld IX='0'>c</fld>de\r\n",
+            QStringLiteral("aXcdY"), "aX<fld IX='0'>c</fld>dY\r\n" },
+        WriteCase { "paragraph runs stay at their paragraphs",
+            "<pp IX='0'/>One\r\n<pp IX='1'/>Two\r\n", QStringLiteral("One\nThree"),
+            "<pp IX='0'/>One\r\n<pp IX='1'/>Three\r\n" },
+        WriteCase { "changes on both sides of a line break keep the paragraph run",
+            "<pp IX='0'/>a\r\n<pp IX='1'/>c\r\n", QStringLiteral("x\nz"),
+            "<pp IX='0'/>x\r\n<pp IX='1'/>z\r\n" },
+        WriteCase { "joined paragraphs drop the paragraph run that would sit mid-paragraph",
+            "<pp IX='0'/>One\r\n<pp IX='1'/>Two\r\n", QStringLiteral("One Two"),
+            "<pp IX='0'/>One Two\r\n" },
+        WriteCase { "new markup characters are escaped", "Tom &amp; Jerry\r\n",
+            QStringLiteral("Tom & <Jerry>"), "Tom &amp; &lt;Jerry&gt;\r\n" },
+        WriteCase { "untouched references keep their spelling", "It&apos;s <cp IX='1'/>red\r\n",
+            QStringLiteral("It's blue"), "It&apos;s <cp IX='1'/>blue\r\n" },
+        WriteCase { "a marker before the final mark stays there",
+            "<cp IX='0'/>Shape for {{date}}<cp IX='1'/>\r\n", QStringLiteral("Shape for today"),
+            "<cp IX='0'/>Shape for today<cp IX='1'/>\r\n" },
+        WriteCase { "the lone carriage return of an untouched line stays", "Black, no bg\r\r\n",
+            QStringLiteral("White, no bg\n"), "White, no bg\r\r\n" },
+        WriteCase { "a text without final mark gets one", "Visible-Page-0",
+            QStringLiteral("Visible-Sheet-0"), "Visible-Sheet-0\r\n" },
+        WriteCase { "an emptied text has no content", "<cp IX='0'/>Gone\r\n", QString(), "" },
+        WriteCase { "text written into an empty text follows its markers", "<cp IX='3'/>",
+            QStringLiteral("New"), "<cp IX='3'/>New\r\n" },
+        WriteCase { "deleted text leaves the run of what follows",
+            "<cp IX='0'/>keep <cp IX='1'/>drop<cp IX='2'/> end\r\n", QStringLiteral("keep  end"),
+            "<cp IX='0'/>keep <cp IX='2'/> end\r\n" },
+        WriteCase { "non-BMP characters are replaced whole", "Smile \xF0\x9F\x98\x80\r\n",
+            QStringLiteral("Smile \U0001F601"), "Smile \xF0\x9F\x98\x81\r\n" },
+        WriteCase { "line separators stay literal",
+            "Kommissionierungs\xE2\x80\xA8"
+            "Beleg\r\n",
+            QStringLiteral("Kommissionierungs\u2028Schein"),
+            "Kommissionierungs\xE2\x80\xA8Schein\r\n" }),
+    [](const testing::TestParamInfo<WriteCase> &info) {
+        std::string name = info.param.name;
+        for (char &c : name)
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+TEST(TextContent, equalTextIsNoChange)
+{
+    TextContent content = TextContent::parse("<cp IX='0'/>Same<fld IX='0'>x</fld>\r\n", {}, false);
+    EXPECT_FALSE(content.setText(QStringLiteral("Samex")));
+    EXPECT_EQ(content.serialize({}, "\r\n"), QByteArray("<cp IX='0'/>Same<fld IX='0'>x</fld>\r\n"));
+}
+
+TEST(TextContent, inheritedFieldsStayFieldsAndOpaque)
+{
+    TextContent content = TextContent::parse("Name: <fld IX='0'>Server</fld>\r\n", {}, true);
+    ASSERT_TRUE(content.setText(QStringLiteral("Host: \uFFFC")));
+    EXPECT_EQ(content.text(), QStringLiteral("Host: \uFFFC"));
+    EXPECT_EQ(content.serialize({}, "\r\n"), QByteArray("Host: <fld IX='0'>Server</fld>\r\n"));
+}
+
+TEST(TextContent, markersAreWrittenAnewForAnotherPrefix)
+{
+    TextContent content
+        = TextContent::parse("<cp IX='2'/>A <fld IX='1'>f&amp;g</fld>\r\n", {}, true);
+    ASSERT_TRUE(content.setText(QStringLiteral("B \uFFFC")));
+    EXPECT_EQ(content.serialize("v:", "\r\n"),
+        QByteArray("<v:cp IX='2'/>B <v:fld IX='1'>f&amp;g</v:fld>\r\n"));
+}
+
+TEST(TextContent, refusesCharactersAFileCannotHoldAndStaysUnchanged)
+{
+    const QString bad[] = { QStringLiteral("a\u0001b"), QStringLiteral("a\rb"),
+        QString(QChar(0xD800)) + QStringLiteral("x"), QStringLiteral("\uFFFE") };
+    for (const QString &text : bad) {
+        TextContent content = TextContent::parse("Plain\r\n", {}, false);
+        EXPECT_THROW(content.setText(text), Failure) << text.toStdString();
+        EXPECT_EQ(content.text(), QStringLiteral("Plain"));
+    }
+}
+
+TEST(TextContent, cdataReadsAsItsCharactersAndIsWrittenEscaped)
+{
+    const TextContent content = TextContent::parse("<![CDATA[a<b]]>\r\n", {}, false);
+    EXPECT_EQ(content.text(), QStringLiteral("a<b"));
+    EXPECT_EQ(content.serialize({}, "\r\n"), QByteArray("a&lt;b\r\n"));
+}
+
+TEST(TextContent, refusesUnknownReferences)
+{
+    EXPECT_THROW(TextContent::parse("a &nbsp; b", {}, false), Failure);
+}
+
+TEST(TextDiff, foldsShortEqualStretchesIntoOneChange)
+{
+    const std::u32string before = U"Hello World";
+    const std::u32string after = U"Howdy World";
+    const auto hunks = TextDiff::compare(before, after, std::vector<bool>(before.size(), false));
+    ASSERT_EQ(hunks.size(), 1u);
+    EXPECT_EQ(hunks[0].oldBegin, 1);
+    EXPECT_EQ(hunks[0].oldEnd, 5);
+    EXPECT_EQ(hunks[0].newEnd, 5);
+}
+
+TEST(TextDiff, findsSeparateChangesInALongText)
+{
+    std::u32string before;
+    for (int i = 0; i < 2000; ++i)
+        before += U"word ";
+    std::u32string after = before;
+    after[0] = U'W';
+    after[5000] = U'W';
+    after[9995] = U'W';
+    const auto hunks = TextDiff::compare(before, after, std::vector<bool>(before.size(), false));
+    ASSERT_EQ(hunks.size(), 3u);
+    EXPECT_EQ(hunks[1].oldBegin, 5000);
+    EXPECT_EQ(hunks[1].oldEnd, 5001);
+}
+
+} // namespace
