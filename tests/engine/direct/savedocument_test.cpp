@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -203,31 +205,66 @@ TEST(SavePackage, aSignedPackageIsNotChangedBehindItsSignature)
     EXPECT_EQ(fixture.fileBytes(), before);
 }
 
-TEST(SaveXmlDrawing, keepsTheEncodingAndByteOrderMark)
+// The file's encoding, its byte-order mark and its declaration come back as they were.
+struct Encoding
 {
-    const QByteArray utf8 = DrawingFixture::xmlDrawing(twoPages);
-    const QString text = QString::fromUtf8(utf8).replace(
-        QStringLiteral("encoding='utf-8'"), QStringLiteral("encoding='utf-16'"));
-    const QByteArray bom("\xFF\xFE", 2);
-    const QByteArray utf16
-        = bom + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    for (const QByteArray &bytes : { utf16, QByteArray("\xEF\xBB\xBF") + utf8 }) {
-        EngineFixture fixture(Format::Xml);
-        fixture.writeBytes(bytes);
-        EXPECT_EQ(fixture.shape({ 1 }).characters().text(), QStringLiteral("Alpha"));
-        fixture.shape({ 1 }).characters().setText(QStringLiteral("Gamma"));
-        fixture.save();
-        QByteArray expected = bytes;
-        if (bytes.startsWith(bom)) {
-            const QString changed
-                = QString(text).replace(QStringLiteral("Alpha"), QStringLiteral("Gamma"));
-            expected = bom
-                + QByteArray(reinterpret_cast<const char *>(changed.utf16()), changed.size() * 2);
-        } else {
-            expected.replace("Alpha", "Gamma");
-        }
-        EXPECT_EQ(fixture.fileBytes(), expected);
+    const char *name;
+    std::function<QByteArray(const QString &)> encode;
+};
+
+QByteArray utf16(const QString &text, bool bigEndian, bool mark)
+{
+    QByteArray bytes;
+    if (mark)
+        bytes = bigEndian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        bytes.append(bigEndian ? high : low);
+        bytes.append(bigEndian ? low : high);
     }
+    return bytes;
 }
+
+const Encoding encodings[] = {
+    { "utf8_with_mark",
+        [](const QString &text) {
+            return "\xEF\xBB\xBF" + text.toUtf8();
+        } },
+    { "utf16_little_endian",
+        [](const QString &text) {
+            return utf16(text, false, true);
+        } },
+    { "utf16_big_endian",
+        [](const QString &text) {
+            return utf16(text, true, true);
+        } },
+    { "utf16_without_mark",
+        [](const QString &text) {
+            return utf16(text, false, false);
+        } },
+};
+
+class SaveXmlDrawing : public testing::TestWithParam<Encoding>
+{ };
+
+TEST_P(SaveXmlDrawing, keepsTheEncodingAndByteOrderMark)
+{
+    const Encoding &encoding = GetParam();
+    QString text = QString::fromUtf8(DrawingFixture::xmlDrawing(twoPages));
+    if (!QByteArrayView(encoding.name).startsWith("utf8"))
+        text.replace(QStringLiteral("encoding='utf-8'"), QStringLiteral("encoding='utf-16'"));
+    EngineFixture fixture(Format::Xml);
+    fixture.writeBytes(encoding.encode(text));
+    EXPECT_EQ(fixture.shape({ 1 }).characters().text(), QStringLiteral("Alpha"));
+    fixture.shape({ 1 }).characters().setText(QStringLiteral("Gamma \u00e9\U0001F600"));
+    fixture.save();
+    EXPECT_EQ(fixture.fileBytes(),
+        encoding.encode(QString(text).replace(
+            QStringLiteral("Alpha"), QStringLiteral("Gamma \u00e9\U0001F600"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, SaveXmlDrawing, testing::ValuesIn(encodings),
+    [](const testing::TestParamInfo<Encoding> &info) { return std::string(info.param.name); });
 
 } // namespace
