@@ -281,25 +281,30 @@ bool TextContent::isZeroWidth(const Token &token) const
     return !token.finalMark && width(token) == 0;
 }
 
-std::u32string TextContent::visible(std::vector<bool> *fixed) const
+std::u32string TextContent::visible(TextDiff::Anchors *anchors) const
 {
     std::u32string result;
     for (const Token &token : m_tokens) {
         if (token.finalMark)
             continue;
-        if (token.kind == Kind::Char) {
+        if (token.kind == Kind::Run && anchors) {
+            anchors->runStarts.resize(result.size() + 1, false);
+            anchors->runStarts[result.size()] = true;
+        } else if (token.kind == Kind::Char) {
             result.push_back(token.code);
-            if (fixed)
-                fixed->push_back(token.code == '\n');
+            if (anchors)
+                anchors->fixed.push_back(token.code == '\n');
         } else if (token.kind == Kind::Field) {
             if (token.opaque)
                 result.push_back(objectCharacter);
             else
                 result.append(m_shown, token.shownBegin, token.shownLength);
-            if (fixed)
-                fixed->resize(result.size(), true);
+            if (anchors)
+                anchors->fixed.resize(result.size(), true);
         }
     }
+    if (anchors)
+        anchors->runStarts.resize(result.size() + 1, false);
     return result;
 }
 
@@ -328,15 +333,15 @@ bool TextContent::setText(const QString &text)
         }
     }
 
-    std::vector<bool> fixed;
-    const std::u32string current = visible(&fixed);
+    TextDiff::Anchors anchors;
+    const std::u32string current = visible(&anchors);
     if (target == current)
         return false;
     if (target.empty()) {
         m_tokens.clear();
         return true;
     }
-    const std::vector<TextDiff::Hunk> hunks = TextDiff::compare(current, target, fixed);
+    const std::vector<TextDiff::Hunk> hunks = TextDiff::compare(current, target, anchors);
     for (const TextDiff::Hunk &hunk : hunks) {
         for (int k = hunk.newBegin; k < hunk.newEnd; ++k) {
             if (!isStorable(target[k])) {
@@ -346,10 +351,7 @@ bool TextContent::setText(const QString &text)
             }
         }
     }
-    for (auto it = hunks.rbegin(); it != hunks.rend(); ++it) {
-        replace(it->oldBegin, it->oldEnd,
-            std::u32string_view(target).substr(it->newBegin, it->newEnd - it->newBegin));
-    }
+    apply(hunks, target);
     const bool hasMark = std::any_of(
         m_tokens.begin(), m_tokens.end(), [](const Token &token) { return token.finalMark; });
     if (!hasMark) {
@@ -360,141 +362,151 @@ bool TextContent::setText(const QString &text)
     return true;
 }
 
-void TextContent::convertTouchedFields(int begin, int end)
+bool TextContent::touches(const TextDiff::Hunk &hunk, int begin, int end)
 {
+    return hunk.oldBegin < hunk.oldEnd ? (hunk.oldBegin < end && hunk.oldEnd > begin)
+                                       : (begin < hunk.oldBegin && hunk.oldBegin < end);
+}
+
+void TextContent::convertTouchedFields(const std::vector<TextDiff::Hunk> &hunks)
+{
+    std::vector<Token> converted;
+    converted.reserve(m_tokens.size());
     int position = 0;
-    size_t i = 0;
-    while (i < m_tokens.size()) {
-        const Token token = m_tokens[i];
-        const int tokenWidth = width(token);
-        const int tokenEnd = position + tokenWidth;
-        const bool touched = token.kind == Kind::Field
-            && (begin < end ? (begin < tokenEnd && end > position)
-                            : (position < begin && begin < tokenEnd));
+    size_t next = 0;
+    for (const Token &token : m_tokens) {
+        const int tokenEnd = position + width(token);
+        while (next < hunks.size() && std::max(hunks[next].oldBegin, hunks[next].oldEnd) < position)
+            ++next;
+        bool touched = false;
+        for (size_t h = next;
+             token.kind == Kind::Field && h < hunks.size() && hunks[h].oldBegin <= tokenEnd; ++h)
+            touched = touched || touches(hunks[h], position, tokenEnd);
         position = tokenEnd;
         if (!touched) {
-            ++i;
+            converted.push_back(token);
             continue;
         }
         // A field that a change touches becomes the characters it shows.
-        std::vector<Token> characters;
         if (token.opaque) {
-            characters.push_back(character(objectCharacter));
+            converted.push_back(character(objectCharacter));
         } else {
             for (qsizetype k = 0; k < token.shownLength; ++k)
-                characters.push_back(character(m_shown[token.shownBegin + k]));
+                converted.push_back(character(m_shown[token.shownBegin + k]));
         }
-        m_tokens.erase(m_tokens.begin() + i);
-        m_tokens.insert(m_tokens.begin() + i, characters.begin(), characters.end());
-        i += characters.size();
     }
+    m_tokens = std::move(converted);
 }
 
-size_t TextContent::tokenOfVisible(int position) const
+char32_t TextContent::lastCode(const Token &token) const
 {
-    int at = 0;
+    if (token.kind == Kind::Char)
+        return token.code;
+    return token.opaque ? objectCharacter : m_shown[token.shownBegin + token.shownLength - 1];
+}
+
+void TextContent::apply(const std::vector<TextDiff::Hunk> &hunks, std::u32string_view target)
+{
+    convertTouchedFields(hunks);
+
+    // The token of every visible position; the end maps to the final mark, or past the tokens.
+    std::vector<size_t> tokenAt;
     for (size_t i = 0; i < m_tokens.size(); ++i) {
-        const int tokenWidth = width(m_tokens[i]);
-        if (tokenWidth == 0)
-            continue;
-        if (at == position)
-            return i;
-        at += tokenWidth;
+        for (int k = 0; k < width(m_tokens[i]); ++k)
+            tokenAt.push_back(i);
     }
+    size_t end = m_tokens.size();
     for (size_t i = 0; i < m_tokens.size(); ++i) {
-        if (m_tokens[i].finalMark)
-            return i;
-    }
-    return m_tokens.size();
-}
-
-char32_t TextContent::lastVisibleBefore(size_t index, bool *found) const
-{
-    for (size_t i = index; i > 0; --i) {
-        const Token &token = m_tokens[i - 1];
-        if (width(token) == 0)
-            continue;
-        *found = true;
-        if (token.kind == Kind::Char)
-            return token.code;
-        return token.opaque ? objectCharacter : m_shown[token.shownBegin + token.shownLength - 1];
-    }
-    *found = false;
-    return 0;
-}
-
-void TextContent::replace(int begin, int end, std::u32string_view inserted)
-{
-    convertTouchedFields(begin, end);
-    const size_t startToken = tokenOfVisible(begin);
-    size_t regionBegin = startToken;
-    while (regionBegin > 0 && isZeroWidth(m_tokens[regionBegin - 1]))
-        --regionBegin;
-    const std::vector<Token> atStart(m_tokens.begin() + regionBegin, m_tokens.begin() + startToken);
-    std::vector<Token> inner;
-    std::vector<Token> atEnd;
-    size_t regionEnd = startToken;
-    if (begin < end) {
-        const size_t lastToken = tokenOfVisible(end - 1);
-        regionEnd = tokenOfVisible(end);
-        for (size_t i = startToken + 1; i < lastToken; ++i) {
-            if (isZeroWidth(m_tokens[i]))
-                inner.push_back(m_tokens[i]);
+        if (m_tokens[i].finalMark) {
+            end = i;
+            break;
         }
-        atEnd.assign(m_tokens.begin() + lastToken + 1, m_tokens.begin() + regionEnd);
     }
+    tokenAt.push_back(end);
 
-    // Of the markers inside the replaced stretch only the last of each kind still matters:
-    // it moves behind the new text so that the text after the match keeps its run.
-    std::vector<Token> kept;
-    for (size_t i = 0; i < inner.size(); ++i) {
-        const Token &token = inner[i];
-        if (token.kind == Kind::Run) {
-            const bool later = std::any_of(inner.begin() + i + 1, inner.end(),
-                [&](const Token &t) { return t.kind == Kind::Run && t.run == token.run; });
-            const bool overridden = std::any_of(atEnd.begin(), atEnd.end(),
-                [&](const Token &t) { return t.kind == Kind::Run && t.run == token.run; });
-            if (later || (overridden && !inserted.empty()))
-                continue;
-        }
-        kept.push_back(token);
-    }
-
-    std::vector<Token> region = atStart;
-    for (const char32_t code : inserted)
-        region.push_back(character(code));
-    region.insert(region.end(), kept.begin(), kept.end());
-    region.insert(region.end(), atEnd.begin(), atEnd.end());
-    if (inserted.empty()) {
-        // Markers with nothing between them: each kind's last one is the one in effect.
-        std::vector<Token> deduplicated;
-        for (size_t i = 0; i < region.size(); ++i) {
-            const Token &token = region[i];
-            const bool later = token.kind == Kind::Run
-                && std::any_of(region.begin() + i + 1, region.end(),
-                    [&](const Token &t) { return t.kind == Kind::Run && t.run == token.run; });
-            if (!later)
-                deduplicated.push_back(token);
-        }
-        region = std::move(deduplicated);
-    }
-
-    // A paragraph run may start only at the beginning of the text or after a line break.
+    std::vector<Token> out;
+    out.reserve(m_tokens.size() + target.size());
     bool found = false;
-    char32_t previous = lastVisibleBefore(regionBegin, &found);
-    std::vector<Token> checked;
-    for (const Token &token : region) {
-        if (token.kind == Kind::Run && token.run == 'p' && found && previous != '\n')
-            continue;
+    char32_t previous = 0;
+    auto append = [&](const Token &token) {
+        out.push_back(token);
         if (width(token) > 0) {
             found = true;
-            previous = token.kind == Kind::Char ? token.code : objectCharacter;
+            previous = lastCode(token);
         }
-        checked.push_back(token);
-    }
+    };
+    auto isRun = [](const Token &token, char run) {
+        return token.kind == Kind::Run && token.run == run;
+    };
 
-    m_tokens.erase(m_tokens.begin() + regionBegin, m_tokens.begin() + regionEnd);
-    m_tokens.insert(m_tokens.begin() + regionBegin, checked.begin(), checked.end());
+    size_t cursor = 0;
+    for (const TextDiff::Hunk &hunk : hunks) {
+        const size_t startToken = tokenAt[hunk.oldBegin];
+        size_t regionBegin = startToken;
+        while (regionBegin > cursor && isZeroWidth(m_tokens[regionBegin - 1]))
+            --regionBegin;
+        for (size_t i = cursor; i < regionBegin; ++i)
+            append(m_tokens[i]);
+
+        const std::vector<Token> atStart(
+            m_tokens.begin() + regionBegin, m_tokens.begin() + startToken);
+        std::vector<Token> inner;
+        std::vector<Token> atEnd;
+        size_t regionEnd = startToken;
+        if (hunk.oldBegin < hunk.oldEnd) {
+            const size_t lastToken = tokenAt[hunk.oldEnd - 1];
+            regionEnd = tokenAt[hunk.oldEnd];
+            for (size_t i = startToken + 1; i < lastToken; ++i) {
+                if (isZeroWidth(m_tokens[i]))
+                    inner.push_back(m_tokens[i]);
+            }
+            atEnd.assign(m_tokens.begin() + lastToken + 1, m_tokens.begin() + regionEnd);
+        }
+        const std::u32string_view inserted
+            = target.substr(hunk.newBegin, hunk.newEnd - hunk.newBegin);
+
+        // Of the markers inside the replaced stretch only the last of each kind still matters:
+        // it moves behind the new text so that the text after the match keeps its run.
+        std::vector<Token> region = atStart;
+        for (const char32_t code : inserted)
+            region.push_back(character(code));
+        for (size_t i = 0; i < inner.size(); ++i) {
+            const Token &token = inner[i];
+            if (token.kind == Kind::Run) {
+                const auto same = [&](const Token &t) {
+                    return isRun(t, token.run);
+                };
+                if (std::any_of(inner.begin() + i + 1, inner.end(), same)
+                    || (!inserted.empty() && std::any_of(atEnd.begin(), atEnd.end(), same)))
+                    continue;
+            }
+            region.push_back(token);
+        }
+        region.insert(region.end(), atEnd.begin(), atEnd.end());
+        if (inserted.empty()) {
+            // Markers with nothing between them: each kind's last one is the one in effect.
+            std::vector<Token> deduplicated;
+            for (size_t i = 0; i < region.size(); ++i) {
+                const Token &token = region[i];
+                const bool later = token.kind == Kind::Run
+                    && std::any_of(region.begin() + i + 1, region.end(),
+                        [&](const Token &t) { return isRun(t, token.run); });
+                if (!later)
+                    deduplicated.push_back(token);
+            }
+            region = std::move(deduplicated);
+        }
+        // A paragraph run may start only at the beginning of the text or after a line break.
+        for (const Token &token : region) {
+            if (isRun(token, 'p') && found && previous != '\n')
+                continue;
+            append(token);
+        }
+        cursor = regionEnd;
+    }
+    for (size_t i = cursor; i < m_tokens.size(); ++i)
+        append(m_tokens[i]);
+    m_tokens = std::move(out);
 }
 
 QByteArray TextContent::indexOf(const Token &token) const

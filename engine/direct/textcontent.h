@@ -1,5 +1,7 @@
 #pragma once
 
+#include "textdiff.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -58,11 +60,11 @@ private:
     static Token character(char32_t code);
     int width(const Token &token) const;
     bool isZeroWidth(const Token &token) const;
-    std::u32string visible(std::vector<bool> *fixed) const;
-    void convertTouchedFields(int begin, int end);
-    size_t tokenOfVisible(int position) const;
-    void replace(int begin, int end, std::u32string_view inserted);
-    char32_t lastVisibleBefore(size_t index, bool *found) const;
+    std::u32string visible(TextDiff::Anchors *anchors) const;
+    static bool touches(const TextDiff::Hunk &hunk, int begin, int end);
+    void convertTouchedFields(const std::vector<TextDiff::Hunk> &hunks);
+    char32_t lastCode(const Token &token) const;
+    void apply(const std::vector<TextDiff::Hunk> &hunks, std::u32string_view target);
     QByteArray indexOf(const Token &token) const;
 
     QByteArray m_raw;

@@ -1,16 +1,23 @@
 #include "textdiff.h"
 
+#include <QChar>
+
 #include <algorithm>
+#include <map>
+#include <string>
 
 namespace TextDiff {
 
 namespace {
 
-// Myers' difference algorithm, splitting at the middle snake so that memory stays linear.
-class Differ
+// Myers' difference algorithm over any sequence, splitting at the middle snake so that memory
+// stays linear.
+template<typename Element> class Differ
 {
 public:
-    Differ(std::u32string_view a, std::u32string_view b)
+    using Sequence = std::basic_string_view<Element>;
+
+    Differ(Sequence a, Sequence b)
         : m_a(a)
         , m_b(b)
     { }
@@ -22,7 +29,7 @@ public:
     }
 
 private:
-    void emit(int a0, int a1, int b0, int b1)
+    void add(int a0, int a1, int b0, int b1)
     {
         if (!m_hunks.empty() && m_hunks.back().oldEnd == a0 && m_hunks.back().newEnd == b0) {
             m_hunks.back().oldEnd = a1;
@@ -45,13 +52,13 @@ private:
         if (a0 == a1 && b0 == b1)
             return;
         if (a0 == a1 || b0 == b1) {
-            emit(a0, a1, b0, b1);
+            add(a0, a1, b0, b1);
             return;
         }
         int x = 0;
         int y = 0;
         if (!middleSnake(a0, a1, b0, b1, &x, &y) || (x == a0 && y == b0) || (x == a1 && y == b1)) {
-            emit(a0, a1, b0, b1);
+            add(a0, a1, b0, b1);
             return;
         }
         compareRange(a0, x, b0, y);
@@ -96,13 +103,11 @@ private:
                     k1start += 2;
                 } else if (front) {
                     const int k2Offset = offset + delta - k1;
-                    if (k2Offset >= 0 && k2Offset < length && backward[k2Offset] != -1) {
-                        const int x2 = n - backward[k2Offset];
-                        if (x1 >= x2) {
-                            *splitX = a0 + x1;
-                            *splitY = b0 + y1;
-                            return true;
-                        }
+                    if (k2Offset >= 0 && k2Offset < length && backward[k2Offset] != -1
+                        && x1 >= n - backward[k2Offset]) {
+                        *splitX = a0 + x1;
+                        *splitY = b0 + y1;
+                        return true;
                     }
                 }
             }
@@ -140,20 +145,38 @@ private:
         return false;
     }
 
-    std::u32string_view m_a;
-    std::u32string_view m_b;
+    Sequence m_a;
+    Sequence m_b;
     std::vector<Hunk> m_hunks;
     // Bounds the work on long, wholly different texts; they then become one change.
-    long long m_budget = 20'000'000;
+    long long m_budget = 50'000'000;
 };
 
-bool anyFixed(const std::vector<bool> &fixed, int begin, int end)
+bool isWordCharacter(char32_t code)
 {
-    for (int i = begin; i < end; ++i) {
-        if (i < int(fixed.size()) && fixed[i])
-            return true;
+    return code == U'_' || QChar::isLetterOrNumber(code) || QChar::isMark(code);
+}
+
+// The text cut into words and single other characters, each named by a number that equal
+// pieces share; starts holds where each piece begins, and one more entry for the end.
+std::vector<int> pieces(
+    std::u32string_view text, std::map<std::u32string_view, int> &names, std::vector<int> &starts)
+{
+    std::vector<int> result;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t end = i + 1;
+        if (isWordCharacter(text[i])) {
+            while (end < text.size() && isWordCharacter(text[end]))
+                ++end;
+        }
+        const auto name = names.emplace(text.substr(i, end - i), int(names.size())).first;
+        result.push_back(name->second);
+        starts.push_back(int(i));
+        i = end;
     }
-    return false;
+    starts.push_back(int(text.size()));
+    return result;
 }
 
 int weight(const Hunk &hunk)
@@ -161,26 +184,59 @@ int weight(const Hunk &hunk)
     return std::max(hunk.oldEnd - hunk.oldBegin, hunk.newEnd - hunk.newBegin);
 }
 
+bool anchored(const Anchors &anchors, int begin, int end)
+{
+    for (int i = begin; i < end; ++i) {
+        if (i < int(anchors.fixed.size()) && anchors.fixed[i])
+            return true;
+    }
+    for (int i = begin; i <= end; ++i) {
+        if (i < int(anchors.runStarts.size()) && anchors.runStarts[i])
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::vector<Hunk> compare(
-    std::u32string_view before, std::u32string_view after, const std::vector<bool> &fixed)
+    std::u32string_view before, std::u32string_view after, const Anchors &anchors)
 {
-    const std::vector<Hunk> raw = Differ(before, after).run();
+    std::map<std::u32string_view, int> names;
+    std::vector<int> beforeStarts;
+    std::vector<int> afterStarts;
+    const std::vector<int> beforePieces = pieces(before, names, beforeStarts);
+    const std::vector<int> afterPieces = pieces(after, names, afterStarts);
+    const std::vector<Hunk> wordHunks
+        = Differ<int>(std::basic_string_view<int>(beforePieces.data(), beforePieces.size()),
+            std::basic_string_view<int>(afterPieces.data(), afterPieces.size()))
+              .run();
+
     std::vector<Hunk> merged;
-    merged.reserve(raw.size());
-    for (const Hunk &hunk : raw) {
-        merged.push_back(hunk);
-        while (merged.size() >= 2) {
-            Hunk &left = merged[merged.size() - 2];
-            const Hunk &right = merged.back();
-            const int gap = right.oldBegin - left.oldEnd;
-            if (gap > std::min(weight(left), weight(right))
-                || anyFixed(fixed, left.oldEnd, right.oldBegin))
-                break;
-            left.oldEnd = right.oldEnd;
-            left.newEnd = right.newEnd;
-            merged.pop_back();
+    for (const Hunk &words : wordHunks) {
+        const int oldBegin = beforeStarts[words.oldBegin];
+        const int newBegin = afterStarts[words.newBegin];
+        const std::vector<Hunk> characters
+            = Differ<char32_t>(before.substr(oldBegin, beforeStarts[words.oldEnd] - oldBegin),
+                after.substr(newBegin, afterStarts[words.newEnd] - newBegin))
+                  .run();
+        for (Hunk hunk : characters) {
+            hunk.oldBegin += oldBegin;
+            hunk.oldEnd += oldBegin;
+            hunk.newBegin += newBegin;
+            hunk.newEnd += newBegin;
+            merged.push_back(hunk);
+            while (merged.size() >= 2) {
+                Hunk &left = merged[merged.size() - 2];
+                const Hunk &right = merged.back();
+                const int gap = right.oldBegin - left.oldEnd;
+                if (gap > std::min(weight(left), weight(right))
+                    || anchored(anchors, left.oldEnd, right.oldBegin))
+                    break;
+                left.oldEnd = right.oldEnd;
+                left.newEnd = right.newEnd;
+                merged.pop_back();
+            }
         }
     }
     return merged;

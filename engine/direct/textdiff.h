@@ -16,10 +16,22 @@ struct Hunk
     int newEnd = 0;
 };
 
-// The changes that turn before into after, left to right and never touching. Short equal
-// stretches between two changes are folded into one change, as a whole-word replacement
-// would be, unless before marks one of their characters as fixed (a field, a line break).
+// What the old text holds besides its characters.
+struct Anchors
+{
+    // Per character: it belongs to a field or is a line break, and no change may be widened
+    // over it.
+    std::vector<bool> fixed;
+    // Per position (one more than characters): a run starts there, and no change may be
+    // widened over it.
+    std::vector<bool> runStarts;
+};
+
+// The changes that turn before into after, left to right and never touching. Words are
+// compared first, then the characters of changed words. A short equal stretch between two
+// changes is folded into one change, as a whole-word replacement would be, unless an anchor
+// lies in or at it.
 std::vector<Hunk> compare(
-    std::u32string_view before, std::u32string_view after, const std::vector<bool> &fixed);
+    std::u32string_view before, std::u32string_view after, const Anchors &anchors);
 
 } // namespace TextDiff

@@ -182,6 +182,21 @@ TEST(TextContent, cdataReadsAsItsCharactersAndIsWrittenEscaped)
     EXPECT_EQ(content.serialize({}, "\r\n"), QByteArray("a&lt;b\r\n"));
 }
 
+TEST(TextContent, manyMatchesAcrossManyRunsAreAllReplacedInPlace)
+{
+    QByteArray content;
+    QString text;
+    for (int i = 0; i < 3000; ++i) {
+        content += "<cp IX='" + QByteArray::number(i % 2) + "'/>ab ";
+        text += QStringLiteral("ab ");
+    }
+    content += "\r\n";
+    TextContent parsed = TextContent::parse(content, {}, false);
+    ASSERT_EQ(parsed.text(), text);
+    ASSERT_TRUE(parsed.setText(QString(text).replace(QLatin1Char('a'), QStringLiteral("xy"))));
+    EXPECT_EQ(parsed.serialize({}, "\r\n"), QByteArray(content).replace("a", "xy"));
+}
+
 TEST(TextContent, refusesUnknownReferences)
 {
     EXPECT_THROW(TextContent::parse("a &nbsp; b", {}, false), Failure);
@@ -191,11 +206,24 @@ TEST(TextDiff, foldsShortEqualStretchesIntoOneChange)
 {
     const std::u32string before = U"Hello World";
     const std::u32string after = U"Howdy World";
-    const auto hunks = TextDiff::compare(before, after, std::vector<bool>(before.size(), false));
+    const auto hunks = TextDiff::compare(before, after, {});
     ASSERT_EQ(hunks.size(), 1u);
     EXPECT_EQ(hunks[0].oldBegin, 1);
     EXPECT_EQ(hunks[0].oldEnd, 5);
     EXPECT_EQ(hunks[0].newEnd, 5);
+}
+
+TEST(TextDiff, neverFoldsAnEqualStretchWhereARunStarts)
+{
+    const std::u32string before = U"aXb";
+    const std::u32string after = U"cXd";
+    EXPECT_EQ(TextDiff::compare(before, after, {}).size(), 1u);
+    TextDiff::Anchors anchors;
+    anchors.runStarts = {false, true, false, false};
+    EXPECT_EQ(TextDiff::compare(before, after, anchors).size(), 2u);
+    anchors.runStarts = {false, false, false, false};
+    anchors.fixed = {false, true, false};
+    EXPECT_EQ(TextDiff::compare(before, after, anchors).size(), 2u);
 }
 
 TEST(TextDiff, findsSeparateChangesInALongText)
@@ -207,7 +235,7 @@ TEST(TextDiff, findsSeparateChangesInALongText)
     after[0] = U'W';
     after[5000] = U'W';
     after[9995] = U'W';
-    const auto hunks = TextDiff::compare(before, after, std::vector<bool>(before.size(), false));
+    const auto hunks = TextDiff::compare(before, after, {});
     ASSERT_EQ(hunks.size(), 3u);
     EXPECT_EQ(hunks[1].oldBegin, 5000);
     EXPECT_EQ(hunks[1].oldEnd, 5001);
