@@ -96,16 +96,29 @@ std::unique_ptr<DrawingFile> DrawingFile::open(const QString &path)
     return nullptr;
 }
 
-void DrawingFile::index(Master &master, const XmlPart &part, pugi::xml_node shapes)
+void DrawingFile::index(Master &master, const XmlPart &part, pugi::xml_node shapes, bool topLevel)
 {
     for (pugi::xml_node shape : shapes.children()) {
         if (!part.is(shape, "Shape"))
             continue;
-        if (shapes == master.source.shapes && std::strcmp(shape.attribute("Del").value(), "1") != 0)
-            master.topLevel.push_back(shape);
-        master.byId.emplace(shape.attribute("ID").value(), shape);
-        if (const pugi::xml_node members = part.child(shape, "Shapes"))
-            index(master, part, members);
+        const std::string id = shape.attribute("ID").value();
+        if (topLevel && std::strcmp(shape.attribute("Del").value(), "1") != 0)
+            master.topLevel.push_back(id);
+        MasterShape summary;
+        if (const pugi::xml_node text = part.child(shape, "Text")) {
+            const XmlScan::ElementSpan where = part.span(text);
+            summary.hasText = true;
+            summary.textContent = part.slice(where.startTagEnd, where.contentEnd).toByteArray();
+            summary.textPrefix = XmlScan::prefixOf(text.name()).toByteArray();
+        }
+        summary.lock = sheetFormat().findLock(part, shape);
+        if (summary.lock)
+            summary.lock->element = pugi::xml_node();
+        const pugi::xml_node members = part.child(shape, "Shapes");
+        summary.hasMembers = members && part.child(members, "Shape");
+        master.byId.emplace(id, std::move(summary));
+        if (members)
+            index(master, part, members, false);
     }
 }
 
@@ -115,25 +128,27 @@ const DrawingFile::Master &DrawingFile::master(const QByteArray &id)
     if (found != m_masters.end())
         return found->second;
     Master entry;
-    entry.source = loadMaster(id);
-    if (entry.source.part && entry.source.shapes)
-        index(entry, *entry.source.part, entry.source.shapes);
+    const MasterSource source = loadMaster(id);
+    if (source.part && source.shapes)
+        index(entry, *source.part, source.shapes, true);
     return m_masters.emplace(id, std::move(entry)).first->second;
 }
 
-DrawingFile::MasterShape DrawingFile::masterShapeOf(const XmlPart &part, pugi::xml_node shape)
+const DrawingFile::MasterShape *DrawingFile::masterShapeOf(
+    const XmlPart &part, pugi::xml_node shape)
 {
     if (const pugi::xml_attribute masterId = shape.attribute("Master")) {
         // An instance inherits from the master's shape when the master has exactly one; a
         // master of several shapes gives them to the instance as members instead.
         const Master &found = master(masterId.value());
-        if (found.topLevel.size() == 1)
-            return { found.source.part, found.topLevel.front() };
-        return {};
+        if (found.topLevel.size() != 1)
+            return nullptr;
+        const auto it = found.byId.find(found.topLevel.front());
+        return it == found.byId.end() ? nullptr : &it->second;
     }
     const pugi::xml_attribute masterShape = shape.attribute("MasterShape");
     if (!masterShape)
-        return {};
+        return nullptr;
     for (pugi::xml_node node = shape.parent(); node; node = node.parent()) {
         if (!part.is(node, "Shape"))
             continue;
@@ -142,25 +157,19 @@ DrawingFile::MasterShape DrawingFile::masterShapeOf(const XmlPart &part, pugi::x
             continue;
         const Master &found = master(masterId.value());
         const auto it = found.byId.find(masterShape.value());
-        if (it == found.byId.end())
-            return {};
-        return { found.source.part, it->second };
+        return it == found.byId.end() ? nullptr : &it->second;
     }
-    return {};
+    return nullptr;
 }
 
 bool DrawingFile::masterHasMembers(const XmlPart &part, pugi::xml_node shape)
 {
     if (const pugi::xml_attribute masterId = shape.attribute("Master")) {
-        const Master &found = master(masterId.value());
-        if (found.topLevel.size() > 1)
+        if (master(masterId.value()).topLevel.size() > 1)
             return true;
     }
-    const MasterShape inherited = masterShapeOf(part, shape);
-    if (!inherited.shape)
-        return false;
-    const pugi::xml_node members = inherited.part->child(inherited.shape, "Shapes");
-    return members && inherited.part->child(members, "Shape");
+    const MasterShape *inherited = masterShapeOf(part, shape);
+    return inherited && inherited->hasMembers;
 }
 
 void DrawingFile::saveAs(const QString &path)

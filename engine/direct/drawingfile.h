@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sheetformat.h"
 #include "xmlpart.h"
 
 #include <QByteArray>
@@ -7,11 +8,10 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-class SheetFormat;
 
 // One open drawing file of either format: its pages, its masters as far as inheritance needs
 // them, and writing it back. The formats differ in where things are kept, not in what an edit
@@ -25,11 +25,14 @@ public:
         XmlPart *part = nullptr;
         pugi::xml_node container;
     };
-    // The shape in a master that a page shape inherits from.
+    // What a page shape can inherit from a master shape: its text and its lock cell.
     struct MasterShape
     {
-        const XmlPart *part = nullptr;
-        pugi::xml_node shape;
+        bool hasText = false;
+        QByteArray textContent; // the bytes between the Text element's tags
+        QByteArray textPrefix;
+        std::optional<SheetFormat::Cell> lock;
+        bool hasMembers = false;
     };
 
     // Reads the file and tells its format by its first bytes. Throws a Failure whose
@@ -47,9 +50,9 @@ public:
     virtual ShapeList pageShapes(int index) = 0;
     virtual const SheetFormat &sheetFormat() const = 0;
 
-    // The master shape a page shape inherits from, or none. Throws a Failure when the master
-    // the shape names cannot be read.
-    MasterShape masterShapeOf(const XmlPart &part, pugi::xml_node shape);
+    // The master shape a page shape inherits from, or nullptr. Throws a Failure when the
+    // master the shape names cannot be read.
+    const MasterShape *masterShapeOf(const XmlPart &part, pugi::xml_node shape);
     // True when the shape's master gives it member shapes.
     bool masterHasMembers(const XmlPart &part, pugi::xml_node shape);
 
@@ -63,11 +66,13 @@ public:
 protected:
     DrawingFile(QString path, QByteArray bytes);
 
-    // A master's Shapes element, in its part.
+    // A master's Shapes element, in its part; owned when the part serves nothing else, so that
+    // it is released once its shapes are summed up.
     struct MasterSource
     {
         const XmlPart *part = nullptr;
         pugi::xml_node shapes;
+        std::unique_ptr<XmlPart> owned;
     };
     // The master with the ID; empty when the drawing has none. Throws a Failure on damage.
     virtual MasterSource loadMaster(const QByteArray &id) = 0;
@@ -83,12 +88,11 @@ protected:
 private:
     struct Master
     {
-        MasterSource source;
-        std::vector<pugi::xml_node> topLevel;
-        std::unordered_map<std::string, pugi::xml_node> byId;
+        std::vector<std::string> topLevel;
+        std::unordered_map<std::string, MasterShape> byId;
     };
     const Master &master(const QByteArray &id);
-    void index(Master &master, const XmlPart &part, pugi::xml_node shapes);
+    void index(Master &master, const XmlPart &part, pugi::xml_node shapes, bool topLevel);
 
     QString m_path;
     QByteArray m_bytes;

@@ -163,17 +163,18 @@ DrawingFile::MasterSource PackageDrawing::loadMaster(const QByteArray &id)
         const auto found = m_masterParts.find(id);
         if (found == m_masterParts.end())
             return {};
-        std::unique_ptr<XmlPart> &content = m_masterContents[found->second];
-        if (!content) {
-            std::unique_ptr<XmlPart> part = readPart(found->second);
-            if (XmlScan::localNameOf(part->root().name()) != QByteArrayView("MasterContents")) {
-                throw Failure(QStringLiteral("the master %1 refers to the part %2, which holds "
-                                             "no master")
-                                  .arg(QString::fromUtf8(id), found->second));
-            }
-            content = std::move(part);
+        // The part is summed up and released: masters are only read.
+        std::unique_ptr<XmlPart> part = readPart(found->second);
+        if (XmlScan::localNameOf(part->root().name()) != QByteArrayView("MasterContents")) {
+            throw Failure(QStringLiteral("the master %1 refers to the part %2, which holds "
+                                         "no master")
+                              .arg(QString::fromUtf8(id), found->second));
         }
-        return { content.get(), content->child(content->root(), "Shapes") };
+        MasterSource source;
+        source.part = part.get();
+        source.shapes = part->child(part->root(), "Shapes");
+        source.owned = std::move(part);
+        return source;
     } catch (const Failure &failure) {
         throw Failure(unreadable(failure.description()));
     }

@@ -52,7 +52,6 @@ private:
     bool m_mastersRead = false;
     QString m_mastersFailure;
     std::map<QByteArray, QString> m_masterParts;
-    std::map<QString, std::unique_ptr<XmlPart>> m_masterContents;
     PackageSheetFormat m_format;
     bool m_signed = false;
 };

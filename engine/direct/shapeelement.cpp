@@ -67,11 +67,9 @@ void ShapeElement::readLock()
         formula = formulaOf(*local);
     } else {
         std::optional<QString> inherited;
-        const DrawingFile::MasterShape master = m_file.masterShapeOf(m_part, m_element);
-        if (master.shape) {
-            if (const auto cell = format.findLock(*master.part, master.shape))
-                inherited = isInherited(*cell) ? cell->value : formulaOf(*cell);
-        }
+        const DrawingFile::MasterShape *master = m_file.masterShapeOf(m_part, m_element);
+        if (master && master->lock)
+            inherited = isInherited(*master->lock) ? master->lock->value : formulaOf(*master->lock);
         if (inherited)
             formula = *inherited;
         else if (local)
@@ -123,24 +121,24 @@ void ShapeElement::readText()
     if (m_textRead)
         return;
     m_textNode = m_part.child(m_element, "Text");
-    const XmlPart *source = &m_part;
-    pugi::xml_node text = m_textNode;
+    QByteArray content;
     bool inherited = false;
-    if (!text) {
-        const DrawingFile::MasterShape master = m_file.masterShapeOf(m_part, m_element);
-        if (master.shape) {
-            source = master.part;
-            text = master.part->child(master.shape, "Text");
-            inherited = true;
-        }
+    bool hasText = false;
+    if (m_textNode) {
+        const XmlScan::ElementSpan where = m_part.span(m_textNode);
+        content = m_part.slice(where.startTagEnd, where.contentEnd).toByteArray();
+        m_sourcePrefix = XmlScan::prefixOf(m_textNode.name()).toByteArray();
+        hasText = true;
+    } else if (const DrawingFile::MasterShape *master = m_file.masterShapeOf(m_part, m_element);
+               master && master->hasText) {
+        content = master->textContent;
+        m_sourcePrefix = master->textPrefix;
+        inherited = true;
+        hasText = true;
     }
-    if (text) {
-        const XmlScan::ElementSpan where = source->span(text);
-        m_sourcePrefix = XmlScan::prefixOf(text.name()).toByteArray();
+    if (hasText) {
         try {
-            m_originalText = TextContent::parse(
-                source->slice(where.startTagEnd, where.contentEnd).toByteArray(), m_sourcePrefix,
-                inherited);
+            m_originalText = TextContent::parse(content, m_sourcePrefix, inherited);
         } catch (const Failure &failure) {
             throw Failure(m_file.unreadable(failure.description()));
         }

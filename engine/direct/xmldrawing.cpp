@@ -57,7 +57,10 @@ DrawingFile::MasterSource XmlDrawing::loadMaster(const QByteArray &id)
     const auto found = m_masters.find(id);
     if (found == m_masters.end())
         return {};
-    return { m_part.get(), m_part->child(found->second, "Shapes") };
+    MasterSource source;
+    source.part = m_part.get();
+    source.shapes = m_part->child(found->second, "Shapes");
+    return source;
 }
 
 bool XmlDrawing::isModified() const
