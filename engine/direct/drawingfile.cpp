@@ -124,14 +124,22 @@ void DrawingFile::index(Master &master, const XmlPart &part, pugi::xml_node shap
 
 const DrawingFile::Master &DrawingFile::master(const QByteArray &id)
 {
-    const auto found = m_masters.find(id);
-    if (found != m_masters.end())
-        return found->second;
-    Master entry;
-    const MasterSource source = loadMaster(id);
-    if (source.part && source.shapes)
-        index(entry, *source.part, source.shapes, true);
-    return m_masters.emplace(id, std::move(entry)).first->second;
+    auto found = m_masters.find(id);
+    if (found == m_masters.end()) {
+        Master entry;
+        try {
+            const MasterSource source = loadMaster(id);
+            if (source.part && source.shapes)
+                index(entry, *source.part, source.shapes, true);
+        } catch (const Failure &failure) {
+            entry = Master();
+            entry.failure = failure.description();
+        }
+        found = m_masters.emplace(id, std::move(entry)).first;
+    }
+    if (!found->second.failure.isEmpty())
+        throw Failure(found->second.failure);
+    return found->second;
 }
 
 const DrawingFile::MasterShape *DrawingFile::masterShapeOf(

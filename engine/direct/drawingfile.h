@@ -88,6 +88,7 @@ protected:
 private:
     struct Master
     {
+        QString failure; // why the master cannot be read, told again at every use
         std::vector<std::string> topLevel;
         std::unordered_map<std::string, MasterShape> byId;
     };
