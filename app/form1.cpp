@@ -6,6 +6,8 @@
 #include "failure.h"
 #include "globals.h"
 #include "homepage.h"
+#include "isinstalled.h"
+#include "replacerun.h"
 #include "settingsstore.h"
 #include "textconversion.h"
 
@@ -53,7 +55,8 @@ QLabel *label(QWidget *parent, const char *name, const QString &text)
 
 } // namespace
 
-Form1::Form1(SettingsStore &settings, Prompter &prompter, const QString &programFolder,
+Form1::Form1(SettingsStore &settings, Prompter &prompter, Automation::ApplicationFactory &factory,
+             const QString &programFolder,
              std::function<int()> drawHomePageNumber, StartupHooks hooks, QWidget *parent)
     : QWidget(parent),
       ListView1(named(new QTreeWidget(this), "ListView1")),
@@ -81,11 +84,19 @@ Form1::Form1(SettingsStore &settings, Prompter &prompter, const QString &program
       ProgressBar1(named(new QProgressBar(this), "ProgressBar1")),
       m_settings(settings),
       m_prompter(prompter),
+      m_factory(factory),
       m_programFolder(programFolder),
       m_drawHomePageNumber(std::move(drawHomePageNumber)),
       m_hooks(std::move(hooks)),
-      m_applicationTitle(QString::fromLatin1(Main::productName))
+      m_applicationTitle(QString::fromLatin1(Main::productName)),
+      m_sets(*Combo1, *Combo2)
 {
+    if (!m_hooks.checkVisioInstalled) {
+        m_hooks.checkVisioInstalled = [](Form1 &form) {
+            IsInstalled::CheckVisioInstalled(form.m_factory, form.m_prompter,
+                                             form.m_applicationTitle);
+        };
+    }
     setObjectName(QStringLiteral("Form1"));
     buildLayout();
     setAccessibleNames();
@@ -218,6 +229,7 @@ void Form1::setAccessibleNames()
 void Form1::connectHandlers()
 {
     connect(Check2, &QCheckBox::clicked, this, &Form1::Check2_Click);
+    connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
     connect(TabControl1, &QTabWidget::currentChanged, this,
             &Form1::TabControl1_SelectedChanged);
     for (QPushButton *pushButton : {PushButton1, PushButton2, PushButton3, PushButton4,
@@ -330,6 +342,66 @@ void Form1::mouseMoveEvent(QMouseEvent *event)
     if (!childAt(event->position().toPoint()))
         applyDefaultPointerRule();
     QWidget::mouseMoveEvent(event);
+}
+
+void Form1::PushButton7_Click()
+{
+    if (!m_replaceRun) {
+        m_replaceRun = std::make_unique<ReplaceRun>(*this, *this, m_factory, m_prompter, m_waiter,
+                                                    m_applicationTitle);
+    }
+    m_replaceRun->start();
+}
+
+int Form1::rowCount() const
+{
+    return ListView1->topLevelItemCount();
+}
+
+std::optional<QString> Form1::rowText(int row) const
+{
+    const QTreeWidgetItem *item = ListView1->topLevelItem(row - 1);
+    return item ? std::optional<QString>(item->text(0)) : std::nullopt;
+}
+
+int Form1::selectedTab() const
+{
+    return TabControl1->currentIndex();
+}
+
+QString Form1::findText() const
+{
+    return Text1->text();
+}
+
+QString Form1::replaceText() const
+{
+    return Text2->text();
+}
+
+bool Form1::matchCase() const
+{
+    return Check2->isChecked();
+}
+
+void Form1::setProgressValue(int percent)
+{
+    ProgressBar1->setValue(percent);
+}
+
+void Form1::setProgressText(const QString &text)
+{
+    ProgressBar1->setFormat(text);
+}
+
+void Form1::setBusyPointer(bool busy)
+{
+    setPointer(busy ? Pointer::Busy : Pointer::Default);
+}
+
+void Form1::processEvents()
+{
+    QCoreApplication::processEvents();
 }
 
 void Form1::Check2_Click()

@@ -1,15 +1,21 @@
 #pragma once
 
+#include "combosetssource.h"
+#include "replacerundisplay.h"
+#include "replaceruninputs.h"
 #include "startuphooks.h"
+#include "systemwaiter.h"
 
 #include <QCursor>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Prompter;
+class ReplaceRun;
 class SettingsStore;
 class QCheckBox;
 class QComboBox;
@@ -21,9 +27,14 @@ class QPushButton;
 class QTabWidget;
 class QTreeWidget;
 
+namespace Automation {
+class ApplicationFactory;
+}
+
 // The main window. Every control is a public member named as the control, and its objectName
 // is the same name, so other parts of the program and tests read and drive it directly.
-class Form1 final : public QWidget
+// It is also what the replace run reads its inputs from and shows its progress on.
+class Form1 final : public QWidget, public ReplaceRunInputs, public ReplaceRunDisplay
 {
     Q_OBJECT
 
@@ -31,10 +42,13 @@ public:
     // The window's mouse pointer, numbered as the pointer values of the original design.
     enum class Pointer { Default = 0, Busy = 11, Custom = 99 };
 
-    // settings, prompter and the hooks' owners must outlive the window. programFolder is
-    // where the optional files beside the program are looked up; drawHomePageNumber gives
-    // 1 to 100 and decides whether the home page opens at start-up.
-    Form1(SettingsStore &settings, Prompter &prompter, const QString &programFolder,
+    // settings, prompter, factory and the hooks' owners must outlive the window. factory
+    // makes the drawing application objects; programFolder is where the optional files
+    // beside the program are looked up; drawHomePageNumber gives 1 to 100 and decides whether
+    // the home page opens at start-up. Without a hook of its own, the last start-up step
+    // checks that the drawing application can be started.
+    Form1(SettingsStore &settings, Prompter &prompter, Automation::ApplicationFactory &factory,
+          const QString &programFolder,
           std::function<int()> drawHomePageNumber, StartupHooks hooks = {},
           QWidget *parent = nullptr);
     ~Form1() override;
@@ -62,6 +76,22 @@ public:
     // True once the window was closed: the program is ending, and a long operation that lets
     // events run should stop at its next chance.
     bool isUnloaded() const { return m_unloaded; }
+
+    // What the replace run reads, each time it needs it.
+    int rowCount() const override;
+    std::optional<QString> rowText(int row) const override;
+    int selectedTab() const override;
+    QString findText() const override;
+    QString replaceText() const override;
+    const SetsSource &sets() const override { return m_sets; }
+    bool matchCase() const override;
+    bool programEnding() const override { return m_unloaded; }
+
+    // What the replace run shows.
+    void setProgressValue(int percent) override;
+    void setProgressText(const QString &text) override;
+    void setBusyPointer(bool busy) override;
+    void processEvents() override;
 
     // The width of the file list's single column, 7000 twips.
     static constexpr int listColumnWidth = 467;
@@ -108,11 +138,13 @@ private:
     void restoreTabSelection();
 
     void Check2_Click();
+    void PushButton7_Click();
     void TabControl1_SelectedChanged(int index);
     void Form_Unload();
 
     SettingsStore &m_settings;
     Prompter &m_prompter;
+    Automation::ApplicationFactory &m_factory;
     QString m_programFolder;
     std::function<int()> m_drawHomePageNumber;
     StartupHooks m_hooks;
@@ -120,4 +152,9 @@ private:
     Pointer m_pointer = Pointer::Default;
     bool m_unloaded = false;
     std::optional<QCursor> m_handCursor;
+    ComboSetsSource m_sets;
+    SystemWaiter m_waiter;
+    // Made at the first Start Replacing, once the application title is known; its run flag
+    // turns away a click that arrives while a run lets events through.
+    std::unique_ptr<ReplaceRun> m_replaceRun;
 };

@@ -1,3 +1,4 @@
+#include "directengine.h"
 #include "form1.h"
 #include "homepage.h"
 #include "qtprompter.h"
@@ -10,7 +11,8 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     SettingsStore settings;
     QtPrompter prompter;
-    Form1 form(settings, prompter, QCoreApplication::applicationDirPath(),
+    DirectApplicationFactory factory;
+    Form1 form(settings, prompter, factory, QCoreApplication::applicationDirPath(),
                &Main::drawHomePageNumber);
     form.Form_Load();
     form.show();

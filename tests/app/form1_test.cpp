@@ -2,6 +2,7 @@
 
 #include "errorreport.h"
 #include "failure.h"
+#include "fakeautomation.h"
 #include "homepage.h"
 #include "scriptedprompter.h"
 #include "settingsstore.h"
@@ -138,7 +139,7 @@ protected:
         m_form.reset();
         m_settings = std::make_unique<SettingsStore>(iniPath());
         m_form = std::make_unique<Form1>(*m_settings, prompter ? *prompter : m_prompter,
-                                         programFolder(), [draw] { return draw; },
+                                         m_automation, programFolder(), [draw] { return draw; },
                                          std::move(hooks));
         m_form->Form_Load();
         m_form->show();
@@ -148,6 +149,7 @@ protected:
     void restart() { start(); }
 
     QTemporaryDir m_dir;
+    FakeAutomation m_automation;
     ScriptedPrompter m_prompter;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<Form1> m_form;
@@ -583,7 +585,7 @@ TEST_F(Form1Test, PreferenceThatCannotBeStoredIsIgnoredQuietly)
     SettingsStore broken(m_dir.filePath(QStringLiteral("blocked/Halvery.ini")));
     EXPECT_THROW(broken.write(QStringLiteral("Probe"), QStringLiteral("1")), Failure);
 
-    Form1 form(broken, m_prompter, programFolder(), [] { return 50; });
+    Form1 form(broken, m_prompter, m_automation, programFolder(), [] { return 50; });
     form.Form_Load();
     form.show();
     QTest::mouseClick(form.Check2, Qt::LeftButton, {}, QPoint(8, form.Check2->height() / 2));
@@ -609,4 +611,96 @@ TEST_F(Form1Test, ClosingTheMainWindowEndsTheProgram)
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(other.isVisible());
     EXPECT_TRUE(form.isUnloaded());
+}
+
+namespace {
+
+FakeDrawing drawingWithText(const QString &text)
+{
+    FakeDrawing drawing;
+    drawing.pages.push_back({{FakeShape{1, text, QStringLiteral("1"), {}}}});
+    return drawing;
+}
+
+void addRow(Form1 &form, const QString &path)
+{
+    form.ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList{path}));
+}
+
+} // namespace
+
+TEST_F(Form1Test, StartReplacingCarriesThePairOverEveryRowWithProgressOnTheWindow)
+{
+    const QStringList paths = {QStringLiteral("/d/a.vsdx"), QStringLiteral("/d/b.vsdx"),
+                               QStringLiteral("/d/c.vsdx")};
+    for (const QString &path : paths)
+        m_automation.addFile(path, drawingWithText(QStringLiteral("Site A, site B")));
+    Form1 &form = start();
+    for (const QString &path : paths)
+        addRow(form, path);
+    form.Text1->setText(QStringLiteral("site"));
+    form.Text2->setText(QStringLiteral("Place"));
+
+    QStringList seen;
+    m_automation.setListener([&](const QString &line) {
+        if (line.startsWith(QLatin1String("open ")))
+            seen << QStringLiteral("%1 %2 %3").arg(form.ProgressBar1->value())
+                        .arg(form.ProgressBar1->format())
+                        .arg(int(form.pointer()));
+    });
+    m_prompter.answerMessage(MessageAnswer::Ok);
+    QTest::mouseClick(form.PushButton7, Qt::LeftButton);
+
+    EXPECT_EQ(seen, QStringList({QStringLiteral("33 Processing: a.vsdx 11"),
+                                 QStringLiteral("66 Processing: b.vsdx 11"),
+                                 QStringLiteral("100 Processing: c.vsdx 11")}));
+    for (const QString &path : paths)
+        EXPECT_EQ(m_automation.file(path).pages[0].shapes[0].text,
+                  QStringLiteral("Place A, Place B"));
+    EXPECT_EQ(m_prompter.messageTexts(), QStringList({QStringLiteral("Done.")}));
+    EXPECT_EQ(m_prompter.records().back().title, form.applicationTitle());
+    EXPECT_EQ(form.ProgressBar1->value(), 0);
+    EXPECT_EQ(form.ProgressBar1->format(), QStringLiteral("Progress Bar"));
+    EXPECT_EQ(form.pointer(), Form1::Pointer::Default);
+    // Lock cells end as they were.
+    EXPECT_EQ(m_automation.file(paths[0]).pages[0].shapes[0].lock, QStringLiteral("1"));
+}
+
+TEST_F(Form1Test, TheSetsTabAppliesTheDropDownsInOrderUnderMatchCase)
+{
+    m_automation.addFile(QStringLiteral("/d/a.vsdx"), drawingWithText(QStringLiteral("ab AB")));
+    Form1 &form = start();
+    addRow(form, QStringLiteral("/d/a.vsdx"));
+    form.TabControl1->setCurrentIndex(1);
+    form.Combo1->addItems({QStringLiteral("a"), QStringLiteral("xb")});
+    form.Combo2->addItems({QStringLiteral("x"), QStringLiteral("done")});
+    form.Check2->setChecked(true);
+
+    m_prompter.answerMessage(MessageAnswer::Ok);
+    form.PushButton7->click();
+    EXPECT_EQ(m_automation.file(QStringLiteral("/d/a.vsdx")).pages[0].shapes[0].text,
+              QStringLiteral("done AB"));
+}
+
+TEST_F(Form1Test, StartReplacingOnAnEmptyListOnlySaysSo)
+{
+    Form1 &form = start();
+    m_automation.clearTranscript();
+    m_prompter.answerMessage(MessageAnswer::Ok);
+    form.PushButton7->click();
+    EXPECT_EQ(m_prompter.messageTexts(), QStringList({QStringLiteral("No files added.")}));
+    EXPECT_TRUE(m_automation.transcriptLines().isEmpty());
+}
+
+TEST_F(Form1Test, StartUpSaysSoWhenTheDrawingApplicationCannotBeStarted)
+{
+    m_automation.failOn(QStringLiteral("create"));
+    m_prompter.answerMessage(MessageAnswer::Ok);
+    Form1 &form = start();
+    ASSERT_EQ(m_prompter.records().size(), 1u);
+    EXPECT_EQ(m_prompter.records()[0].text,
+              QStringLiteral("Visio is not installed on this computer. You need to have it "
+                             "installed to use this software without error."));
+    EXPECT_EQ(m_prompter.records()[0].icon, MessageIcon::None);
+    EXPECT_TRUE(form.isVisible());
 }
