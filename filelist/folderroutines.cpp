@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <dirent.h>
 #include <set>
@@ -114,10 +115,15 @@ bool HasBadNameChars(const QString &name)
     return false;
 }
 
-bool WildcardMatch(const QString &pattern, const QString &name)
+} // namespace AddFolder
+
+namespace {
+
+// The matcher for a wildcard pattern; none when the pattern matches every name.
+std::optional<QRegularExpression> wildcardMatcher(const QString &pattern)
 {
     if (pattern == QLatin1String("*") || pattern == QLatin1String("*.*"))
-        return true;
+        return std::nullopt;
     QString expression;
     for (const QChar character : pattern) {
         if (character == u'*')
@@ -127,10 +133,23 @@ bool WildcardMatch(const QString &pattern, const QString &name)
         else
             expression += QRegularExpression::escape(QString(character));
     }
-    const QRegularExpression matcher(QRegularExpression::anchoredPattern(expression),
-                                     QRegularExpression::CaseInsensitiveOption
-                                         | QRegularExpression::DotMatchesEverythingOption);
-    return matcher.match(name).hasMatch();
+    return QRegularExpression(QRegularExpression::anchoredPattern(expression),
+                              QRegularExpression::CaseInsensitiveOption
+                                  | QRegularExpression::DotMatchesEverythingOption);
+}
+
+bool matches(const std::optional<QRegularExpression> &matcher, const QString &name)
+{
+    return !matcher || matcher->match(name).hasMatch();
+}
+
+} // namespace
+
+namespace AddFolder {
+
+bool WildcardMatch(const QString &pattern, const QString &name)
+{
+    return matches(wildcardMatcher(pattern), name);
 }
 
 QStringList GetFilesInFolder(const QString &folder, const QString &pattern)
@@ -138,14 +157,20 @@ QStringList GetFilesInFolder(const QString &folder, const QString &pattern)
     QString base = folder;
     if (!base.endsWith(separator))
         base += separator;
-    QDir directory(base);
-    const QStringList entries = directory.entryList(QDir::Files | QDir::Hidden | QDir::System,
-                                                    QDir::NoSort);
+    // readdir rather than QDir: a folder of thousands of drawings should cost no more than
+    // their names.
+    const std::optional<QRegularExpression> matcher = wildcardMatcher(pattern);
     QStringList names;
-    for (const QString &name : entries) {
-        if (WildcardMatch(pattern, name) && IsExistingFile(base + name))
+    DIR *directory = ::opendir(QFile::encodeName(base).constData());
+    if (!directory)
+        return names;
+    while (const dirent *entry = ::readdir(directory)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name != QLatin1String(".") && name != QLatin1String("..")
+            && matches(matcher, name) && IsExistingFile(base + name))
             names << name;
     }
+    ::closedir(directory);
     std::sort(names.begin(), names.end(), lessCaseInsensitive);
     return names;
 }
