@@ -89,11 +89,11 @@ int PackageDrawing::entryOf(const QString &partName, const QString &role) const
     return entry;
 }
 
-std::unique_ptr<XmlPart> PackageDrawing::readPart(const QString &partName)
+std::unique_ptr<XmlPart> PackageDrawing::readPart(const QString &partName, XmlPart::Tree tree)
 {
     const int entry = entryOf(partName, QStringLiteral("the package"));
     return std::make_unique<XmlPart>(
-        QStringLiteral("the part %1").arg(partName), m_zip->read(entry, partName));
+        QStringLiteral("the part %1").arg(partName), m_zip->read(entry, partName), tree);
 }
 
 std::vector<Relationships::Relationship> PackageDrawing::readRelationships(
@@ -116,7 +116,8 @@ DrawingFile::ShapeList PackageDrawing::pageShapes(int index)
     Page &page = m_pages.at(size_t(index));
     if (!page.part && !page.partName.isEmpty()) {
         try {
-            std::unique_ptr<XmlPart> part = readPart(page.partName);
+            std::unique_ptr<XmlPart> part
+                = readPart(page.partName, XmlPart::Tree::WithoutSectionRows);
             if (XmlScan::localNameOf(part->root().name()) != QByteArrayView("PageContents")) {
                 throw Failure(QStringLiteral("the page \"%1\" refers to the part %2, which holds "
                                              "no page")
@@ -164,7 +165,8 @@ DrawingFile::MasterSource PackageDrawing::loadMaster(const QByteArray &id)
         if (found == m_masterParts.end())
             return {};
         // The part is summed up and released: masters are only read.
-        std::unique_ptr<XmlPart> part = readPart(found->second);
+        std::unique_ptr<XmlPart> part
+            = readPart(found->second, XmlPart::Tree::WithoutSectionRows);
         if (XmlScan::localNameOf(part->root().name()) != QByteArrayView("MasterContents")) {
             throw Failure(QStringLiteral("the master %1 refers to the part %2, which holds "
                                          "no master")

@@ -42,7 +42,8 @@ private:
     };
 
     int entryOf(const QString &partName, const QString &role) const;
-    std::unique_ptr<XmlPart> readPart(const QString &partName);
+    std::unique_ptr<XmlPart> readPart(
+        const QString &partName, XmlPart::Tree tree = XmlPart::Tree::Whole);
     std::vector<Relationships::Relationship> readRelationships(const QString &sourcePart);
     void readMasters();
 

@@ -43,7 +43,7 @@ QByteArray declaredEncoding(QByteArrayView bytes)
 
 } // namespace
 
-XmlPart::XmlPart(QString description, const QByteArray &fileBytes)
+XmlPart::XmlPart(QString description, const QByteArray &fileBytes, Tree tree)
     : m_description(std::move(description))
 {
     const QByteArrayView head
@@ -86,14 +86,24 @@ XmlPart::XmlPart(QString description, const QByteArray &fileBytes)
         }
     }
 
-    const unsigned options = pugi::parse_escapes | pugi::parse_doctype;
-    const pugi::xml_parse_result result = m_document.load_buffer(
-        m_bytes.constData(), size_t(m_bytes.size()), options, pugi::encoding_utf8);
-    if (!result) {
+    auto notWellFormed = [this](const char *reason, ptrdiff_t offset) {
         throw Failure(QStringLiteral("%1 is not well-formed XML (%2 at byte %3)")
-                          .arg(m_description, QString::fromUtf8(result.description()))
-                          .arg(result.offset));
+                          .arg(m_description, QString::fromUtf8(reason))
+                          .arg(offset));
+    };
+    // The parser works on its own copy, made here so that the section rows can be blanked in
+    // it without moving any offset.
+    m_parsed = QByteArray(m_bytes.constData(), m_bytes.size());
+    if (tree == Tree::WithoutSectionRows) {
+        const qsizetype mismatch = XmlScan::blankContent(m_parsed, "Section");
+        if (mismatch >= 0)
+            notWellFormed("Start-end tags mismatch", mismatch);
     }
+    const unsigned options = pugi::parse_escapes | pugi::parse_doctype;
+    const pugi::xml_parse_result result = m_document.load_buffer_inplace(
+        m_parsed.data(), size_t(m_parsed.size()), options, pugi::encoding_utf8);
+    if (!result)
+        notWellFormed(result.description(), result.offset);
     for (pugi::xml_node node : m_document.children()) {
         if (node.type() == pugi::node_doctype) {
             throw Failure(QStringLiteral("%1 declares a document type, which drawings never do")

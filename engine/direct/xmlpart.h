@@ -26,9 +26,14 @@ struct Splice
 class XmlPart
 {
 public:
+    // What the tree is built of: every element, or all but the contents of the shapes'
+    // sections (their rows of geometry, characters and so on), which are most of a page or
+    // master and are only ever kept as they are.
+    enum class Tree { Whole, WithoutSectionRows };
+
     // Decodes and parses the bytes; description names the part in failures ("the part
     // /visio/pages/page1.xml"). Throws a Failure on bytes that are no well-formed XML.
-    XmlPart(QString description, const QByteArray &fileBytes);
+    XmlPart(QString description, const QByteArray &fileBytes, Tree tree = Tree::Whole);
     XmlPart(const XmlPart &) = delete;
     XmlPart &operator=(const XmlPart &) = delete;
 
@@ -77,6 +82,7 @@ private:
     QByteArray m_bytes;
     Encoding m_encoding = Encoding::Utf8;
     QByteArray m_byteOrderMark;
+    QByteArray m_parsed; // the parser's own copy of the bytes, which the tree points into
     pugi::xml_document m_document;
     QByteArray m_mainNamespace;
     bool m_nestedDeclarations = false;

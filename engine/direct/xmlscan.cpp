@@ -3,6 +3,7 @@
 #include "failure.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace XmlScan {
 
@@ -175,6 +176,103 @@ QByteArray rewriteStartTag(QByteArrayView tag, QByteArrayView name, QByteArrayVi
     result.append(close.first(spaceEnd));
     result.append(selfClosing ? "/>" : ">");
     return result;
+}
+
+qsizetype blankContent(QByteArray &bytes, QByteArrayView localName)
+{
+    char *const data = bytes.data();
+    const QByteArrayView view(data, bytes.size());
+    auto nameAt = [&view](qsizetype at) {
+        qsizetype end = at + 1;
+        while (end < view.size() && !isSpace(view[end]) && view[end] != '/' && view[end] != '>')
+            ++end;
+        return view.sliced(at + 1, end - at - 1);
+    };
+    // Where the markup that starts at '<' ends, or -1 when it does not.
+    auto skipMarkup = [&view](qsizetype at) -> qsizetype {
+        const QByteArrayView rest = view.sliced(at);
+        const char *close = rest.startsWith("<!--") ? "-->"
+            : rest.startsWith("<![CDATA[")          ? "]]>"
+            : rest.startsWith("<?")                 ? "?>"
+                                                    : ">";
+        const qsizetype end = view.indexOf(close, at + 1);
+        return end < 0 ? -1 : end + qsizetype(std::strlen(close));
+    };
+    // Just after the start tag at '<', or -1; a '<' in a value is no markup a parser accepts.
+    auto skipStartTag = [&view](qsizetype at, bool *selfClosing) -> qsizetype {
+        char quote = 0;
+        for (qsizetype i = at + 1; i < view.size(); ++i) {
+            const char c = view[i];
+            if (c == '<')
+                return -1;
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                *selfClosing = view[i - 1] == '/';
+                return i + 1;
+            }
+        }
+        return -1;
+    };
+
+    qsizetype at = 0;
+    while ((at = view.indexOf('<', at)) >= 0 && at + 1 < view.size()) {
+        const char next = view[at + 1];
+        if (next == '!' || next == '?' || next == '/') {
+            at = skipMarkup(at);
+            if (at < 0)
+                return -1;
+            continue;
+        }
+        bool selfClosing = false;
+        const qsizetype contentBegin = skipStartTag(at, &selfClosing);
+        if (contentBegin < 0)
+            return -1;
+        if (selfClosing || localNameOf(nameAt(at)) != localName) {
+            at = contentBegin;
+            continue;
+        }
+        // Follow the content to the matching end tag, checking that every element in it is
+        // closed by its own name, as the parser would have.
+        std::vector<QByteArrayView> open { nameAt(at) };
+        qsizetype i = contentBegin;
+        while (!open.empty()) {
+            i = view.indexOf('<', i);
+            if (i < 0 || i + 1 >= view.size())
+                return -1;
+            if (view[i + 1] == '/') {
+                const qsizetype end = skipMarkup(i);
+                if (end < 0)
+                    return -1;
+                QByteArrayView name = view.sliced(i + 2, end - i - 3);
+                while (!name.isEmpty() && isSpace(name.back()))
+                    name.chop(1);
+                if (name != open.back())
+                    return i;
+                open.pop_back();
+                if (open.empty())
+                    std::memset(data + contentBegin, ' ', size_t(i - contentBegin));
+                i = end;
+            } else if (view[i + 1] == '!' || view[i + 1] == '?') {
+                i = skipMarkup(i);
+                if (i < 0)
+                    return -1;
+            } else {
+                bool childClosing = false;
+                const qsizetype end = skipStartTag(i, &childClosing);
+                if (end < 0)
+                    return -1;
+                if (!childClosing)
+                    open.push_back(nameAt(i));
+                i = end;
+            }
+        }
+        at = i;
+    }
+    return -1;
 }
 
 QByteArray escapeText(QByteArrayView utf8)

@@ -49,6 +49,12 @@ StartTag parseStartTag(QByteArrayView tag);
 QByteArray rewriteStartTag(QByteArrayView tag, QByteArrayView name, QByteArrayView value,
     const std::vector<QByteArrayView> &drop, bool selfClosing);
 
+// Overwrites the content of every element named localName (in any namespace) with spaces, so
+// that a parser builds no nodes for it while every other byte keeps its offset. Returns the
+// offset of markup in that content that does not nest, or -1; content it cannot follow to its
+// end is left for the parser to judge.
+qsizetype blankContent(QByteArray &bytes, QByteArrayView localName);
+
 // Character data escaped for element content.
 QByteArray escapeText(QByteArrayView utf8);
 

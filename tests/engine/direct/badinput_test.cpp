@@ -135,6 +135,13 @@ const BadInput badInputs[] = {
                 DrawingFixture::pagePart("<Shape ID='1'><Text>x</Shape>"));
         },
         QStringLiteral("badpage.vsdx"), QStringLiteral("not well-formed") },
+    { "a page whose section rows do not nest",
+        [] {
+            return packageReplacing(QStringLiteral("visio/pages/page1.xml"),
+                DrawingFixture::pagePart("<Shape ID='1'><Section N='Geometry' IX='0'><Row IX='1'>"
+                                         "<Cell N='X' V='0'/></Section></Shape>"));
+        },
+        QStringLiteral("badrows.vsdx"), QStringLiteral("not well-formed") },
     { "a page list that is no well-formed XML",
         [] { return packageReplacing(QStringLiteral("visio/pages/pages.xml"), "<Pages><Page>"); },
         QStringLiteral("badpages.vsdx"), QStringLiteral("not well-formed") },
