@@ -63,7 +63,11 @@ std::unique_ptr<DrawingFile> DrawingFile::open(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         refuse(file.errorString());
-    const QByteArray bytes = file.readAll();
+    // Read at the size the file has, not in the growing steps of readAll, whose spare room
+    // would stay with the document; a file that grew meanwhile is still read to its end.
+    QByteArray bytes = file.read(file.size());
+    if (file.error() == QFileDevice::NoError)
+        bytes += file.readAll();
     if (file.error() != QFileDevice::NoError)
         refuse(file.errorString());
     if (bytes.size() > maximumFileSize)

@@ -113,7 +113,6 @@ public:
         : m_input(input)
     {
         zip_error_init(&m_error);
-        m_output.reserve(input.size() + 4096);
     }
     ~MemoryArchive() { zip_error_fini(&m_error); }
 
@@ -121,7 +120,15 @@ public:
     {
         return zip_source_function_create(&MemoryArchive::callback, this, error);
     }
-    QByteArray output() const { return m_committed ? m_output.left(m_outputSize) : QByteArray(); }
+    // The written archive, handed over without a copy.
+    QByteArray takeOutput()
+    {
+        if (!m_committed)
+            return {};
+        QByteArray output = std::move(m_output);
+        output.truncate(qsizetype(m_outputSize));
+        return output;
+    }
 
 private:
     static zip_int64_t callback(
@@ -166,15 +173,20 @@ private:
         case ZIP_SOURCE_TELL:
             return m_readPosition;
         case ZIP_SOURCE_BEGIN_WRITE:
-            m_output.clear();
+            // The new archive is about as large as the old one: room for it at once spares
+            // growing it in steps, each of which would hold two copies for a moment.
+            m_output = QByteArray();
+            m_output.reserve(m_input.size() + m_input.size() / 16 + 4096);
             m_outputSize = 0;
             m_writePosition = 0;
             m_committed = false;
             return 0;
         case ZIP_SOURCE_WRITE: {
             const qint64 end = m_writePosition + qint64(length);
+            if (end > m_output.capacity())
+                m_output.reserve(qsizetype(std::max<qint64>(end, m_output.capacity() * 5 / 4)));
             if (end > m_output.size())
-                m_output.resize(qsizetype(std::max<qint64>(end, m_output.size() * 3 / 2)));
+                m_output.resize(qsizetype(end));
             std::memcpy(m_output.data() + m_writePosition, data, size_t(length));
             m_writePosition = end;
             m_outputSize = std::max(m_outputSize, end);
@@ -370,7 +382,7 @@ QByteArray ZipPackage::write(const std::map<int, QByteArray> &replacements) cons
     } else if (!reason.isEmpty()) {
         zip_discard(archive);
     }
-    QByteArray out = memory.output();
+    QByteArray out = memory.takeOutput();
     if (reason.isEmpty() && out.isEmpty())
         reason = QStringLiteral("the new archive was not completed");
     zip_source_free(source);
@@ -397,9 +409,15 @@ QByteArray ZipPackage::write(const std::map<int, QByteArray> &replacements) cons
     }
     for (auto it = replacements.begin(); same && it != replacements.end(); ++it) {
         zip_file_t *file = zip_fopen_index(check, zip_uint64_t(it->first), 0);
-        QByteArray data(it->second.size(), Qt::Uninitialized);
-        same = file && zip_fread(file, data.data(), zip_uint64_t(data.size())) == data.size()
-            && data == it->second;
+        // Compared piece by piece, so that no second copy of a large part is held.
+        const QByteArray &expected = it->second;
+        QByteArray piece(std::min<qsizetype>(expected.size(), 64 * 1024), Qt::Uninitialized);
+        same = file != nullptr;
+        for (qsizetype at = 0; same && at < expected.size(); at += piece.size()) {
+            const qsizetype length = std::min(piece.size(), expected.size() - at);
+            same = zip_fread(file, piece.data(), zip_uint64_t(length)) == length
+                && std::memcmp(piece.constData(), expected.constData() + at, size_t(length)) == 0;
+        }
         char extra = 0;
         same = same && zip_fread(file, &extra, 1) == 0;
         if (file)
