@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -13,7 +13,9 @@ void processInListOrder(const QStringList &paths, int jobs,
                         const std::function<void(int, const FileOutcome &)> &report)
 {
     const int count = int(paths.size());
-    std::vector<std::optional<FileOutcome>> outcomes(count);
+    // Only outcomes still waiting for an earlier one are held, so memory stays flat however
+    // long the list.
+    std::map<int, FileOutcome> outcomes;
     std::mutex mutex;
     std::condition_variable done;
     std::atomic<int> next = 0;
@@ -23,7 +25,7 @@ void processInListOrder(const QStringList &paths, int jobs,
             FileOutcome outcome = process(paths[index]);
             {
                 std::lock_guard lock(mutex);
-                outcomes[index] = std::move(outcome);
+                outcomes.emplace(index, std::move(outcome));
             }
             done.notify_one();
         }
@@ -38,8 +40,10 @@ void processInListOrder(const QStringList &paths, int jobs,
         FileOutcome outcome;
         {
             std::unique_lock lock(mutex);
-            done.wait(lock, [&] { return outcomes[index].has_value(); });
-            outcome = std::move(*outcomes[index]);
+            done.wait(lock, [&] { return outcomes.count(index) > 0; });
+            auto ready = outcomes.find(index);
+            outcome = std::move(ready->second);
+            outcomes.erase(ready);
         }
         report(index, outcome);
     }

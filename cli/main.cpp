@@ -48,20 +48,22 @@ QString plural(int count, const char *word)
 // dropped on the window's list; files whose extension is not a drawing's are skipped.
 QStringList drawingsOf(const QStringList &arguments, CliPrompter &prompter)
 {
-    QStringList candidates;
-    for (const QString &argument : arguments) {
-        if (AddFolder::IsFolder(argument))
-            candidates << FilesInFolderTree(argument, QStringLiteral("*.*"), prompter, [] {});
-        else
-            candidates << argument;
-    }
     QStringList drawings;
-    for (const QString &path : std::as_const(candidates)) {
+    auto skipped = [](const QString &path) {
         if (Main::HasAcceptedExtension(path))
-            drawings << path;
-        else
-            print(stderr, QStringLiteral("skipped, not a drawing by its extension: ") + path
-                              + QLatin1Char('\n'));
+            return false;
+        print(stderr, QStringLiteral("skipped, not a drawing by its extension: ") + path
+                          + QLatin1Char('\n'));
+        return true;
+    };
+    for (const QString &argument : arguments) {
+        if (AddFolder::IsFolder(argument)) {
+            QStringList found = FilesInFolderTree(argument, QStringLiteral("*.*"), prompter, [] {});
+            found.removeIf(skipped);
+            drawings.append(std::move(found));
+        } else if (!skipped(argument)) {
+            drawings << argument;
+        }
     }
     return drawings;
 }
