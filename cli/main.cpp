@@ -162,5 +162,5 @@ int main(int argc, char *argv[])
                       + (options.dryRun ? QStringLiteral(" (dry run: nothing saved)") : QString())
                       + QStringLiteral(", ") + plural(failedFiles, "drawing")
                       + QStringLiteral(" with failures\n"));
-    return failedFiles > 0 ? 1 : 0;
+    return failedFiles > 0 || scanPrompter.errorReports() > 0 ? 1 : 0;
 }
