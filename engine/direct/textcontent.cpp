@@ -533,7 +533,11 @@ QByteArray TextContent::serialize(const QByteArray &prefix, const QByteArray &li
             : QByteArrayView();
         switch (token.kind) {
         case Kind::Char:
-            if (hasRaw) {
+            if (token.code == '\n' && out.endsWith('\r')) {
+                // A lone CR that a deletion brought next to this break would join it into one
+                // CR LF, and a reader would see one break where there are two.
+                out.append("\r\n");
+            } else if (hasRaw) {
                 out.append(raw);
             } else if (token.code == '\n') {
                 out.append(lineEnd);

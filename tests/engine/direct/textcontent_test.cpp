@@ -80,6 +80,8 @@ TEST_P(TextContentWrite, keepsEveryUnchangedStretch)
     ASSERT_TRUE(content.setText(c.text));
     EXPECT_EQ(content.text(), c.text);
     EXPECT_EQ(content.serialize({}, "\r\n"), c.expected);
+    // What a reader of the file sees is the text that was written.
+    EXPECT_EQ(TextContent::parse(content.serialize({}, "\n"), {}, false).text(), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextContentWrite,
@@ -132,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextContentWrite,
             "Kommissionierungs\xE2\x80\xA8"
             "Beleg\r\n",
             QStringLiteral("Kommissionierungs\u2028Schein"),
-            "Kommissionierungs\xE2\x80\xA8Schein\r\n" }),
+            "Kommissionierungs\xE2\x80\xA8Schein\r\n" },
+        WriteCase { "a lone carriage return and a line feed brought together stay two breaks",
+            "x\rab\nc\n", QStringLiteral("x\n\nc"), "x\r\r\nc\n" }),
     [](const testing::TestParamInfo<WriteCase> &info) {
         std::string name = info.param.name;
         for (char &c : name)
