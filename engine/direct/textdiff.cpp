@@ -197,6 +197,55 @@ bool anchored(const Anchors &anchors, int begin, int end)
     return false;
 }
 
+bool holdsFixed(const Anchors &anchors, int begin, int end)
+{
+    for (int i = begin; i < end; ++i) {
+        if (i < int(anchors.fixed.size()) && anchors.fixed[i])
+            return true;
+    }
+    return false;
+}
+
+// A deletion between equal characters could sit at several places, and the comparison puts it
+// as late as it can: "Total: " taken from before a field that shows "Total" would cut into the
+// field. Moves each such deletion, within the equal stretch around it, to where it takes no
+// field character or line break, if there is such a place.
+void moveDeletionsOffFixed(
+    std::vector<Hunk> &hunks, std::u32string_view before, const Anchors &anchors)
+{
+    for (size_t h = 0; h < hunks.size(); ++h) {
+        Hunk &hunk = hunks[h];
+        if (hunk.newBegin != hunk.newEnd || !holdsFixed(anchors, hunk.oldBegin, hunk.oldEnd))
+            continue;
+        // Keep an equal character between this change and its neighbours, so they stay apart.
+        const int lowest = h == 0 ? 0 : hunks[h - 1].oldEnd + 1;
+        const int highest = h + 1 == hunks.size() ? int(before.size()) : hunks[h + 1].oldBegin - 1;
+        int shift = 0;
+        bool found = false;
+        for (int step = 1; hunk.oldBegin - step >= lowest
+             && before[hunk.oldBegin - step] == before[hunk.oldEnd - step];
+             ++step) {
+            if (!holdsFixed(anchors, hunk.oldBegin - step, hunk.oldEnd - step)) {
+                shift = -step;
+                found = true;
+                break;
+            }
+        }
+        for (int step = 1; !found && hunk.oldEnd + step <= highest
+             && before[hunk.oldBegin + step - 1] == before[hunk.oldEnd + step - 1];
+             ++step) {
+            if (!holdsFixed(anchors, hunk.oldBegin + step, hunk.oldEnd + step)) {
+                shift = step;
+                found = true;
+            }
+        }
+        hunk.oldBegin += shift;
+        hunk.oldEnd += shift;
+        hunk.newBegin += shift;
+        hunk.newEnd += shift;
+    }
+}
+
 } // namespace
 
 std::vector<Hunk> compare(
@@ -239,6 +288,7 @@ std::vector<Hunk> compare(
             }
         }
     }
+    moveDeletionsOffFixed(merged, before, anchors);
     return merged;
 }
 
