@@ -64,7 +64,18 @@ PackageDrawing::PackageDrawing(QString path, QByteArray bytes)
                     QStringLiteral("the page \"%1\" names no part that holds it").arg(page.name));
             }
             page.partName = target->target;
-            entryOf(page.partName, QStringLiteral("the page \"%1\"").arg(page.name));
+            const int entry
+                = entryOf(page.partName, QStringLiteral("the page \"%1\"").arg(page.name));
+            // Each page keeps its own edits of its part, and only one set could be saved.
+            for (const std::vector<Page> *list : { &foreground, &background }) {
+                for (const Page &other : *list) {
+                    if (!other.partName.isEmpty() && m_zip->find(other.partName) == entry) {
+                        throw Failure(QStringLiteral("the pages \"%1\" and \"%2\" are both held "
+                                                     "by the part %3")
+                                          .arg(other.name, page.name, page.partName));
+                    }
+                }
+            }
         }
         // Background pages follow the foreground pages in the collection; review overlays
         // count among them.

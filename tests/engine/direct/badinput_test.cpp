@@ -124,6 +124,19 @@ const BadInput badInputs[] = {
     { "a master part the package does not hold",
         [] { return packageWithout(QStringLiteral("visio/masters/master1.xml")); },
         QStringLiteral("nomaster.vsdx"), QStringLiteral("master1.xml") },
+    { "two pages held by one part, whose edits would overwrite each other",
+        [] {
+            Entries entries = DrawingFixture::packageEntries(simpleDrawing);
+            for (auto &entry : entries) {
+                if (entry.first == QLatin1String("visio/pages/pages.xml")) {
+                    entry.second.replace("</Pages>",
+                        "<Page ID='9' NameU='Copy' Name='Copy'><PageSheet/><Rel "
+                        "r:id='rId1'/></Page></Pages>");
+                }
+            }
+            return DrawingFixture::zip(entries);
+        },
+        QStringLiteral("sharedpage.vsdx"), QStringLiteral("Copy") },
     { "a zip that holds no drawing",
         [] {
             return DrawingFixture::zip({ { QStringLiteral("readme.txt"), "hello" } });
