@@ -135,13 +135,42 @@ void checkFailures(const std::string &name, const QStringList &failures)
     }
 }
 
-QString vsd2text(const QString &path)
+// What one of libvisio's tools prints for the drawing.
+QString libvisioOutput(const char *tool, const QString &path)
 {
     QProcess process;
-    process.start(QStringLiteral("vsd2text"), { path });
+    process.start(QLatin1String(tool), { path });
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QStringLiteral("<vsd2text failed>");
+        return QStringLiteral("<%1 failed>").arg(QLatin1String(tool));
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString vsd2text(const QString &path)
+{
+    return libvisioOutput("vsd2text", path);
+}
+
+// The formatted runs of vsd2xhtml's rendering: each text span's formatting with its text, spans
+// of equal formatting joined and white space left out, since where the renderer wraps lines
+// (and so splits spans) depends on text lengths.
+QStringList formattedRuns(const QString &xhtml)
+{
+    static const QRegularExpression span(
+        QStringLiteral("<svg:tspan([^>]*)>([^<]*)</svg:tspan>"));
+    QStringList runs;
+    QString format;
+    static const QRegularExpression space(QStringLiteral("\\s"));
+    for (auto it = span.globalMatch(xhtml); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString text = match.captured(2).remove(space);
+        if (!runs.isEmpty() && match.captured(1) == format) {
+            runs.last() += text;
+            continue;
+        }
+        format = match.captured(1);
+        runs << format + QLatin1Char('|') + text;
+    }
+    return runs;
 }
 
 qsizetype occurrences(const QString &text, const QString &word)
@@ -259,6 +288,7 @@ TEST_P(Corpus, aReplacedWordShowsInAnIndependentReader)
         GTEST_SKIP() << "the drawing holds no text";
 
     const QString before = vsd2text(m_path);
+    const QString formattedBefore = libvisioOutput("vsd2xhtml", m_path);
     if (before == QStringLiteral("<vsd2text failed>"))
         GTEST_SKIP() << "vsd2text cannot read the original";
     if (before.trimmed().isEmpty())
@@ -300,6 +330,11 @@ TEST_P(Corpus, aReplacedWordShowsInAnIndependentReader)
 
     const QString after = vsd2text(m_path);
     EXPECT_EQ(after, QString(before).replace(word, replacement)) << "word: " << word.toStdString();
+    // The formatted runs are the same but for the word: every run around it kept its font,
+    // size and colour.
+    EXPECT_EQ(formattedRuns(libvisioOutput("vsd2xhtml", m_path)),
+              formattedRuns(QString(formattedBefore).replace(word, replacement)))
+        << "word: " << word.toStdString();
 
     // The engine reads back what it wrote.
     {
