@@ -2,15 +2,15 @@
 
 #include "codepage.h"
 #include "failure.h"
+#include "globals.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 namespace Main {
 
 QString ReadTextFile(const QString &path)
 {
-    if (!QFileInfo(path).lastModified().isValid())
+    if (!Globals::PathExists(path))
         return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
