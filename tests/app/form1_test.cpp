@@ -68,42 +68,6 @@ void hover(QWidget *widget)
     hover(widget, widget->rect().center());
 }
 
-// A prompter whose shell-open fails, as when the desktop has no browser.
-class BrowserlessPrompter final : public Prompter
-{
-public:
-    explicit BrowserlessPrompter(ScriptedPrompter &inner) : m_inner(inner) {}
-    MessageAnswer message(const QString &title, const QString &text, MessageButtons buttons,
-                          MessageIcon icon) override
-    {
-        return m_inner.message(title, text, buttons, icon);
-    }
-    QString input(const QString &title, const QString &prompt, const QString &proposed) override
-    {
-        return m_inner.input(title, prompt, proposed);
-    }
-    QStringList openFiles(const QString &title, const QString &folder,
-                          const QString &filter) override
-    {
-        return m_inner.openFiles(title, folder, filter);
-    }
-    QString saveFile(const QString &title, const QString &folder, const QString &filter) override
-    {
-        return m_inner.saveFile(title, folder, filter);
-    }
-    QString browseFolder(const QString &title, const QString &startFolder) override
-    {
-        return m_inner.browseFolder(title, startFolder);
-    }
-    void openExternal(const QString &target) override
-    {
-        throw Failure(QStringLiteral("Cannot open ") + target);
-    }
-
-private:
-    ScriptedPrompter &m_inner;
-};
-
 // One run of the program: its settings store and its main window over a temporary folder
 // that holds the INI file and the program folder.
 class Form1Test : public ::testing::Test
@@ -373,8 +337,8 @@ TEST_F(Form1Test, HomePageOpensOnlyWhenTheDrawIsSeven)
 TEST_F(Form1Test, AHomePageThatCannotOpenIsReportedAndStartUpGoesOn)
 {
     m_prompter.acknowledgeNotices();
-    BrowserlessPrompter prompter(m_prompter);
-    Form1 &form = start(7, {}, &prompter);
+    m_prompter.failOpenExternal(QStringLiteral("Cannot open "));
+    Form1 &form = start(7);
     ASSERT_EQ(m_prompter.messageTexts().size(), 1);
     EXPECT_EQ(m_prompter.messageTexts()[0],
               reportText(QStringLiteral("Cannot open ")

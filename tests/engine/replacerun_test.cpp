@@ -24,7 +24,7 @@ const QString title = u"Brimwell"_s;
 
 // The main window as the run sees it: plain fields for its controls, and a log of what the
 // run shows, messages included, in the order it shows them.
-class FakeWindow final : public ReplaceRunInputs, public ReplaceRunDisplay, public Prompter
+class FakeWindow final : public ReplaceRunInputs, public ReplaceRunDisplay
 {
 public:
     int rowCount() const override { return int(rows.size()); }
@@ -70,30 +70,6 @@ public:
             onEvents();
     }
 
-    MessageAnswer message(const QString &title, const QString &text, MessageButtons buttons,
-                          MessageIcon icon) override
-    {
-        log << u"message "_s + text.section(u"\r\n"_s, 0, 0);
-        return prompter.message(title, text, buttons, icon);
-    }
-    QString input(const QString &title, const QString &prompt, const QString &proposed) override
-    {
-        return prompter.input(title, prompt, proposed);
-    }
-    QStringList openFiles(const QString &title, const QString &folder,
-                          const QString &filter) override
-    {
-        return prompter.openFiles(title, folder, filter);
-    }
-    QString saveFile(const QString &title, const QString &folder, const QString &filter) override
-    {
-        return prompter.saveFile(title, folder, filter);
-    }
-    QString browseFolder(const QString &title, const QString &startFolder) override
-    {
-        return prompter.browseFolder(title, startFolder);
-    }
-    void openExternal(const QString &target) override { prompter.openExternal(target); }
 
     QStringList rows;
     int failingRow = 0;
@@ -121,7 +97,12 @@ FakeDrawing oneText(const QString &text)
 class ReplaceRunTest : public ::testing::Test
 {
 protected:
-    ReplaceRunTest() { window.prompter.acknowledgeNotices(); }
+    ReplaceRunTest()
+    {
+        window.prompter.acknowledgeNotices();
+        window.prompter.setMessageListener(
+            [this](const QString &text) { window.log << u"message "_s + text.section(u"\r\n"_s, 0, 0); });
+    }
 
     // Three drawings in one folder, each holding the text "Foo".
     void addThreeFiles()
@@ -151,7 +132,7 @@ protected:
     FakeWindow window;
     FakeAutomation fake;
     ScriptedWaiter waiter;
-    ReplaceRun run{window, window, fake, window, waiter, title};
+    ReplaceRun run{window, window, fake, window.prompter, waiter, title};
 };
 
 QString runReport(int line, const QString &description)

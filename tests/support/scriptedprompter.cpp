@@ -1,5 +1,7 @@
 #include "scriptedprompter.h"
 
+#include "failure.h"
+
 #include <gtest/gtest.h>
 
 QStringList ScriptedPrompter::messageTexts() const
@@ -29,6 +31,8 @@ MessageAnswer ScriptedPrompter::message(const QString &title, const QString &tex
                                         MessageButtons buttons, MessageIcon icon)
 {
     m_records.push_back({QStringLiteral("message"), title, text, buttons, icon});
+    if (m_messageListener)
+        m_messageListener(text);
     if (buttons == MessageButtons::Ok && m_acknowledgeNotices)
         return MessageAnswer::Ok;
     if (m_messageAnswers.empty()) {
@@ -95,4 +99,6 @@ QString ScriptedPrompter::browseFolder(const QString &title, const QString &star
 void ScriptedPrompter::openExternal(const QString &target)
 {
     m_records.push_back({QStringLiteral("openExternal"), QString(), target});
+    if (!m_openExternalFailure.isEmpty())
+        throw Failure(m_openExternalFailure + target);
 }

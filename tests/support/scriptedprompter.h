@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 // One prompt the program showed, as the user would have seen it.
@@ -29,6 +30,13 @@ public:
     void answerFiles(const QStringList &paths) { m_fileAnswers.push_back(paths); }
     // Answers every OK-only message box without queueing (notices and error reports).
     void acknowledgeNotices(bool on = true) { m_acknowledgeNotices = on; }
+    // Called with the text of every message box as it is shown.
+    void setMessageListener(std::function<void(const QString &text)> listener)
+    {
+        m_messageListener = std::move(listener);
+    }
+    // Makes every shell-open fail with this description, as on a desktop with no browser.
+    void failOpenExternal(const QString &description) { m_openExternalFailure = description; }
 
     const std::vector<PromptRecord> &records() const { return m_records; }
     // The texts of the message boxes shown, in order.
@@ -52,4 +60,6 @@ private:
     std::deque<QString> m_textAnswers;
     std::deque<QStringList> m_fileAnswers;
     bool m_acknowledgeNotices = false;
+    std::function<void(const QString &)> m_messageListener;
+    QString m_openExternalFailure;
 };
