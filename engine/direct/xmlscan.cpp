@@ -27,12 +27,15 @@ qsizetype find(QByteArrayView bytes, QByteArrayView what, qsizetype from)
     return at;
 }
 
-// Position just after the tag that starts at begin ('<'), honouring quoted attribute values.
-qsizetype skipTag(QByteArrayView bytes, qsizetype begin, bool *selfClosing)
+// Position just after the tag that starts at begin ('<'), honouring quoted attribute values;
+// -1 when the tag does not end, or (with stopAtLess) when a '<' comes first.
+qsizetype tagEnd(QByteArrayView bytes, qsizetype begin, bool *selfClosing, bool stopAtLess)
 {
     char quote = 0;
     for (qsizetype i = begin + 1; i < bytes.size(); ++i) {
         const char c = bytes[i];
+        if (stopAtLess && c == '<')
+            return -1;
         if (quote) {
             if (c == quote)
                 quote = 0;
@@ -44,7 +47,15 @@ qsizetype skipTag(QByteArrayView bytes, qsizetype begin, bool *selfClosing)
             return i + 1;
         }
     }
-    brokenMarkup(begin);
+    return -1;
+}
+
+qsizetype skipTag(QByteArrayView bytes, qsizetype begin, bool *selfClosing)
+{
+    const qsizetype end = tagEnd(bytes, begin, selfClosing, false);
+    if (end < 0)
+        brokenMarkup(begin);
+    return end;
 }
 
 } // namespace
@@ -198,26 +209,6 @@ qsizetype blankContent(QByteArray &bytes, QByteArrayView localName)
         const qsizetype end = view.indexOf(close, at + 1);
         return end < 0 ? -1 : end + qsizetype(std::strlen(close));
     };
-    // Just after the start tag at '<', or -1; a '<' in a value is no markup a parser accepts.
-    auto skipStartTag = [&view](qsizetype at, bool *selfClosing) -> qsizetype {
-        char quote = 0;
-        for (qsizetype i = at + 1; i < view.size(); ++i) {
-            const char c = view[i];
-            if (c == '<')
-                return -1;
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                *selfClosing = view[i - 1] == '/';
-                return i + 1;
-            }
-        }
-        return -1;
-    };
-
     qsizetype at = 0;
     while ((at = view.indexOf('<', at)) >= 0 && at + 1 < view.size()) {
         const char next = view[at + 1];
@@ -228,7 +219,8 @@ qsizetype blankContent(QByteArray &bytes, QByteArrayView localName)
             continue;
         }
         bool selfClosing = false;
-        const qsizetype contentBegin = skipStartTag(at, &selfClosing);
+        // A '<' inside a start tag is no markup a parser accepts.
+        const qsizetype contentBegin = tagEnd(view, at, &selfClosing, true);
         if (contentBegin < 0)
             return -1;
         if (selfClosing || localNameOf(nameAt(at)) != localName) {
@@ -262,7 +254,7 @@ qsizetype blankContent(QByteArray &bytes, QByteArrayView localName)
                     return -1;
             } else {
                 bool childClosing = false;
-                const qsizetype end = skipStartTag(i, &childClosing);
+                const qsizetype end = tagEnd(view, i, &childClosing, true);
                 if (end < 0)
                     return -1;
                 if (!childClosing)
