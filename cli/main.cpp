@@ -3,34 +3,21 @@
 #include "options.h"
 
 #include "directengine.h"
-#include "failure.h"
 #include "extensioncheck.h"
+#include "failure.h"
 #include "folderroutines.h"
 #include "setsfile.h"
 #include "stringlistsetssource.h"
+#include "systemwaiter.h"
 #include "visio1.h"
-#include "waiter.h"
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QTime>
 
 #include <cstdio>
-#include <thread>
 #include <unistd.h>
 
 namespace {
-
-// Nothing needs to settle in the built-in engine and there are no window events to run.
-class BatchWaiter final : public Waiter
-{
-public:
-    double secondsSinceMidnight() override
-    {
-        return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
-    }
-    void processEvents() override { std::this_thread::yield(); }
-};
 
 void print(FILE *stream, const QString &text)
 {
@@ -121,7 +108,7 @@ int main(int argc, char *argv[])
     auto process = [&](const QString &path) {
         DirectApplicationFactory factory;
         CliPrompter prompter;
-        BatchWaiter waiter;
+        SystemWaiter waiter;
         const DocumentContext context{factory, prompter, waiter,
                                       [&] { return options.matchCase; }};
         const DocumentResult result =
