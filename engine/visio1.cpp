@@ -98,6 +98,9 @@ public:
         }
     }
 
+    // A drawing that could not be saved holds none of the replacements made in memory.
+    void discardReplacements() { m_replacements = 0; }
+
     DocumentResult result() const { return {m_replacements, p.failureCount()}; }
 
     ReportingProcedure p;
@@ -171,8 +174,8 @@ DocumentResult ReplaceByFileXY(const QString &path, const QString &findText,
             p.step(142, [&] { lockCell(shape).setFormulaU(restoredLock(lock)); });
         });
     });
-    if (options.save)
-        p.step(148, [&] { d.application().activeDocument().saveAs(path); });
+    if (options.save && !p.step(148, [&] { d.application().activeDocument().saveAs(path); }))
+        d.discardReplacements();
     p.step(150, [&] { d.document().close(); });
     p.step(152, [&] { d.application().quit(); });
     return d.result();
@@ -245,8 +248,8 @@ DocumentResult ReplaceByFileXYCombo(const QString &path, const SetsSource &sets,
             p.step(146, [&] { lockCell(shape).setFormulaU(restoredLock(lock)); });
         });
     });
-    if (options.save)
-        p.step(152, [&] { d.application().activeDocument().saveAs(path); });
+    if (options.save && !p.step(152, [&] { d.application().activeDocument().saveAs(path); }))
+        d.discardReplacements();
     p.step(154, [&] { d.document().close(); });
     p.step(156, [&] { d.application().quit(); });
     return d.result();

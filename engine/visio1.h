@@ -38,7 +38,8 @@ struct DocumentOptions
 // What a document procedure did; the window program ignores it.
 struct DocumentResult
 {
-    // Occurrences replaced in texts that were written back.
+    // Occurrences replaced in texts that were written back; none when the drawing could not be
+    // saved (a dry run counts what a save would have kept).
     int replacements = 0;
     // Failures reported while processing the document.
     int failures = 0;

@@ -497,6 +497,8 @@ TEST_F(DocumentReplacement, AFailingSaveIsReportedAndTheDocumentIsStillClosedAnd
     EXPECT_TRUE(fake.transcript().endsWith(u"save /d/a.vsdx (failed) | close | quit"_s));
     EXPECT_EQ(fake.file(path), oneShape(u"a"_s));
     EXPECT_EQ(result.failures, 1);
+    // Nothing of the replacement reached the file, so none is counted.
+    EXPECT_EQ(result.replacements, 0);
 }
 
 TEST_F(DocumentReplacement, ADryRunReplacesInMemoryAndSavesNothing)
