@@ -116,7 +116,7 @@ int main(int argc, char *argv[])
                 ? Visio1::ReplaceByFileXYCombo(path, sets, context, documentOptions)
                 : Visio1::ReplaceByFileXY(path, *options.findText, *options.replaceText, context,
                                           documentOptions);
-        return FileOutcome{result.replacements, std::max(result.failures, prompter.errorReports()),
+        return FileOutcome{result.replacements, result.failures,
                            prompter.output()};
     };
 
