@@ -1,15 +1,16 @@
-#include "form1.h"
+#include "app/form1.h"
 
-#include "apptitle.h"
-#include "cursorfile.h"
-#include "errorreport.h"
-#include "failure.h"
-#include "globals.h"
-#include "homepage.h"
-#include "isinstalled.h"
-#include "replacerun.h"
-#include "settingsstore.h"
-#include "textconversion.h"
+#include "core/apptitle.h"
+#include "app/cursorfile.h"
+#include "core/errorreport.h"
+#include "core/failure.h"
+#include "core/globals.h"
+#include "app/homepage.h"
+#include "engine/isinstalled.h"
+#include "engine/replacerun.h"
+#include "core/settings.h"
+#include "core/settingsstore.h"
+#include "filelist/filelistmodel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,7 +27,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -59,7 +60,8 @@ Form1::Form1(SettingsStore &settings, Prompter &prompter, Automation::Applicatio
              const QString &programFolder,
              std::function<int()> drawHomePageNumber, StartupHooks hooks, QWidget *parent)
     : QWidget(parent),
-      ListView1(named(new QTreeWidget(this), "ListView1")),
+      files(new FileListModel(this)),
+      ListView1(named(new QTreeView(this), "ListView1")),
       PushButton3(button(this, "PushButton3", "Add Visio File(s)")),
       PushButton6(button(this, "PushButton6", "Add All Visio File(s) In Folder")),
       PushButton2(button(this, "PushButton2", "Clear List")),
@@ -119,8 +121,8 @@ void Form1::buildLayout()
     Frame1->setMouseTracking(true);
 
     ListView1->setGeometry(8, 8, 520, 150);
+    ListView1->setModel(files);
     ListView1->setRootIsDecorated(false);
-    ListView1->setColumnCount(1);
     // The column keeps its own width; the list does not stretch it to fill.
     ListView1->header()->setStretchLastSection(false);
     ListView1->setToolTip(QStringLiteral(
@@ -252,7 +254,7 @@ void Form1::Form_Load()
     p.step(102, [&] { loadHandCursor(); });
     p.step(104, [&] { Main::MaybeOpenHomePage(m_prompter, m_drawHomePageNumber); });
     p.step(106, [&] {
-        if (m_settings.read(QStringLiteral("Snapshot"), QString()).isEmpty()
+        if (Settings::sampleSnapshot.read(m_settings).isEmpty()
             && m_hooks.recordSampleList)
             m_hooks.recordSampleList(*this);
     });
@@ -261,7 +263,7 @@ void Form1::Form_Load()
     p.step(112, [&] {
         m_applicationTitle = Main::SetAppTitle(QString::fromLatin1(Main::productName));
     });
-    p.step(114, [&] { ListView1->setHeaderLabels({QStringLiteral(" Visio File(s)")}); });
+    p.step(114, [&] { files->setHeaderText(QStringLiteral(" Visio File(s)")); });
     p.step(116, [&] { ListView1->setColumnWidth(0, listColumnWidth); });
     p.step(118, [&] { restoreMatchCase(); });
     p.step(120, [&] { restoreTabSelection(); });
@@ -277,7 +279,7 @@ void Form1::loadHandCursor()
 
 void Form1::restoreMatchCase()
 {
-    const int value = toInteger16(m_settings.read(QStringLiteral("Check2"), QStringLiteral("0")));
+    const int value = Settings::matchCase.read(m_settings);
     if (value != 0 && value != 1)
         throw Failure(QStringLiteral("Invalid property value"));
     Check2->setChecked(value == 1);
@@ -285,7 +287,7 @@ void Form1::restoreMatchCase()
 
 void Form1::restoreTabSelection()
 {
-    const int index = toInteger16(m_settings.read(QStringLiteral("TabSel"), QStringLiteral("0")));
+    const int index = Settings::selectedTab.read(m_settings);
     if (index < 0 || index >= TabControl1->count())
         throw Failure(QStringLiteral("Invalid property value"));
     TabControl1->setCurrentIndex(index);
@@ -355,13 +357,14 @@ void Form1::PushButton7_Click()
 
 int Form1::rowCount() const
 {
-    return ListView1->topLevelItemCount();
+    return files->count();
 }
 
 std::optional<QString> Form1::rowText(int row) const
 {
-    const QTreeWidgetItem *item = ListView1->topLevelItem(row - 1);
-    return item ? std::optional<QString>(item->text(0)) : std::nullopt;
+    if (row < 1 || row > files->count())
+        return std::nullopt;
+    return files->text(row);
 }
 
 int Form1::selectedTab() const
@@ -409,8 +412,7 @@ void Form1::Check2_Click()
     // No error report here, and no exception may reach the event loop: a preference that
     // cannot be stored is simply not stored.
     try {
-        m_settings.write(QStringLiteral("Check2"),
-                         Check2->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        Settings::matchCase.write(m_settings, Check2->isChecked() ? 1 : 0);
     } catch (...) {
     }
 }
@@ -418,7 +420,7 @@ void Form1::Check2_Click()
 void Form1::TabControl1_SelectedChanged(int index)
 {
     try {
-        m_settings.write(QStringLiteral("TabSel"), QString::number(index));
+        Settings::selectedTab.write(m_settings, index);
     } catch (...) {
     }
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "combosetssource.h"
-#include "replacerundisplay.h"
-#include "replaceruninputs.h"
-#include "startuphooks.h"
-#include "systemwaiter.h"
+#include "sets/combosetssource.h"
+#include "engine/replacerundisplay.h"
+#include "engine/replaceruninputs.h"
+#include "app/startuphooks.h"
+#include "engine/systemwaiter.h"
 
 #include <QCursor>
 #include <QString>
@@ -25,7 +25,8 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
-class QTreeWidget;
+class QTreeView;
+class FileListModel;
 
 namespace Automation {
 class ApplicationFactory;
@@ -97,7 +98,8 @@ public:
     static constexpr int listColumnWidth = 467;
 
     // The file list: one row per drawing, its text the full path.
-    QTreeWidget *const ListView1;
+    FileListModel *const files;
+    QTreeView *const ListView1;
     QPushButton *const PushButton3; // Add Visio File(s)
     QPushButton *const PushButton6; // Add All Visio File(s) In Folder
     QPushButton *const PushButton2; // Clear List

@@ -1,6 +1,6 @@
-#include "homepage.h"
+#include "app/homepage.h"
 
-#include "prompter.h"
+#include "core/prompter.h"
 
 #include <QRandomGenerator>
 #include <QTime>

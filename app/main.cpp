@@ -1,8 +1,8 @@
-#include "directengine.h"
-#include "form1.h"
-#include "homepage.h"
-#include "qtprompter.h"
-#include "settingsstore.h"
+#include "engine/direct/directapplicationfactory.h"
+#include "app/form1.h"
+#include "app/homepage.h"
+#include "app/qtprompter.h"
+#include "core/settingsstore.h"
 
 #include <QApplication>
 

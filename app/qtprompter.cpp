@@ -1,6 +1,6 @@
-#include "qtprompter.h"
+#include "app/qtprompter.h"
 
-#include "failure.h"
+#include "core/failure.h"
 
 #include <QApplication>
 #include <QDesktopServices>

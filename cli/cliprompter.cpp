@@ -1,4 +1,4 @@
-#include "cliprompter.h"
+#include "cli/cliprompter.h"
 
 MessageAnswer CliPrompter::message(const QString &title, const QString &text,
                                    MessageButtons buttons, MessageIcon icon)

@@ -1,15 +1,16 @@
-#include "batch.h"
-#include "cliprompter.h"
-#include "options.h"
+#include "cli/batch.h"
+#include "cli/cliprompter.h"
+#include "cli/options.h"
 
-#include "directengine.h"
-#include "extensioncheck.h"
-#include "failure.h"
-#include "folderroutines.h"
-#include "setsfile.h"
-#include "stringlistsetssource.h"
-#include "systemwaiter.h"
-#include "visio1.h"
+#include "engine/direct/directapplicationfactory.h"
+#include "filelist/extensioncheck.h"
+#include "filelist/filelistmodel.h"
+#include "core/failure.h"
+#include "filelist/folderroutines.h"
+#include "sets/setsfile.h"
+#include "sets/stringlistsetssource.h"
+#include "engine/systemwaiter.h"
+#include "engine/visio1.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -33,9 +34,8 @@ QString plural(int count, const char *word)
 
 // The drawings the paths stand for: a folder stands for its whole tree, as when it is
 // dropped on the window's list; files whose extension is not a drawing's are skipped.
-QStringList drawingsOf(const QStringList &arguments, CliPrompter &prompter)
+void listDrawings(const QStringList &arguments, CliPrompter &prompter, FileListModel &drawings)
 {
-    QStringList drawings;
     auto skipped = [](const QString &path) {
         if (Main::HasAcceptedExtension(path))
             return false;
@@ -46,13 +46,14 @@ QStringList drawingsOf(const QStringList &arguments, CliPrompter &prompter)
     for (const QString &argument : arguments) {
         if (AddFolder::IsFolder(argument)) {
             QStringList found = FilesInFolderTree(argument, QStringLiteral("*.*"), prompter, [] {});
-            found.removeIf(skipped);
-            drawings.append(std::move(found));
+            for (const QString &path : found) {
+                if (!skipped(path))
+                    drawings.append(path);
+            }
         } else if (!skipped(argument)) {
-            drawings << argument;
+            drawings.append(argument);
         }
     }
-    return drawings;
 }
 
 } // namespace
@@ -98,7 +99,9 @@ int main(int argc, char *argv[])
     }
 
     CliPrompter scanPrompter;
-    const QStringList drawings = drawingsOf(options.paths, scanPrompter);
+    FileListModel list;
+    listDrawings(options.paths, scanPrompter, list);
+    const QStringList &drawings = list.paths();
     print(stderr, scanPrompter.output());
 
     DocumentOptions documentOptions;

@@ -1,8 +1,8 @@
-#include "isinstalled.h"
+#include "engine/isinstalled.h"
 
-#include "automation.h"
-#include "prompter.h"
-#include "visio1.h"
+#include "engine/automation.h"
+#include "core/prompter.h"
+#include "engine/visio1.h"
 
 #include <memory>
 

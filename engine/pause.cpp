@@ -1,6 +1,6 @@
-#include "pause.h"
+#include "engine/pause.h"
 
-#include "waiter.h"
+#include "engine/waiter.h"
 
 namespace Main {
 

@@ -1,11 +1,11 @@
-#include "replacerun.h"
+#include "engine/replacerun.h"
 
-#include "errorreport.h"
-#include "failure.h"
-#include "filename.h"
-#include "prompter.h"
-#include "replacerundisplay.h"
-#include "replaceruninputs.h"
+#include "core/errorreport.h"
+#include "core/failure.h"
+#include "engine/filename.h"
+#include "core/prompter.h"
+#include "engine/replacerundisplay.h"
+#include "engine/replaceruninputs.h"
 
 #include <cmath>
 #include <limits>

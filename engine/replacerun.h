@@ -1,6 +1,6 @@
 #pragma once
 
-#include "visio1.h"
+#include "engine/visio1.h"
 
 #include <QString>
 

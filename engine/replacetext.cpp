@@ -1,4 +1,4 @@
-#include "replacetext.h"
+#include "engine/replacetext.h"
 
 ReplaceResult replaceText(const QString &text, const QString &findText, const QString &replaceText,
                           Qt::CaseSensitivity sensitivity)

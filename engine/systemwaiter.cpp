@@ -1,4 +1,4 @@
-#include "systemwaiter.h"
+#include "engine/systemwaiter.h"
 
 #include <QCoreApplication>
 #include <QThread>

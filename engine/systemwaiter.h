@@ -1,6 +1,6 @@
 #pragma once
 
-#include "waiter.h"
+#include "engine/waiter.h"
 
 // The real clock and the application's event loop.
 class SystemWaiter final : public Waiter

@@ -1,12 +1,12 @@
-#include "visio1.h"
+#include "engine/visio1.h"
 
-#include "automation.h"
-#include "errorreport.h"
-#include "failure.h"
-#include "pause.h"
-#include "prompter.h"
-#include "replacetext.h"
-#include "setssource.h"
+#include "engine/automation.h"
+#include "core/errorreport.h"
+#include "core/failure.h"
+#include "engine/pause.h"
+#include "core/prompter.h"
+#include "engine/replacetext.h"
+#include "sets/setssource.h"
 
 #include <memory>
 #include <optional>

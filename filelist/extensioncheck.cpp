@@ -1,8 +1,8 @@
-#include "extensioncheck.h"
+#include "filelist/extensioncheck.h"
 
-#include "errorreport.h"
-#include "filerows.h"
-#include "prompter.h"
+#include "core/errorreport.h"
+#include "filelist/filelistmodel.h"
+#include "core/prompter.h"
 
 #include <vector>
 
@@ -22,18 +22,18 @@ bool HasAcceptedExtension(const QString &path)
     return accepted.contains(GetFileExtension(path), Qt::CaseInsensitive);
 }
 
-void ValidateListFiles(FileRows &rows, Prompter &prompter, const QString &title)
+void ValidateListFiles(FileListModel &rows, Prompter &prompter, const QString &title)
 {
     ReportingProcedure p(prompter, QStringLiteral("Main"), QStringLiteral("ValidateListFiles"));
     int count = 0;
-    p.step(100, [&] { count = rows.rowCount(); });
+    p.step(100, [&] { count = rows.count(); });
     if (count == 0)
         return;
     QString report;
     std::vector<int> marked;
     for (int row = 1; row <= count; ++row) {
         p.step(102, [&] {
-            const QString path = rows.rowText(row);
+            const QString path = rows.text(row);
             if (!HasAcceptedExtension(path)) {
                 report += path + QStringLiteral("\r\n");
                 marked.push_back(row);
@@ -55,7 +55,7 @@ void ValidateListFiles(FileRows &rows, Prompter &prompter, const QString &title)
     if (answer != MessageAnswer::Yes)
         return;
     for (auto row = marked.rbegin(); row != marked.rend(); ++row)
-        p.step(106, [&] { rows.removeRow(*row); });
+        p.step(106, [&] { rows.remove(*row); });
 }
 
 } // namespace Main

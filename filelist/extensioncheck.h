@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class FileRows;
+class FileListModel;
 class Prompter;
 
 namespace Main {
@@ -16,6 +16,6 @@ bool HasAcceptedExtension(const QString &path);
 
 // Lists every row whose extension fails the check in one Yes/No question and removes them
 // all on Yes. Failures are reported under Main.ValidateListFiles.
-void ValidateListFiles(FileRows &rows, Prompter &prompter, const QString &title);
+void ValidateListFiles(FileListModel &rows, Prompter &prompter, const QString &title);
 
 } // namespace Main

@@ -1,7 +1,7 @@
-#include "folderroutines.h"
+#include "filelist/folderroutines.h"
 
-#include "codepage.h"
-#include "errorreport.h"
+#include "core/codepage.h"
+#include "core/errorreport.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "setsfile.h"
+#include "sets/setsfile.h"
 
-#include "codepage.h"
-#include "failure.h"
-#include "globals.h"
+#include "core/codepage.h"
+#include "core/failure.h"
+#include "core/globals.h"
 
 #include <QFile>
 

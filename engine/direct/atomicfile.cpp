@@ -1,6 +1,6 @@
-#include "atomicfile.h"
+#include "engine/direct/atomicfile.h"
 
-#include "failure.h"
+#include "core/failure.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>

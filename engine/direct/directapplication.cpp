@@ -1,6 +1,6 @@
-#include "directapplication.h"
+#include "engine/direct/directapplication.h"
 
-#include "directdocuments.h"
+#include "engine/direct/directdocuments.h"
 
 DirectApplication::DirectApplication()
     : m_documents(std::make_unique<DirectDocuments>())

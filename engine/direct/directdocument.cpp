@@ -1,8 +1,8 @@
-#include "directdocument.h"
+#include "engine/direct/directdocument.h"
 
-#include "directpages.h"
-#include "drawingfile.h"
-#include "failure.h"
+#include "engine/direct/directpages.h"
+#include "engine/direct/drawingfile.h"
+#include "core/failure.h"
 
 DirectDocument::DirectDocument(const QString &path, std::function<void(DirectDocument *)> onClose)
     : m_file(DrawingFile::open(path))

@@ -1,7 +1,7 @@
-#include "directdocuments.h"
+#include "engine/direct/directdocuments.h"
 
-#include "directdocument.h"
-#include "failure.h"
+#include "engine/direct/directdocument.h"
+#include "core/failure.h"
 
 DirectDocuments::DirectDocuments() = default;
 

@@ -1,7 +1,7 @@
-#include "directpage.h"
+#include "engine/direct/directpage.h"
 
-#include "directshapes.h"
-#include "drawingfile.h"
+#include "engine/direct/directshapes.h"
+#include "engine/direct/drawingfile.h"
 
 DirectPage::DirectPage(DrawingFile &file, int index)
     : m_file(file)

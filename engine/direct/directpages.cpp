@@ -1,8 +1,8 @@
-#include "directpages.h"
+#include "engine/direct/directpages.h"
 
-#include "directpage.h"
-#include "drawingfile.h"
-#include "failure.h"
+#include "engine/direct/directpage.h"
+#include "engine/direct/drawingfile.h"
+#include "core/failure.h"
 
 DirectPages::DirectPages(DrawingFile &file)
 {

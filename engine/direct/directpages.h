@@ -1,6 +1,6 @@
 #pragma once
 
-#include "automation.h"
+#include "engine/automation.h"
 
 #include <memory>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "directshape.h"
+#include "engine/direct/directshape.h"
 
-#include "directshapes.h"
-#include "drawingfile.h"
-#include "failure.h"
+#include "engine/direct/directshapes.h"
+#include "engine/direct/drawingfile.h"
+#include "core/failure.h"
 
 #include <cstring>
 

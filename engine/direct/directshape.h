@@ -1,9 +1,9 @@
 #pragma once
 
-#include "automation.h"
-#include "lockcell.h"
-#include "shapeelement.h"
-#include "shapetext.h"
+#include "engine/automation.h"
+#include "engine/direct/lockcell.h"
+#include "engine/direct/shapeelement.h"
+#include "engine/direct/shapetext.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "directshapes.h"
+#include "engine/direct/directshapes.h"
 
-#include "directshape.h"
-#include "failure.h"
-#include "xmlpart.h"
+#include "engine/direct/directshape.h"
+#include "core/failure.h"
+#include "engine/direct/xmlpart.h"
 
 #include <cstring>
 

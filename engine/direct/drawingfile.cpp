@@ -1,10 +1,10 @@
-#include "drawingfile.h"
+#include "engine/direct/drawingfile.h"
 
-#include "atomicfile.h"
-#include "failure.h"
-#include "fileformat.h"
-#include "packagedrawing.h"
-#include "xmldrawing.h"
+#include "engine/direct/atomicfile.h"
+#include "core/failure.h"
+#include "engine/direct/fileformat.h"
+#include "engine/direct/packagedrawing.h"
+#include "engine/direct/xmldrawing.h"
 
 #include <QFile>
 #include <QFileInfo>

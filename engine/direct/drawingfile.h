@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sheetformat.h"
-#include "xmlpart.h"
+#include "engine/direct/sheetformat.h"
+#include "engine/direct/xmlpart.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "fileformat.h"
+#include "engine/direct/fileformat.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
-#include "lockcell.h"
+#include "engine/direct/lockcell.h"
 
-#include "shapeelement.h"
+#include "engine/direct/shapeelement.h"
 
 QString LockCell::formulaU() const
 {

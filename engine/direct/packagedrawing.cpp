@@ -1,7 +1,7 @@
-#include "packagedrawing.h"
+#include "engine/direct/packagedrawing.h"
 
-#include "failure.h"
-#include "zippackage.h"
+#include "core/failure.h"
+#include "engine/direct/zippackage.h"
 
 #include <cstring>
 

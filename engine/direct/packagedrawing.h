@@ -1,8 +1,8 @@
 #pragma once
 
-#include "drawingfile.h"
-#include "packagesheetformat.h"
-#include "relationships.h"
+#include "engine/direct/drawingfile.h"
+#include "engine/direct/packagesheetformat.h"
+#include "engine/direct/relationships.h"
 
 #include <map>
 #include <memory>

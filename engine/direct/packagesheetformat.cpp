@@ -1,4 +1,4 @@
-#include "packagesheetformat.h"
+#include "engine/direct/packagesheetformat.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheetformat.h"
+#include "engine/direct/sheetformat.h"
 
 // The lock cell of package drawings: a Cell element named LockTextEdit directly under the
 // shape, its value in V and its formula in F.

@@ -1,6 +1,6 @@
-#include "relationships.h"
+#include "engine/direct/relationships.h"
 
-#include "xmlpart.h"
+#include "engine/direct/xmlpart.h"
 
 #include <QUrl>
 

@@ -1,8 +1,8 @@
-#include "shapeelement.h"
+#include "engine/direct/shapeelement.h"
 
-#include "drawingfile.h"
-#include "failure.h"
-#include "sheetformat.h"
+#include "engine/direct/drawingfile.h"
+#include "core/failure.h"
+#include "engine/direct/sheetformat.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "textcontent.h"
-#include "xmlpart.h"
+#include "engine/direct/textcontent.h"
+#include "engine/direct/xmlpart.h"
 
 #include <QString>
 

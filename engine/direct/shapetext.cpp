@@ -1,6 +1,6 @@
-#include "shapetext.h"
+#include "engine/direct/shapetext.h"
 
-#include "shapeelement.h"
+#include "engine/direct/shapeelement.h"
 
 QString ShapeText::text() const
 {

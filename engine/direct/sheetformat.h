@@ -1,6 +1,6 @@
 #pragma once
 
-#include "xmlpart.h"
+#include "engine/direct/xmlpart.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "textcontent.h"
+#include "engine/direct/textcontent.h"
 
-#include "failure.h"
-#include "textdiff.h"
-#include "xmlscan.h"
+#include "core/failure.h"
+#include "engine/direct/textdiff.h"
+#include "engine/direct/xmlscan.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textdiff.h"
+#include "engine/direct/textdiff.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "textdiff.h"
+#include "engine/direct/textdiff.h"
 
 #include <QChar>
 

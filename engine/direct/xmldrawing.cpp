@@ -1,6 +1,6 @@
-#include "xmldrawing.h"
+#include "engine/direct/xmldrawing.h"
 
-#include "failure.h"
+#include "core/failure.h"
 
 #include <cstring>
 

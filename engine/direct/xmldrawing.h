@@ -1,7 +1,7 @@
 #pragma once
 
-#include "drawingfile.h"
-#include "xmlsheetformat.h"
+#include "engine/direct/drawingfile.h"
+#include "engine/direct/xmlsheetformat.h"
 
 #include <map>
 #include <memory>

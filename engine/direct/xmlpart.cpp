@@ -1,6 +1,6 @@
-#include "xmlpart.h"
+#include "engine/direct/xmlpart.h"
 
-#include "failure.h"
+#include "core/failure.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

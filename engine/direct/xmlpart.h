@@ -1,6 +1,6 @@
 #pragma once
 
-#include "xmlscan.h"
+#include "engine/direct/xmlscan.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "xmlscan.h"
+#include "engine/direct/xmlscan.h"
 
-#include "failure.h"
+#include "core/failure.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "xmlsheetformat.h"
+#include "engine/direct/xmlsheetformat.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheetformat.h"
+#include "engine/direct/sheetformat.h"
 
 // The lock cell of XML drawings: the LockTextEdit element inside the shape's Protection
 // element, its value as content and its formula in F.

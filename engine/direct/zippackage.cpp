@@ -1,6 +1,6 @@
-#include "zippackage.h"
+#include "engine/direct/zippackage.h"
 
-#include "failure.h"
+#include "core/failure.h"
 
 #include <zip.h>
 

@@ -1,11 +1,11 @@
-#include "form1.h"
+#include "app/form1.h"
 
-#include "errorreport.h"
-#include "failure.h"
+#include "core/errorreport.h"
+#include "core/failure.h"
 #include "fakeautomation.h"
-#include "homepage.h"
+#include "app/homepage.h"
 #include "scriptedprompter.h"
-#include "settingsstore.h"
+#include "core/settingsstore.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,7 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
+#include "filelist/filelistmodel.h"
 
 #include <gtest/gtest.h>
 
@@ -133,8 +134,8 @@ TEST_F(Form1Test, FirstStartWithNoSettingsShowsTheDefaults)
     EXPECT_FALSE(form.Check2->isChecked());
     EXPECT_EQ(form.TabControl1->currentIndex(), 0);
     EXPECT_EQ(form.TabControl1->tabText(0), QStringLiteral("Find and replace"));
-    ASSERT_EQ(form.ListView1->columnCount(), 1);
-    EXPECT_EQ(form.ListView1->headerItem()->text(0), QStringLiteral(" Visio File(s)"));
+    ASSERT_EQ(form.ListView1->model()->columnCount(), 1);
+    EXPECT_EQ(form.ListView1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral(" Visio File(s)"));
     EXPECT_EQ(form.ListView1->columnWidth(0), 467);
     EXPECT_FALSE(form.ListView1->rootIsDecorated());
     EXPECT_EQ(form.ProgressBar1->text(), QStringLiteral("Progress Bar"));
@@ -174,7 +175,7 @@ TEST_F(Form1Test, EveryControlCarriesItsNameAndCaption)
     auto *tabs = child<QTabWidget>(form, "TabControl1");
     ASSERT_EQ(tabs->count(), 2);
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("Multiple find and replace (sets)"));
-    EXPECT_EQ(child<QTreeWidget>(form, "ListView1")->toolTip(),
+    EXPECT_EQ(child<QTreeView>(form, "ListView1")->toolTip(),
               QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | "
                              "line to right and out of window to reveal full names."));
     EXPECT_EQ(child<QProgressBar>(form, "ProgressBar1")->format(), QStringLiteral("Progress Bar"));
@@ -345,7 +346,7 @@ TEST_F(Form1Test, AHomePageThatCannotOpenIsReportedAndStartUpGoesOn)
                              + QString::fromLatin1(Main::homePageAddress),
                          104));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Brimwell"));
-    EXPECT_EQ(form.ListView1->headerItem()->text(0), QStringLiteral(" Visio File(s)"));
+    EXPECT_EQ(form.ListView1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral(" Visio File(s)"));
 }
 
 TEST_F(Form1Test, StartUpHooksRunInTheirPlaces)
@@ -362,7 +363,7 @@ TEST_F(Form1Test, StartUpHooksRunInTheirPlaces)
         trace << QStringLiteral("visio, caption \"%1\", tab %2, header \"%3\"")
                      .arg(form.windowTitle())
                      .arg(form.TabControl1->currentIndex())
-                     .arg(form.ListView1->headerItem()->text(0));
+                     .arg(form.ListView1->model()->headerData(0, Qt::Horizontal).toString());
     };
     store(QStringLiteral("TabSel"), QStringLiteral("1"));
     start(50, hooks);
@@ -588,7 +589,7 @@ FakeDrawing drawingWithText(const QString &text)
 
 void addRow(Form1 &form, const QString &path)
 {
-    form.ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList{path}));
+    form.files->append(path);
 }
 
 } // namespace

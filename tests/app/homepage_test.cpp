@@ -1,4 +1,4 @@
-#include "homepage.h"
+#include "app/homepage.h"
 
 #include "scriptedprompter.h"
 

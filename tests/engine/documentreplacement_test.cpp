@@ -1,11 +1,11 @@
-#include "visio1.h"
+#include "engine/visio1.h"
 
-#include "errorreport.h"
-#include "failure.h"
+#include "core/errorreport.h"
+#include "core/failure.h"
 #include "fakeautomation.h"
 #include "scriptedprompter.h"
 #include "scriptedwaiter.h"
-#include "stringlistsetssource.h"
+#include "sets/stringlistsetssource.h"
 
 #include "qstringprinter.h"
 

@@ -1,4 +1,4 @@
-#include "filename.h"
+#include "engine/filename.h"
 
 #include "qstringprinter.h"
 

@@ -1,4 +1,4 @@
-#include "pause.h"
+#include "engine/pause.h"
 
 #include "scriptedwaiter.h"
 

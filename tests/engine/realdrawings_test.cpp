@@ -1,13 +1,13 @@
-#include "visio1.h"
+#include "engine/visio1.h"
 
-#include "directengine.h"
-#include "errorreport.h"
-#include "replacerun.h"
-#include "replacerundisplay.h"
-#include "replaceruninputs.h"
+#include "engine/direct/directapplicationfactory.h"
+#include "core/errorreport.h"
+#include "engine/replacerun.h"
+#include "engine/replacerundisplay.h"
+#include "engine/replaceruninputs.h"
 #include "scriptedprompter.h"
 #include "scriptedwaiter.h"
-#include "stringlistsetssource.h"
+#include "sets/stringlistsetssource.h"
 
 #include "qstringprinter.h"
 

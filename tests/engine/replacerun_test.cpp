@@ -1,13 +1,13 @@
-#include "replacerun.h"
+#include "engine/replacerun.h"
 
-#include "errorreport.h"
-#include "failure.h"
+#include "core/errorreport.h"
+#include "core/failure.h"
 #include "fakeautomation.h"
-#include "replacerundisplay.h"
-#include "replaceruninputs.h"
+#include "engine/replacerundisplay.h"
+#include "engine/replaceruninputs.h"
 #include "scriptedprompter.h"
 #include "scriptedwaiter.h"
-#include "stringlistsetssource.h"
+#include "sets/stringlistsetssource.h"
 
 #include "qstringprinter.h"
 

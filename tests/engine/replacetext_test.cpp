@@ -1,4 +1,4 @@
-#include "replacetext.h"
+#include "engine/replacetext.h"
 
 #include "qstringprinter.h"
 

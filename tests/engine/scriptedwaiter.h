@@ -1,6 +1,6 @@
 #pragma once
 
-#include "waiter.h"
+#include "engine/waiter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "isinstalled.h"
-#include "visio1.h"
+#include "engine/isinstalled.h"
+#include "engine/visio1.h"
 
 #include "fakeautomation.h"
 #include "scriptedprompter.h"

@@ -1,19 +1,16 @@
-#include "extensioncheck.h"
-#include "filerows.h"
+#include "filelist/extensioncheck.h"
+#include "filelist/filelistmodel.h"
 #include "scriptedprompter.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Rows final : FileRows
+void fill(FileListModel &rows, const QStringList &paths)
 {
-    QStringList texts;
-    int rowCount() const override { return int(texts.size()); }
-    QString rowText(int row) const override { return texts.at(row - 1); }
-    void appendRow(const QString &text) override { texts << text; }
-    void removeRow(int row) override { texts.removeAt(row - 1); }
-};
+    for (const QString &path : paths)
+        rows.append(path);
+}
 
 const QString title = QStringLiteral("Brimwell");
 
@@ -54,10 +51,10 @@ TEST(ExtensionCheck, AcceptanceIsASubstringSearchIgnoringCase)
 
 TEST(ExtensionCheck, RejectedRowsAreListedOnceAndRemovedOnYes)
 {
-    Rows rows;
-    rows.texts = {QStringLiteral("/a/one.vsd"), QStringLiteral("/a/notes.txt"),
-                  QStringLiteral("/a/two.vsdx"), QStringLiteral("/a/b.doc"),
-                  QStringLiteral("/a/notes.txt")};
+    FileListModel rows;
+    fill(rows, {QStringLiteral("/a/one.vsd"), QStringLiteral("/a/notes.txt"),
+                QStringLiteral("/a/two.vsdx"), QStringLiteral("/a/b.doc"),
+                QStringLiteral("/a/notes.txt")});
     ScriptedPrompter prompter;
     prompter.answerMessage(MessageAnswer::Yes);
     Main::ValidateListFiles(rows, prompter, title);
@@ -72,22 +69,22 @@ TEST(ExtensionCheck, RejectedRowsAreListedOnceAndRemovedOnYes)
                              "\r\ndo not appear to be in the expected file format because of "
                              "their file extension.\r\n\r\nWould you like to remove them from "
                              "list?"));
-    EXPECT_EQ(rows.texts,
+    EXPECT_EQ(rows.paths(),
               QStringList({QStringLiteral("/a/one.vsd"), QStringLiteral("/a/two.vsdx")}));
 }
 
 TEST(ExtensionCheck, NoKeepsEveryRowAndAnAcceptedListAsksNothing)
 {
-    Rows rows;
-    rows.texts = {QStringLiteral("/a/one.vsd"), QStringLiteral("/a/notes.txt")};
+    FileListModel rows;
+    fill(rows, {QStringLiteral("/a/one.vsd"), QStringLiteral("/a/notes.txt")});
     ScriptedPrompter prompter;
     prompter.answerMessage(MessageAnswer::No);
     Main::ValidateListFiles(rows, prompter, title);
-    EXPECT_EQ(rows.texts.size(), 2);
+    EXPECT_EQ(rows.count(), 2);
 
-    Rows drawings;
-    drawings.texts = {QStringLiteral("/a/one.VSD"), QStringLiteral("/a/two.vsdx")};
-    Rows empty;
+    FileListModel drawings;
+    fill(drawings, {QStringLiteral("/a/one.VSD"), QStringLiteral("/a/two.vsdx")});
+    FileListModel empty;
     ScriptedPrompter silent;
     Main::ValidateListFiles(drawings, silent, title);
     Main::ValidateListFiles(empty, silent, title);

@@ -1,4 +1,4 @@
-#include "folderroutines.h"
+#include "filelist/folderroutines.h"
 #include "scriptedprompter.h"
 
 #include <QDir>

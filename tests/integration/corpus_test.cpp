@@ -1,10 +1,10 @@
 // The built-in engine on every drawing of the corpus that it can edit: packages and XML
 // drawings, whatever their names say.
 
-#include "directengine.h"
+#include "engine/direct/directapplicationfactory.h"
 #include "drawingfixture.h"
-#include "failure.h"
-#include "zippackage.h"
+#include "core/failure.h"
+#include "engine/direct/zippackage.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "setsfile.h"
+#include "sets/setsfile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

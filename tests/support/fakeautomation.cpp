@@ -1,6 +1,6 @@
 #include "fakeautomation.h"
 
-#include "failure.h"
+#include "core/failure.h"
 
 #include <gtest/gtest.h>
 

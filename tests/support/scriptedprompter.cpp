@@ -1,6 +1,6 @@
 #include "scriptedprompter.h"
 
-#include "failure.h"
+#include "core/failure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "directengine.h"
+#include "engine/direct/directapplicationfactory.h"
 #include "drawingfixture.h"
-#include "failure.h"
+#include "core/failure.h"
 
 #include <QTemporaryDir>
 

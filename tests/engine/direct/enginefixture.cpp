@@ -1,6 +1,6 @@
 #include "enginefixture.h"
 
-#include "directengine.h"
+#include "engine/direct/directapplicationfactory.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "enginefixture.h"
 
-#include "failure.h"
+#include "core/failure.h"
 
 #include <gtest/gtest.h>
 

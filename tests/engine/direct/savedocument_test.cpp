@@ -1,8 +1,8 @@
 #include "enginefixture.h"
 
-#include "directengine.h"
-#include "failure.h"
-#include "zippackage.h"
+#include "engine/direct/directapplicationfactory.h"
+#include "core/failure.h"
+#include "engine/direct/zippackage.h"
 
 #include <QFile>
 #include <QFileInfo>

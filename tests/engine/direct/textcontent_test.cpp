@@ -1,7 +1,7 @@
-#include "textcontent.h"
+#include "engine/direct/textcontent.h"
 
-#include "failure.h"
-#include "textdiff.h"
+#include "core/failure.h"
+#include "engine/direct/textdiff.h"
 
 #include <gtest/gtest.h>
 

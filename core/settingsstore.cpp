@@ -1,6 +1,6 @@
-#include "settingsstore.h"
+#include "core/settingsstore.h"
 
-#include "failure.h"
+#include "core/failure.h"
 
 #include <QSettings>
 

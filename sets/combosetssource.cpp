@@ -1,4 +1,4 @@
-#include "combosetssource.h"
+#include "sets/combosetssource.h"
 
 #include <QComboBox>
 

@@ -1,7 +1,7 @@
-#include "directengine.h"
+#include "engine/direct/directapplicationfactory.h"
 
-#include "directapplication.h"
-#include "failure.h"
+#include "engine/direct/directapplication.h"
+#include "core/failure.h"
 
 std::unique_ptr<Automation::Application> DirectApplicationFactory::create(const QString &progId)
 {

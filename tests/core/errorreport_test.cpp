@@ -1,5 +1,5 @@
-#include "errorreport.h"
-#include "failure.h"
+#include "core/errorreport.h"
+#include "core/failure.h"
 #include "scriptedprompter.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "stringlistsetssource.h"
+#include "sets/stringlistsetssource.h"
 
 StringListSetsSource::StringListSetsSource(QStringList findTexts, QStringList replaceTexts)
     : m_findTexts(std::move(findTexts)), m_replaceTexts(std::move(replaceTexts))

@@ -1,7 +1,7 @@
-#include "errorreport.h"
+#include "core/errorreport.h"
 
-#include "failure.h"
-#include "prompter.h"
+#include "core/failure.h"
+#include "core/prompter.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "apptitle.h"
+#include "core/apptitle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "automation.h"
+#include "engine/automation.h"
 
 // The factory of the built-in engine: create gives an application that edits drawing files
 // itself; attach fails, since no drawing application runs beside us.

@@ -1,6 +1,6 @@
-#include "textconversion.h"
+#include "core/textconversion.h"
 
-#include "failure.h"
+#include "core/failure.h"
 
 #include <gtest/gtest.h>
 

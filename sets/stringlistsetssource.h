@@ -1,6 +1,6 @@
 #pragma once
 
-#include "setssource.h"
+#include "sets/setssource.h"
 
 #include <QStringList>
 

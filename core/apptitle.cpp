@@ -1,4 +1,4 @@
-#include "apptitle.h"
+#include "core/apptitle.h"
 
 QString Main::SetAppTitle(const QString &productName)
 {

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+
+class SettingsStore;
+
+// One stored text preference: its key and the text a read gets when the key was never written.
+class TextSetting
+{
+public:
+    constexpr TextSetting(const char *key, const char *defaultText)
+        : m_key(key), m_defaultText(defaultText)
+    {}
+
+    QString key() const { return QString::fromLatin1(m_key); }
+    QString defaultText() const { return QString::fromLatin1(m_defaultText); }
+    QString read(const SettingsStore &store) const;
+    // Throws a Failure when the store cannot be written.
+    void write(SettingsStore &store, const QString &text) const;
+
+private:
+    const char *m_key;
+    const char *m_defaultText;
+};
+
+// One stored number, kept as its decimal text and read back as a 16-bit integer.
+class Integer16Setting
+{
+public:
+    constexpr Integer16Setting(const char *key, int defaultValue)
+        : m_key(key), m_defaultValue(defaultValue)
+    {}
+
+    QString key() const { return QString::fromLatin1(m_key); }
+    // Throws a Failure "Type mismatch" or "Overflow" when the stored text is no 16-bit number.
+    int read(const SettingsStore &store) const;
+    void write(SettingsStore &store, int value) const;
+
+private:
+    const char *m_key;
+    int m_defaultValue;
+};
+
+// Every preference the program keeps, each with its key and default in this one place.
+namespace Settings {
+
+// The Match Case box: 0 off, 1 on.
+inline constexpr Integer16Setting matchCase{"Check2", 0};
+// The selected tab: 0 the single pair, 1 the sets.
+inline constexpr Integer16Setting selectedTab{"TabSel", 0};
+// The sample drawings recorded at first start, scrambled; empty until then.
+inline constexpr TextSetting sampleSnapshot{"Snapshot", ""};
+// The extension last entered for the folder scan.
+inline constexpr TextSetting folderScanExtension{"Extension", "vsd"};
+// The folder last chosen for the folder scan.
+inline constexpr TextSetting lastFolder{"LastFolder", ""};
+// The separator last typed in the Load Sets dialog.
+inline constexpr TextSetting loadSetsSeparator{"Form2.Text2", "::"};
+
+} // namespace Settings
