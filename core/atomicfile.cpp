@@ -1,4 +1,4 @@
-#include "engine/direct/atomicfile.h"
+#include "core/atomicfile.h"
 
 #include "core/failure.h"
 

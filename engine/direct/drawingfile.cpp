@@ -1,6 +1,6 @@
 #include "engine/direct/drawingfile.h"
 
-#include "engine/direct/atomicfile.h"
+#include "core/atomicfile.h"
 #include "core/failure.h"
 #include "engine/direct/fileformat.h"
 #include "engine/direct/packagedrawing.h"
