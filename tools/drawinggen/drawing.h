@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// A drawing described in code, which the generator writes in both file formats.
+namespace DrawingGenerator {
+
+enum FontStyle { Bold = 1, Italic = 2, Underline = 4 };
+
+// One row of a shape's character formatting.
+struct CharacterFormat
+{
+    QByteArray font = "Arial";
+    double points = 12;
+    QByteArray color = "#000000";
+    int style = 0; // FontStyle values added together
+};
+
+// A stretch of text in one character format, or a field showing its value.
+struct TextPiece
+{
+    int format = 0; // the index of the shape's CharacterFormat
+    QString text; // the characters, or the value a field shows
+    int field = -1; // the index of the shape's TextField, or -1 for plain characters
+};
+
+// A field in a text: its formula and the value it shows.
+struct TextField
+{
+    QByteArray formula;
+    QString value;
+};
+
+// A named string cell of a shape's user-defined section, for fields to show.
+struct UserCell
+{
+    QByteArray name;
+    QString value;
+};
+
+// A shape, a group when it has members, an instance of a master when master is set.
+struct Shape
+{
+    QString name;
+    double pinX = 0;
+    double pinY = 0;
+    double width = 1;
+    double height = 0.5;
+    int master = 0; // the ID of the master this shape is an instance of, 0 for none
+    std::optional<bool> lockTextEdit; // a text-edit lock cell of the shape's own
+    std::vector<CharacterFormat> formats;
+    std::vector<TextField> fields;
+    std::vector<UserCell> userCells;
+    // The shape's own text; an instance without one shows its master's text.
+    std::optional<std::vector<TextPiece>> text;
+    std::vector<Shape> members;
+};
+
+// A master with one shape, which its instances inherit.
+struct Master
+{
+    int id = 0;
+    QString name;
+    Shape shape;
+};
+
+struct Page
+{
+    QString name;
+    bool background = false;
+    QString backPage; // the name of the background page shown behind this one
+    double width = 11;
+    double height = 8.5;
+    std::vector<Shape> shapes;
+};
+
+struct Drawing
+{
+    QString title;
+    std::vector<Master> masters;
+    std::vector<Page> pages;
+};
+
+} // namespace DrawingGenerator

@@ -1,0 +1,158 @@
+#include "tools/drawinggen/fixturedrawings.h"
+
+namespace DrawingGenerator {
+
+namespace {
+
+// Every drawing mentions a pump, in capitals or not, at every place that holds text, so one
+// search reaches them all.
+
+const CharacterFormat plain { "Arial", 12, "#000000", 0 };
+
+// A rectangle with a text in one format, placed by its centre.
+Shape box(const QString &name, double x, double y, double width, double height, const QString &text,
+    const CharacterFormat &format = plain)
+{
+    Shape shape;
+    shape.name = name;
+    shape.pinX = x;
+    shape.pinY = y;
+    shape.width = width;
+    shape.height = height;
+    shape.formats = { format };
+    shape.text = std::vector<TextPiece> { { 0, text } };
+    return shape;
+}
+
+Shape group(const QString &name, double x, double y, double width, double height,
+    const QString &text, std::vector<Shape> members)
+{
+    Shape shape = box(name, x, y, width, height, text);
+    shape.members = std::move(members);
+    return shape;
+}
+
+Shape instance(int master, const QString &name, double x, double y)
+{
+    Shape shape;
+    shape.name = name;
+    shape.master = master;
+    shape.pinX = x;
+    shape.pinY = y;
+    return shape;
+}
+
+// Two drawing pages and the background page behind both.
+NamedDrawing backgroundPage()
+{
+    Drawing drawing;
+    drawing.title = QStringLiteral("Pages with a background page");
+    drawing.pages = {
+        { QStringLiteral("Plan"), false, QStringLiteral("Frame"), 11, 8.5,
+            { box(QStringLiteral("Pump"), 2.5, 6, 2, 0.75, QStringLiteral("Pump P-101")),
+                box(QStringLiteral("Tank"), 6, 6, 3, 0.75,
+                    QStringLiteral("Tank T-1, fed by the pump")) } },
+        { QStringLiteral("Details"), false, QStringLiteral("Frame"), 11, 8.5,
+            { box(QStringLiteral("Note"), 5.5, 4.25, 4.5, 1,
+                QStringLiteral("Service the pump every 90 days")) } },
+        { QStringLiteral("Frame"), true, {}, 11, 8.5,
+            { box(QStringLiteral("Title block"), 8.5, 0.75, 4, 0.75,
+                QStringLiteral("Pump station \u2013 Süd")) } },
+    };
+    return { QStringLiteral("background-page"), drawing };
+}
+
+// Groups three deep, each with a text of its own and a member with text.
+NamedDrawing nestedGroups()
+{
+    const Shape inner
+        = group(QStringLiteral("Inner"), 1.75, 1, 3, 1.5, QStringLiteral("Inner group"),
+            { box(QStringLiteral("Pump C"), 1.5, 0.5, 2, 0.5, QStringLiteral("Pump C")) });
+    const Shape middle
+        = group(QStringLiteral("Middle"), 4, 1.75, 3.5, 3, QStringLiteral("Middle group"),
+            { box(QStringLiteral("Pump B"), 1.75, 2.5, 2, 0.5, QStringLiteral("Pump B")), inner });
+    const Shape outer
+        = group(QStringLiteral("Outer"), 5.5, 4.25, 6, 4, QStringLiteral("Outer group of pumps"),
+            { box(QStringLiteral("Pump A"), 1.5, 3, 2, 0.5, QStringLiteral("Pump A")), middle });
+    Drawing drawing;
+    drawing.title = QStringLiteral("Groups nested three deep");
+    drawing.pages = { { QStringLiteral("Groups"), false, {}, 11, 8.5, { outer } } };
+    return { QStringLiteral("nested-groups"), drawing };
+}
+
+// A text in three fonts, sizes and colours; a text around a field that shows a cell.
+NamedDrawing formattedRunsAndField()
+{
+    Shape runs;
+    runs.name = QStringLiteral("Runs");
+    runs.pinX = 5.5;
+    runs.pinY = 6;
+    runs.width = 6;
+    runs.height = 1;
+    // Visio gives each run a row of its own, even where two runs look the same.
+    runs.formats = { { "Arial", 14, "#C00000", Bold }, plain,
+        { "Times New Roman", 12, "#1F4E79", Italic }, plain };
+    runs.text = std::vector<TextPiece> { { 0, QStringLiteral("Main pump") },
+        { 1, QStringLiteral(" runs at ") }, { 2, QStringLiteral("high pressure") },
+        { 3, QStringLiteral(", check the pump daily") } };
+
+    Shape part = box(QStringLiteral("Part label"), 5.5, 3, 4, 0.75, QString());
+    part.userCells = { { "PartNo", QStringLiteral("P-101") } };
+    part.fields = { { "User.PartNo", QStringLiteral("P-101") } };
+    part.text = std::vector<TextPiece> { { 0, QStringLiteral("Part ") },
+        { 0, QStringLiteral("P-101"), 0 }, { 0, QStringLiteral(" of the spare pump") } };
+
+    Drawing drawing;
+    drawing.title = QStringLiteral("Formatted runs and a field");
+    drawing.pages = { { QStringLiteral("Text"), false, {}, 11, 8.5, { runs, part } } };
+    return { QStringLiteral("formatted-runs-and-field"), drawing };
+}
+
+// Instances of a master whose text holds a field; two show the master's text, one its own.
+NamedDrawing inheritedMasterText()
+{
+    Master master;
+    master.id = 2;
+    master.name = QStringLiteral("Pump tag");
+    master.shape = box(
+        QStringLiteral("Pump tag"), 1, 0.375, 2, 0.75, QString(), { "Arial", 12, "#1F4E79", Bold });
+    master.shape.userCells = { { "PartNo", QStringLiteral("P-101") } };
+    master.shape.fields = { { "User.PartNo", QStringLiteral("P-101") } };
+    master.shape.text = std::vector<TextPiece> { { 0, QStringLiteral("Pump tag ") },
+        { 0, QStringLiteral("P-101"), 0 } };
+
+    Shape own = instance(master.id, QStringLiteral("Pump tag.3"), 8.5, 6);
+    own.text = std::vector<TextPiece> { { 0, QStringLiteral("Spare pump tag") } };
+    Drawing drawing;
+    drawing.title = QStringLiteral("Text inherited from a master");
+    drawing.masters = { master };
+    drawing.pages = { { QStringLiteral("Tags"), false, {}, 11, 8.5,
+        { instance(master.id, QStringLiteral("Pump tag"), 2.5, 6),
+            instance(master.id, QStringLiteral("Pump tag.2"), 5.5, 6), own } } };
+    return { QStringLiteral("inherited-master-text"), drawing };
+}
+
+// A shape whose text is locked by a cell of its own, and one with no lock cell.
+NamedDrawing lockedTextCell()
+{
+    Shape locked
+        = box(QStringLiteral("Locked label"), 3, 5, 3, 0.75, QStringLiteral("Locked pump label"));
+    locked.lockTextEdit = true;
+    Drawing drawing;
+    drawing.title = QStringLiteral("A locked text");
+    drawing.pages = { { QStringLiteral("Labels"), false, {}, 11, 8.5,
+        { locked,
+            box(QStringLiteral("Open label"), 7.5, 5, 3, 0.75,
+                QStringLiteral("Open pump label")) } } };
+    return { QStringLiteral("locked-text-cell"), drawing };
+}
+
+} // namespace
+
+std::vector<NamedDrawing> fixtureDrawings()
+{
+    return { backgroundPage(), nestedGroups(), formattedRunsAndField(), inheritedMasterText(),
+        lockedTextCell() };
+}
+
+} // namespace DrawingGenerator

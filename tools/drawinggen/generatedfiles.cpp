@@ -1,0 +1,18 @@
+#include "tools/drawinggen/generatedfiles.h"
+
+#include "tools/drawinggen/packagewriter.h"
+#include "tools/drawinggen/xmldrawingwriter.h"
+
+namespace DrawingGenerator {
+
+std::vector<GeneratedFile> generatedFiles(const std::vector<NamedDrawing> &drawings)
+{
+    std::vector<GeneratedFile> files;
+    for (const NamedDrawing &named : drawings) {
+        files.push_back({ named.name + QStringLiteral(".vsdx"), package(named.drawing) });
+        files.push_back({ named.name + QStringLiteral(".vdx"), xmlDrawing(named.drawing) });
+    }
+    return files;
+}
+
+} // namespace DrawingGenerator
