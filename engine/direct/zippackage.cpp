@@ -65,15 +65,72 @@ quint32 read32(const QByteArray &bytes, qsizetype at)
     return quint32(read16(bytes, at)) | quint32(read16(bytes, at + 2)) << 16;
 }
 
+// The records of a zip archive and the offsets of the fields the checks below read.
+namespace Record {
+constexpr quint32 localHeaderSignature = 0x04034b50;
+constexpr quint32 centralHeaderSignature = 0x02014b50;
+constexpr quint32 endOfDirectorySignature = 0x06054b50;
+constexpr quint32 zip64LocatorSignature = 0x07064b50;
+constexpr quint16 zip64ExtraId = 0x0001;
+// Set when the checksum and sizes follow the data instead of the local header.
+constexpr quint16 dataDescriptorFlag = 0x0008;
+// A field of this value says the real one is in a ZIP64 record.
+constexpr quint16 zip64Count = 0xFFFF;
+constexpr quint32 zip64Value = 0xFFFFFFFF;
+
+constexpr qsizetype localHeaderSize = 30;
+constexpr qsizetype localFlags = 6;
+constexpr qsizetype localMethod = 8;
+constexpr qsizetype localCrc = 14;
+constexpr qsizetype localCompressedSize = 18;
+constexpr qsizetype localSize = 22;
+constexpr qsizetype localNameLength = 26;
+constexpr qsizetype localExtraLength = 28;
+
+constexpr qsizetype centralHeaderSize = 46;
+constexpr qsizetype centralFlags = 8;
+constexpr qsizetype centralMethod = 10;
+constexpr qsizetype centralCrc = 16;
+constexpr qsizetype centralCompressedSize = 20;
+constexpr qsizetype centralSize = 24;
+constexpr qsizetype centralNameLength = 28;
+constexpr qsizetype centralExtraLength = 30;
+constexpr qsizetype centralCommentLength = 32;
+constexpr qsizetype centralLocalOffset = 42;
+
+constexpr qsizetype endOfDirectorySize = 22;
+constexpr qsizetype endEntries = 10;
+constexpr qsizetype endDirectorySize = 12;
+constexpr qsizetype endDirectoryOffset = 16;
+constexpr qsizetype maximumCommentLength = 65535;
+constexpr qsizetype zip64LocatorSize = 20;
+
+constexpr qsizetype extraHeaderSize = 4;
+} // namespace Record
+
 bool hasZip64Extra(const QByteArray &bytes, qsizetype begin, qsizetype length)
 {
     qsizetype at = begin;
-    while (at + 4 <= begin + length && at + 4 <= bytes.size()) {
-        if (read16(bytes, at) == 0x0001)
+    while (at + Record::extraHeaderSize <= begin + length
+           && at + Record::extraHeaderSize <= bytes.size()) {
+        if (read16(bytes, at) == Record::zip64ExtraId)
             return true;
-        at += 4 + read16(bytes, at + 2);
+        at += Record::extraHeaderSize + read16(bytes, at + 2);
     }
     return false;
+}
+
+// The end-of-directory record: the last one whose signature lies where a comment of legal
+// length could put it; -1 when there is none.
+qsizetype findEndOfDirectory(const QByteArray &archive)
+{
+    const qsizetype last = archive.size() - Record::endOfDirectorySize;
+    const qsizetype first = std::max<qsizetype>(0, last - Record::maximumCommentLength);
+    for (qsizetype at = last; at >= first; --at) {
+        if (read32(archive, at) == Record::endOfDirectorySignature)
+            return at;
+    }
+    return -1;
 }
 
 // Opens an archive over a buffer; the buffer stays the caller's.
@@ -287,7 +344,7 @@ QByteArray ZipPackage::read(int index, const QString &partName)
     const qint64 size = qint64(stat.size);
     const qint64 compressed = qint64(stat.comp_size);
     if (size > maximumPartSize || m_inflated + size > maximumTotalSize
-        || (size > 1024 * 1024 && size > compressed * maximumRatio)) {
+        || (size > ratioCheckedSize && size > compressed * maximumRatio)) {
         throw Failure(QStringLiteral("the part %1 would inflate to %2 bytes, far more than a "
                                      "drawing holds; the package is damaged or hostile")
                           .arg(partName)
@@ -388,6 +445,8 @@ QByteArray ZipPackage::write(const std::map<int, QByteArray> &replacements) cons
     zip_source_free(source);
     if (!reason.isEmpty())
         fail(reason);
+    if (damageBeforeReadBack)
+        damageBeforeReadBack(out);
 
     // The new archive must hold the same entries in the same order, the new content where it
     // was replaced, and nothing a strict reader refuses.
@@ -411,7 +470,7 @@ QByteArray ZipPackage::write(const std::map<int, QByteArray> &replacements) cons
         zip_file_t *file = zip_fopen_index(check, zip_uint64_t(it->first), 0);
         // Compared piece by piece, so that no second copy of a large part is held.
         const QByteArray &expected = it->second;
-        QByteArray piece(std::min<qsizetype>(expected.size(), 64 * 1024), Qt::Uninitialized);
+        QByteArray piece(std::min<qsizetype>(expected.size(), readBackPieceSize), Qt::Uninitialized);
         same = file != nullptr;
         for (qsizetype at = 0; same && at < expected.size(); at += piece.size()) {
             const qsizetype length = std::min(piece.size(), expected.size() - at);
@@ -431,75 +490,78 @@ QByteArray ZipPackage::write(const std::map<int, QByteArray> &replacements) cons
 
 bool ZipPackage::headersAgree(const QByteArray &archive)
 {
-    const qsizetype end = archive.lastIndexOf(QByteArrayView("PK\x05\x06", 4));
-    if (end < 0 || end + 22 > archive.size())
+    using namespace Record;
+    const qsizetype end = findEndOfDirectory(archive);
+    if (end < 0)
         return false;
-    const quint16 entries = read16(archive, end + 10);
-    qsizetype at = read32(archive, end + 16);
+    const quint16 entries = read16(archive, end + endEntries);
+    qsizetype at = read32(archive, end + endDirectoryOffset);
     for (int i = 0; i < entries; ++i) {
-        if (at + 46 > archive.size() || read32(archive, at) != 0x02014b50)
+        if (at + centralHeaderSize > archive.size()
+            || read32(archive, at) != centralHeaderSignature)
             return false;
-        const quint16 flags = read16(archive, at + 8);
-        const quint16 nameLength = read16(archive, at + 28);
-        const qsizetype local = read32(archive, at + 42);
-        if (local + 30 + nameLength > archive.size() || read32(archive, local) != 0x04034b50)
+        const quint16 flags = read16(archive, at + centralFlags);
+        const quint16 nameLength = read16(archive, at + centralNameLength);
+        const qsizetype local = read32(archive, at + centralLocalOffset);
+        if (local + localHeaderSize + nameLength > archive.size()
+            || read32(archive, local) != localHeaderSignature)
             return false;
         // Flags, method and name must match; without a data descriptor the checksum and the
         // sizes must too.
-        if (read16(archive, local + 6) != flags
-            || read16(archive, local + 8) != read16(archive, at + 10)
-            || read16(archive, local + 26) != nameLength
-            || archive.mid(local + 30, nameLength) != archive.mid(at + 46, nameLength))
+        if (read16(archive, local + localFlags) != flags
+            || read16(archive, local + localMethod) != read16(archive, at + centralMethod)
+            || read16(archive, local + localNameLength) != nameLength
+            || archive.mid(local + localHeaderSize, nameLength)
+                   != archive.mid(at + centralHeaderSize, nameLength))
             return false;
-        if (!(flags & 0x0008)
-            && (read32(archive, local + 14) != read32(archive, at + 16)
-                || read32(archive, local + 18) != read32(archive, at + 20)
-                || read32(archive, local + 22) != read32(archive, at + 24)))
+        if (!(flags & dataDescriptorFlag)
+            && (read32(archive, local + localCrc) != read32(archive, at + centralCrc)
+                || read32(archive, local + localCompressedSize)
+                       != read32(archive, at + centralCompressedSize)
+                || read32(archive, local + localSize) != read32(archive, at + centralSize)))
             return false;
-        at += 46 + nameLength + read16(archive, at + 30) + read16(archive, at + 32);
+        at += centralHeaderSize + nameLength + read16(archive, at + centralExtraLength)
+              + read16(archive, at + centralCommentLength);
     }
     return true;
 }
 
 bool ZipPackage::usesZip64(const QByteArray &archive)
 {
-    const qsizetype searchFrom = std::max<qsizetype>(0, archive.size() - 22 - 65535);
-    qsizetype end = -1;
-    for (qsizetype at = archive.size() - 22; at >= searchFrom; --at) {
-        if (read32(archive, at) == 0x06054b50) {
-            end = at;
-            break;
-        }
-    }
+    using namespace Record;
+    const qsizetype end = findEndOfDirectory(archive);
     if (end < 0)
         return false;
-    if (end >= 20 && read32(archive, end - 20) == 0x07064b50)
+    if (end >= zip64LocatorSize
+        && read32(archive, end - zip64LocatorSize) == zip64LocatorSignature)
         return true;
-    const quint16 entries = read16(archive, end + 10);
-    const quint32 directorySize = read32(archive, end + 12);
-    const quint32 directoryOffset = read32(archive, end + 16);
-    if (entries == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF)
+    const quint16 entries = read16(archive, end + endEntries);
+    const quint32 directorySize = read32(archive, end + endDirectorySize);
+    const quint32 directoryOffset = read32(archive, end + endDirectoryOffset);
+    if (entries == zip64Count || directorySize == zip64Value || directoryOffset == zip64Value)
         return true;
     qsizetype at = directoryOffset;
-    for (int i = 0; i < entries && at + 46 <= archive.size(); ++i) {
-        if (read32(archive, at) != 0x02014b50)
+    for (int i = 0; i < entries && at + centralHeaderSize <= archive.size(); ++i) {
+        if (read32(archive, at) != centralHeaderSignature)
             break;
-        if (read32(archive, at + 20) == 0xFFFFFFFF || read32(archive, at + 24) == 0xFFFFFFFF
-            || read32(archive, at + 42) == 0xFFFFFFFF)
+        if (read32(archive, at + centralCompressedSize) == zip64Value
+            || read32(archive, at + centralSize) == zip64Value
+            || read32(archive, at + centralLocalOffset) == zip64Value)
             return true;
-        const quint16 nameLength = read16(archive, at + 28);
-        const quint16 extraLength = read16(archive, at + 30);
-        const quint16 commentLength = read16(archive, at + 32);
-        if (hasZip64Extra(archive, at + 46 + nameLength, extraLength))
+        const quint16 nameLength = read16(archive, at + centralNameLength);
+        const quint16 extraLength = read16(archive, at + centralExtraLength);
+        const quint16 commentLength = read16(archive, at + centralCommentLength);
+        if (hasZip64Extra(archive, at + centralHeaderSize + nameLength, extraLength))
             return true;
-        const qsizetype local = read32(archive, at + 42);
-        if (local + 30 <= archive.size() && read32(archive, local) == 0x04034b50) {
-            const quint16 localName = read16(archive, local + 26);
-            const quint16 localExtra = read16(archive, local + 28);
-            if (hasZip64Extra(archive, local + 30 + localName, localExtra))
+        const qsizetype local = read32(archive, at + centralLocalOffset);
+        if (local + localHeaderSize <= archive.size()
+            && read32(archive, local) == localHeaderSignature) {
+            const quint16 localName = read16(archive, local + localNameLength);
+            const quint16 localExtra = read16(archive, local + localExtraLength);
+            if (hasZip64Extra(archive, local + localHeaderSize + localName, localExtra))
                 return true;
         }
-        at += 46 + nameLength + extraLength + commentLength;
+        at += centralHeaderSize + nameLength + extraLength + commentLength;
     }
     return false;
 }

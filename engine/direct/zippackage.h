@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <QHash>
+#include <functional>
 #include <map>
 
 struct zip;
@@ -36,10 +37,19 @@ public:
     // demand.
     static bool headersAgree(const QByteArray &archive);
 
+    // Tests set this to damage every newly written archive before it is read back, as a fault
+    // in libzip or in memory would; the program leaves it empty.
+    static inline std::function<void(QByteArray &archive)> damageBeforeReadBack;
+
     // Upper bounds on what one document may inflate.
     static constexpr qint64 maximumPartSize = 256ll * 1024 * 1024;
     static constexpr qint64 maximumTotalSize = 1024ll * 1024 * 1024;
     static constexpr qint64 maximumRatio = 1000;
+    // Only parts of at least this size are held to the ratio: a smaller one does no harm
+    // whatever it inflates to.
+    static constexpr qint64 ratioCheckedSize = 1024 * 1024;
+    // The written archive is compared with what was meant in pieces of this size.
+    static constexpr qsizetype readBackPieceSize = 64 * 1024;
 
 private:
     QByteArray m_bytes;

@@ -1,7 +1,7 @@
 #include "enginefixture.h"
 
-#include "engine/direct/directapplicationfactory.h"
 #include "core/failure.h"
+#include "engine/direct/directapplicationfactory.h"
 #include "engine/direct/zippackage.h"
 
 #include <QFile>
@@ -35,8 +35,82 @@ void setOldTime(const QString &path)
     ::utime(QFile::encodeName(path).constData(), &times);
 }
 
+quint16 read16(const QByteArray &bytes, qsizetype at)
+{
+    return quint16(quint8(bytes[at]) | quint8(bytes[at + 1]) << 8);
+}
+
+quint32 read32(const QByteArray &bytes, qsizetype at)
+{
+    return quint32(read16(bytes, at)) | quint32(read16(bytes, at + 2)) << 16;
+}
+
+// An entry's DOS time and date as its local header and its directory entry store them.
+struct EntryStamps
+{
+    QByteArray name;
+    QByteArray local;
+    QByteArray central;
+};
+
+// Offsets of the fields read and changed here, in a directory entry, a local header and the end
+// record.
+constexpr qsizetype centralStamp = 12;
+constexpr qsizetype localStamp = 10;
+constexpr qsizetype localCrc = 14;
+constexpr qsizetype endEntries = 10;
+
+// Visits every directory entry with its name and the offsets of its directory entry and its
+// local header.
+template<typename Visit> void forEachEntry(const QByteArray &archive, Visit visit)
+{
+    const qsizetype end = archive.lastIndexOf(QByteArrayView("PK\x05\x06", 4));
+    ASSERT_GE(end, 0);
+    qsizetype at = read32(archive, end + 16);
+    for (int i = 0; i < read16(archive, end + endEntries); ++i) {
+        const quint16 nameLength = read16(archive, at + 28);
+        visit(archive.mid(at + 46, nameLength), at, qsizetype(read32(archive, at + 42)));
+        at += 46 + nameLength + read16(archive, at + 30) + read16(archive, at + 32);
+    }
+}
+
+// Where the named entry's local header starts; -1 when there is no such entry.
+qsizetype localHeaderOf(const QByteArray &archive, const QByteArray &name)
+{
+    qsizetype found = -1;
+    forEachEntry(archive, [&](const QByteArray &entry, qsizetype, qsizetype local) {
+        if (entry == name)
+            found = local;
+    });
+    return found;
+}
+
+std::vector<EntryStamps> stampsOf(const QByteArray &archive)
+{
+    std::vector<EntryStamps> stamps;
+    forEachEntry(archive, [&](const QByteArray &name, qsizetype central, qsizetype local) {
+        stamps.push_back(
+            { name, archive.mid(local + localStamp, 4), archive.mid(central + centralStamp, 4) });
+    });
+    return stamps;
+}
+
+// The archive with every entry stamped 15 June 1998, 10:30, long before any test runs: an
+// entry written anew during the test could not carry this stamp by chance.
+const QByteArray oldStamp = QByteArray::fromHex("c053cf24");
+
+QByteArray stampedLongAgo(QByteArray archive)
+{
+    forEachEntry(archive, [&](const QByteArray &, qsizetype central, qsizetype local) {
+        archive.replace(central + centralStamp, 4, oldStamp);
+        archive.replace(local + localStamp, 4, oldStamp);
+    });
+    return archive;
+}
+
 class SaveBothFormats : public testing::TestWithParam<Format>
-{ };
+{
+};
 
 TEST_P(SaveBothFormats, anUnchangedDrawingIsNotRewritten)
 {
@@ -161,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, SaveBothFormats, testing::Values(Format::Packa
 TEST(SavePackage, onlyTheChangedPartIsWrittenAnewAndNoZip64Appears)
 {
     EngineFixture fixture(Format::Package);
-    fixture.write(twoPages);
+    fixture.writeBytes(stampedLongAgo(DrawingFixture::package(twoPages)));
     const QByteArray before = fixture.fileBytes();
     fixture.shape({ 1 }, 2).characters().setText(QStringLiteral("Delta"));
     fixture.save();
@@ -172,16 +246,22 @@ TEST(SavePackage, onlyTheChangedPartIsWrittenAnewAndNoZip64Appears)
     ASSERT_EQ(storedAfter.size(), storedBefore.size());
     for (size_t i = 0; i < storedBefore.size(); ++i) {
         ASSERT_EQ(storedAfter[i].first, storedBefore[i].first);
-        if (storedBefore[i].first == "visio/pages/page2.xml") {
-            // The new entry keeps the old entry's time stamp.
-            EXPECT_EQ(storedAfter[i].second.mid(10, 4), storedBefore[i].second.mid(10, 4));
+        if (storedBefore[i].first == "visio/pages/page2.xml")
             continue;
-        }
         EXPECT_EQ(storedAfter[i].second, storedBefore[i].second)
             << storedBefore[i].first.constData();
     }
     EXPECT_EQ(DrawingFixture::entry(after, QStringLiteral("visio/pages/page2.xml")),
         DrawingFixture::pagePart("<Shape ID='1' Type='Shape'><Text>Delta\r\n</Text></Shape>"));
+    // Every entry, the rewritten one too, keeps its time stamp in both of its headers.
+    const std::vector<EntryStamps> stamps = stampsOf(after);
+    ASSERT_EQ(stamps.size(), storedBefore.size());
+    for (const EntryStamps &entry : stamps) {
+        EXPECT_EQ(entry.local.toHex().toStdString(), oldStamp.toHex().toStdString())
+            << entry.name.constData();
+        EXPECT_EQ(entry.central.toHex().toStdString(), oldStamp.toHex().toStdString())
+            << entry.name.constData();
+    }
 }
 
 TEST(SavePackage, aSignedPackageIsNotChangedBehindItsSignature)
@@ -204,6 +284,94 @@ TEST(SavePackage, aSignedPackageIsNotChangedBehindItsSignature)
     }
     EXPECT_EQ(fixture.fileBytes(), before);
 }
+
+// A fault that leaves the newly written archive damaged, and the reason the save then gives.
+struct Damage
+{
+    const char *name;
+    std::function<void(QByteArray &archive)> apply;
+    const char *reason;
+};
+
+void PrintTo(const Damage &damage, std::ostream *out)
+{
+    *out << damage.name;
+}
+
+const QByteArray firstPage = "visio/pages/page1.xml";
+
+const Damage damages[] = {
+    { "flipped_bit_in_the_new_page",
+        [](QByteArray &archive) {
+            const qsizetype local = localHeaderOf(archive, firstPage);
+            ASSERT_GE(local, 0);
+            const qsizetype data
+                = local + 30 + read16(archive, local + 26) + read16(archive, local + 28);
+            archive[data + read32(archive, local + 18) / 2] ^= 0x10;
+        },
+        "the new archive does not read back as written" },
+    { "two_pages_swapped_names",
+        [](QByteArray &archive) {
+            archive.replace(firstPage, "visio/pages/pageX.xml");
+            archive.replace("visio/pages/page2.xml", firstPage);
+            archive.replace("visio/pages/pageX.xml", "visio/pages/page2.xml");
+        },
+        "the new archive does not read back as written" },
+    { "local_header_with_another_checksum",
+        [](QByteArray &archive) {
+            const qsizetype local = localHeaderOf(archive, firstPage);
+            ASSERT_GE(local, 0);
+            archive[local + localCrc] ^= 0x01;
+        },
+        "its entry headers would disagree with its directory" },
+    { "end_record_that_needs_zip64",
+        [](QByteArray &archive) {
+            const qsizetype end = archive.lastIndexOf(QByteArrayView("PK\x05\x06", 4));
+            ASSERT_GE(end, 0);
+            archive[end + endEntries] = '\xFF';
+            archive[end + endEntries + 1] = '\xFF';
+        },
+        "it would need ZIP64 records" },
+};
+
+// Sets the damage for the life of one test.
+class DamagedWrite
+{
+public:
+    explicit DamagedWrite(std::function<void(QByteArray &)> damage)
+    {
+        ZipPackage::damageBeforeReadBack = std::move(damage);
+    }
+    ~DamagedWrite() { ZipPackage::damageBeforeReadBack = nullptr; }
+};
+
+class SaveDamagedPackage : public testing::TestWithParam<Damage>
+{
+};
+
+TEST_P(SaveDamagedPackage, isRefusedAndTheDrawingStaysAsItWas)
+{
+    EngineFixture fixture(Format::Package);
+    fixture.write(twoPages);
+    const QByteArray before = fixture.fileBytes();
+    fixture.shape({ 1 }).characters().setText(QStringLiteral("Gamma"));
+    const DamagedWrite damage(GetParam().apply);
+    try {
+        fixture.save();
+        FAIL() << "a damaged archive was saved";
+    } catch (const Failure &failure) {
+        EXPECT_EQ(failure.description().toStdString(),
+            QStringLiteral("\"drawing.vsdx\" could not be saved: the package could not be "
+                           "written: %1. The file has not been changed.")
+                .arg(QString::fromLatin1(GetParam().reason))
+                .toStdString());
+    }
+    EXPECT_EQ(fixture.fileBytes(), before);
+    EXPECT_TRUE(fixture.strayFiles().isEmpty()) << fixture.strayFiles().join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, SaveDamagedPackage, testing::ValuesIn(damages),
+    [](const testing::TestParamInfo<Damage> &info) { return std::string(info.param.name); });
 
 // The file's encoding, its byte-order mark and its declaration come back as they were.
 struct Encoding
@@ -246,7 +414,8 @@ const Encoding encodings[] = {
 };
 
 class SaveXmlDrawing : public testing::TestWithParam<Encoding>
-{ };
+{
+};
 
 TEST_P(SaveXmlDrawing, keepsTheEncodingAndByteOrderMark)
 {
