@@ -5,12 +5,14 @@
 #include "core/errorreport.h"
 #include "core/failure.h"
 #include "core/globals.h"
+#include "core/prompter.h"
 #include "app/homepage.h"
 #include "engine/isinstalled.h"
 #include "engine/replacerun.h"
 #include "core/settings.h"
 #include "core/settingsstore.h"
 #include "filelist/filelistmodel.h"
+#include "sets/form2.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -91,7 +94,10 @@ Form1::Form1(SettingsStore &settings, Prompter &prompter, Automation::Applicatio
       m_drawHomePageNumber(std::move(drawHomePageNumber)),
       m_hooks(std::move(hooks)),
       m_applicationTitle(QString::fromLatin1(Main::productName)),
-      m_sets(*Combo1, *Combo2)
+      m_sets(*Combo1, *Combo2),
+      m_findTexts(*Combo1),
+      m_replaceTexts(*Combo2),
+      m_setsList(m_findTexts, m_replaceTexts)
 {
     if (!m_hooks.checkVisioInstalled) {
         m_hooks.checkVisioInstalled = [](Form1 &form) {
@@ -138,7 +144,7 @@ void Form1::buildLayout()
     Check2->move(12, 22);
     Check2->resize(Check2->sizeHint().width(), 20);
 
-    TabControl1->setGeometry(8, 278, 520, 200);
+    TabControl1->setGeometry(8, 278, 520, 210);
     auto *findPage = named(new QWidget, "TabPage1");
     auto *setsPage = named(new QWidget, "TabPage2");
     TabControl1->addTab(findPage, QStringLiteral("Find and replace"));
@@ -153,28 +159,26 @@ void Form1::buildLayout()
     Text2->setParent(findPage);
     Text2->setGeometry(12, 80, 488, 23);
 
-    Label3->setParent(setsPage);
-    Label3->setGeometry(12, 6, 361, 16);
-    Combo1->setParent(setsPage);
-    Combo1->setGeometry(12, 24, 488, 23);
-    Label4->setParent(setsPage);
-    Label4->setGeometry(12, 53, 401, 16);
-    Combo2->setParent(setsPage);
-    Combo2->setGeometry(12, 71, 488, 23);
-    PushButton1->setParent(setsPage);
-    PushButton1->setGeometry(12, 102, 240, 27);
-    PushButton10->setParent(setsPage);
-    PushButton10->setGeometry(260, 102, 116, 27);
-    PushButton9->setParent(setsPage);
-    PushButton9->setGeometry(384, 102, 116, 27);
-    PushButton4->setParent(setsPage);
-    PushButton4->setGeometry(12, 135, 240, 27);
-    PushButton5->setParent(setsPage);
-    PushButton5->setGeometry(260, 135, 240, 27);
+    // The sets tab keeps the design's twips (divided by 15), which count from the tab
+    // control's corner, header included; its page starts below the header, inside the frame.
+    const QPoint setsOrigin(2, TabControl1->tabBar()->sizeHint().height());
+    const auto placeOnSetsTab = [&](QWidget *control, int left, int top, int width, int height) {
+        control->setParent(setsPage);
+        control->setGeometry(QRect(QPoint(left, top) / 15 - setsOrigin, QSize(width, height) / 15));
+    };
+    placeOnSetsTab(Label3, 240, 495, 5415, 240);
+    placeOnSetsTab(Combo1, 240, 810, 7320, 345);
+    placeOnSetsTab(Label4, 240, 1350, 6015, 240);
+    placeOnSetsTab(Combo2, 240, 1635, 7320, 345);
+    placeOnSetsTab(PushButton1, 240, 2100, 3600, 405);
+    placeOnSetsTab(PushButton10, 3960, 2100, 1740, 405);
+    placeOnSetsTab(PushButton9, 5820, 2100, 1740, 405);
+    placeOnSetsTab(PushButton4, 240, 2640, 3600, 405);
+    placeOnSetsTab(PushButton5, 3960, 2640, 3600, 405);
 
-    PushButton7->setGeometry(8, 484, 520, 30);
+    PushButton7->setGeometry(8, 492, 520, 27);
 
-    ProgressBar1->setGeometry(8, 520, 520, 20);
+    ProgressBar1->setGeometry(8, 523, 520, 20);
     ProgressBar1->setRange(0, 100);
     // A reset bar shows no text at all; at 0 it shows its format.
     ProgressBar1->setValue(0);
@@ -232,6 +236,14 @@ void Form1::connectHandlers()
 {
     connect(Check2, &QCheckBox::clicked, this, &Form1::Check2_Click);
     connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
+    connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
+    connect(PushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
+    connect(PushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
+    connect(PushButton9, &QPushButton::clicked, this, &Form1::PushButton9_Click);
+    connect(PushButton10, &QPushButton::clicked, this, &Form1::PushButton10_Click);
+    // Only a selection the user makes is mirrored, so the mirrored one does not come back.
+    connect(Combo1, &QComboBox::activated, this, &Form1::Combo1_Click);
+    connect(Combo2, &QComboBox::activated, this, &Form1::Combo2_Click);
     connect(TabControl1, &QTabWidget::currentChanged, this,
             &Form1::TabControl1_SelectedChanged);
     for (QPushButton *pushButton : {PushButton1, PushButton2, PushButton3, PushButton4,
@@ -353,6 +365,57 @@ void Form1::PushButton7_Click()
                                                     m_applicationTitle);
     }
     m_replaceRun->start();
+}
+
+void Form1::PushButton1_Click()
+{
+    m_setsList.addSet(m_prompter, m_applicationTitle);
+}
+
+void Form1::PushButton4_Click()
+{
+    m_setsList.removeSelectedSet(m_prompter);
+}
+
+void Form1::PushButton5_Click()
+{
+    m_setsList.clearSets(m_prompter);
+}
+
+void Form1::PushButton9_Click()
+{
+    m_setsList.saveSets(m_prompter, m_applicationTitle);
+}
+
+void Form1::PushButton10_Click()
+{
+    ReportingProcedure p(m_prompter, QStringLiteral("Form1"), QStringLiteral("PushButton10_Click"));
+    p.step(100, [&] {
+        Form2::Look look;
+        look.windowIcon = windowIcon();
+        // Looked for at each opening, as the dialog's own start-up does.
+        look.handCursor = [folder = m_programFolder]() -> std::optional<QCursor> {
+            const QString path = QDir(folder).filePath(QStringLiteral("HAND-M.CUR"));
+            if (!Globals::PathExists(path))
+                return std::nullopt;
+            return loadCursorFile(path);
+        };
+        look.applyButtonFaceColours = m_hooks.applyButtonFaceColours;
+        Form2 dialog(m_setsList, m_settings, m_prompter, m_applicationTitle, std::move(look),
+                     this);
+        dialog.Form_Load();
+        m_prompter.showModal(dialog);
+    });
+}
+
+void Form1::Combo1_Click()
+{
+    SetsList::mirrorSelection(m_findTexts, m_replaceTexts);
+}
+
+void Form1::Combo2_Click()
+{
+    SetsList::mirrorSelection(m_replaceTexts, m_findTexts);
 }
 
 int Form1::rowCount() const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "sets/combosetssource.h"
+#include "sets/combotextlist.h"
+#include "sets/setslist.h"
 #include "engine/replacerundisplay.h"
 #include "engine/replaceruninputs.h"
 #include "app/startuphooks.h"
@@ -85,6 +87,8 @@ public:
     QString findText() const override;
     QString replaceText() const override;
     const SetsSource &sets() const override { return m_sets; }
+    // The sets list the sets tab edits: Combo1 and Combo2.
+    SetsList &setsList() { return m_setsList; }
     bool matchCase() const override;
     bool programEnding() const override { return m_unloaded; }
 
@@ -140,6 +144,13 @@ private:
     void restoreTabSelection();
 
     void Check2_Click();
+    void PushButton1_Click();
+    void PushButton4_Click();
+    void PushButton5_Click();
+    void PushButton9_Click();
+    void PushButton10_Click();
+    void Combo1_Click();
+    void Combo2_Click();
     void PushButton7_Click();
     void TabControl1_SelectedChanged(int index);
     void Form_Unload();
@@ -155,6 +166,9 @@ private:
     bool m_unloaded = false;
     std::optional<QCursor> m_handCursor;
     ComboSetsSource m_sets;
+    ComboTextList m_findTexts;
+    ComboTextList m_replaceTexts;
+    SetsList m_setsList;
     SystemWaiter m_waiter;
     // Made at the first Start Replacing, once the application title is known; its run flag
     // turns away a click that arrives while a run lets events through.

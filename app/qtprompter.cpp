@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -37,9 +38,13 @@ QString QtPrompter::dialogFilter(const QString &filter)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        QString description = parts[i];
+        const QString shownPatterns = QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+        if (description.endsWith(shownPatterns))
+            description.chop(shownPatterns.size());
         if (patterns.trimmed() == QLatin1String("*.*"))
             patterns = QStringLiteral("*");
-        entries << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+        entries << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
     }
     return entries.join(QStringLiteral(";;"));
 }
@@ -83,6 +88,11 @@ QStringList QtPrompter::openFiles(const QString &title, const QString &folder,
     return QFileDialog::getOpenFileNames(dialogParent(), title, folder, dialogFilter(filter));
 }
 
+QString QtPrompter::openFile(const QString &title, const QString &folder, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(dialogParent(), title, folder, dialogFilter(filter));
+}
+
 QString QtPrompter::saveFile(const QString &title, const QString &folder, const QString &filter)
 {
     // The callers ask their own question before overwriting a file.
@@ -94,6 +104,14 @@ QString QtPrompter::browseFolder(const QString &title, const QString &startFolde
 {
     return QFileDialog::getExistingDirectory(dialogParent(), title, startFolder,
                                              QFileDialog::ShowDirsOnly);
+}
+
+void QtPrompter::showModal(QObject &window)
+{
+    auto *dialog = qobject_cast<QDialog *>(&window);
+    if (!dialog)
+        throw Failure(QStringLiteral("Cannot show %1 modally").arg(window.objectName()));
+    dialog->exec();
 }
 
 void QtPrompter::openExternal(const QString &target)

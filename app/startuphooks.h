@@ -3,6 +3,7 @@
 #include <functional>
 
 class Form1;
+class QWidget;
 
 // The start-up steps that other parts of the program provide. An empty hook does nothing;
 // a hook that throws is reported at its own start-up statement and start-up goes on.
@@ -14,4 +15,7 @@ struct StartupHooks
     std::function<void(Form1 &)> recordSampleList;
     // Last step: tells the user when Visio cannot be started.
     std::function<void(Form1 &)> checkVisioInstalled;
+    // Not a start-up step: gives the Load Sets dialog the button-face colours each time it
+    // opens. Empty until the styling provides it.
+    std::function<void(QWidget &)> applyButtonFaceColours;
 };

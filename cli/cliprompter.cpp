@@ -23,6 +23,11 @@ QStringList CliPrompter::openFiles(const QString &, const QString &, const QStri
     return {};
 }
 
+QString CliPrompter::openFile(const QString &, const QString &, const QString &)
+{
+    return {};
+}
+
 QString CliPrompter::saveFile(const QString &, const QString &, const QString &)
 {
     return {};
@@ -32,5 +37,7 @@ QString CliPrompter::browseFolder(const QString &, const QString &)
 {
     return {};
 }
+
+void CliPrompter::showModal(QObject &) {}
 
 void CliPrompter::openExternal(const QString &) {}

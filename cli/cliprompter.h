@@ -19,8 +19,10 @@ public:
     QString input(const QString &title, const QString &prompt, const QString &proposed) override;
     QStringList openFiles(const QString &title, const QString &folder,
                           const QString &filter) override;
+    QString openFile(const QString &title, const QString &folder, const QString &filter) override;
     QString saveFile(const QString &title, const QString &folder, const QString &filter) override;
     QString browseFolder(const QString &title, const QString &startFolder) override;
+    void showModal(QObject &window) override;
     void openExternal(const QString &target) override;
 
 private:

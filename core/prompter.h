@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
+
 // Buttons of a message box.
 enum class MessageButtons { Ok, YesNo };
 
@@ -12,8 +14,8 @@ enum class MessageIcon { None, Warning };
 // The button the user pressed.
 enum class MessageAnswer { Ok, Yes, No };
 
-// Every question, notice, input box, file dialog, folder browser and shell-open passes
-// through this interface, so tests can answer them and the batch program can print them.
+// Every question, notice, input box, file dialog, folder browser, modal window and shell-open
+// passes through this interface, so tests can answer them and the batch program can print them.
 class Prompter
 {
 public:
@@ -31,12 +33,20 @@ public:
     virtual QStringList openFiles(const QString &title, const QString &folder,
                                   const QString &filter) = 0;
 
-    // A save dialog; returns the chosen path, empty on Cancel.
+    // A single-selection open dialog; returns the chosen path, empty on Cancel.
+    virtual QString openFile(const QString &title, const QString &folder,
+                             const QString &filter) = 0;
+
+    // A save dialog that does not ask about overwriting (its callers ask themselves);
+    // returns the chosen path, empty on Cancel.
     virtual QString saveFile(const QString &title, const QString &folder,
                              const QString &filter) = 0;
 
     // A folder browser; returns the chosen folder, empty on Cancel.
     virtual QString browseFolder(const QString &title, const QString &startFolder) = 0;
+
+    // Shows one of the program's own dialog windows modally; returns once it is closed.
+    virtual void showModal(QObject &window) = 0;
 
     // Opens a web address or a local folder in the desktop's default program.
     virtual void openExternal(const QString &target) = 0;

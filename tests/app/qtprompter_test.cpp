@@ -40,6 +40,10 @@ TEST(QtPrompter, PipeFiltersBecomeQtFilters)
               QStringLiteral("Visio Files (*.vsd *.vdx);;All Files (*)"));
     EXPECT_EQ(QtPrompter::dialogFilter(QStringLiteral("Text (*.txt)")),
               QStringLiteral("Text (*.txt)"));
+    // Descriptions that already name their patterns do not show them twice.
+    EXPECT_EQ(QtPrompter::dialogFilter(
+                  QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|")),
+              QStringLiteral("Text Files (*.txt);;All Files (*)"));
 }
 
 TEST(QtPrompter, ErrorReportShowsTitleTextWarningAndOkOnly)

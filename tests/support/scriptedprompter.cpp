@@ -2,6 +2,9 @@
 
 #include "core/failure.h"
 
+#include <QObject>
+#include <QVariant>
+
 #include <gtest/gtest.h>
 
 QStringList ScriptedPrompter::messageTexts() const
@@ -16,7 +19,8 @@ QStringList ScriptedPrompter::messageTexts() const
 
 int ScriptedPrompter::unusedAnswers() const
 {
-    return int(m_messageAnswers.size() + m_textAnswers.size() + m_fileAnswers.size());
+    return int(m_messageAnswers.size() + m_textAnswers.size() + m_fileAnswers.size()
+               + m_modalAnswers.size());
 }
 
 void ScriptedPrompter::clear()
@@ -25,6 +29,7 @@ void ScriptedPrompter::clear()
     m_messageAnswers.clear();
     m_textAnswers.clear();
     m_fileAnswers.clear();
+    m_modalAnswers.clear();
 }
 
 MessageAnswer ScriptedPrompter::message(const QString &title, const QString &text,
@@ -71,6 +76,19 @@ QStringList ScriptedPrompter::openFiles(const QString &title, const QString &fol
     return answer;
 }
 
+QString ScriptedPrompter::openFile(const QString &title, const QString &folder,
+                                   const QString &filter)
+{
+    m_records.push_back({QStringLiteral("openFile"), title, folder + QLatin1Char('|') + filter});
+    if (m_textAnswers.empty()) {
+        ADD_FAILURE() << "unexpected open dialog: " << title.toStdString();
+        return {};
+    }
+    const QString answer = m_textAnswers.front();
+    m_textAnswers.pop_front();
+    return answer;
+}
+
 QString ScriptedPrompter::saveFile(const QString &title, const QString &folder,
                                    const QString &filter)
 {
@@ -94,6 +112,25 @@ QString ScriptedPrompter::browseFolder(const QString &title, const QString &star
     const QString answer = m_textAnswers.front();
     m_textAnswers.pop_front();
     return answer;
+}
+
+void ScriptedPrompter::showModal(QObject &window)
+{
+    const QString title = window.property("windowTitle").toString();
+    m_records.push_back({QStringLiteral("modal"), title, window.objectName()});
+    if (m_modalAnswers.empty()) {
+        ADD_FAILURE() << "unexpected modal window: " << title.toStdString();
+        return;
+    }
+    const std::function<void(QObject &)> action = std::move(m_modalAnswers.front());
+    m_modalAnswers.pop_front();
+    window.setProperty("visible", true);
+    action(window);
+    // A modal window that stays open would never give control back.
+    if (window.property("visible").toBool()) {
+        ADD_FAILURE() << "the modal window " << title.toStdString() << " was left open";
+        window.setProperty("visible", false);
+    }
 }
 
 void ScriptedPrompter::openExternal(const QString &target)

@@ -12,7 +12,9 @@
 // One prompt the program showed, as the user would have seen it.
 struct PromptRecord
 {
-    QString kind; // "message", "input", "openFiles", "saveFile", "browseFolder", "openExternal"
+    // "message", "input", "openFiles", "openFile", "saveFile", "browseFolder", "modal",
+    // "openExternal"
+    QString kind;
     QString title;
     QString text;
     MessageButtons buttons = MessageButtons::Ok;
@@ -28,6 +30,12 @@ public:
     void answerMessage(MessageAnswer answer) { m_messageAnswers.push_back(answer); }
     void answerText(const QString &text) { m_textAnswers.push_back(text); }
     void answerFiles(const QStringList &paths) { m_fileAnswers.push_back(paths); }
+    // Queues what the user does in the next modal window: the window is shown, handed to the
+    // action, and must be closed by it, as the user closes a modal dialog before going on.
+    void answerModal(std::function<void(QObject &window)> action)
+    {
+        m_modalAnswers.push_back(std::move(action));
+    }
     // Answers every OK-only message box without queueing (notices and error reports).
     void acknowledgeNotices(bool on = true) { m_acknowledgeNotices = on; }
     // Called with the text of every message box as it is shown.
@@ -50,8 +58,10 @@ public:
     QString input(const QString &title, const QString &prompt, const QString &proposed) override;
     QStringList openFiles(const QString &title, const QString &folder,
                           const QString &filter) override;
+    QString openFile(const QString &title, const QString &folder, const QString &filter) override;
     QString saveFile(const QString &title, const QString &folder, const QString &filter) override;
     QString browseFolder(const QString &title, const QString &startFolder) override;
+    void showModal(QObject &window) override;
     void openExternal(const QString &target) override;
 
 private:
@@ -59,6 +69,7 @@ private:
     std::deque<MessageAnswer> m_messageAnswers;
     std::deque<QString> m_textAnswers;
     std::deque<QStringList> m_fileAnswers;
+    std::deque<std::function<void(QObject &)>> m_modalAnswers;
     bool m_acknowledgeNotices = false;
     std::function<void(const QString &)> m_messageListener;
     QString m_openExternalFailure;
