@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 template<typename T> T *named(T *widget, const char *name)
@@ -77,6 +79,13 @@ void Form2::buildLayout()
 
     Label1[0]->setBuddy(Text1);
     Label1[1]->setBuddy(Text2);
+    // A caption wider than its design width here (fonts measure differently) may take the room
+    // up to its field rather than lose its last letters.
+    for (QLabel *caption : Label1) {
+        const int room = caption->buddy()->x() - 4 - caption->x();
+        caption->resize(
+            std::max(caption->width(), std::min(caption->sizeHint().width(), room)), 17);
+    }
     for (QLabel *caption : Label1) {
         caption->setAccessibleName(caption->text().chopped(1));
         caption->buddy()->setAccessibleName(caption->text().chopped(1));

@@ -123,7 +123,14 @@ TEST_F(Form2Test, ControlsSitWhereTheDesignPutsThemWithTheirCaptionsAndFonts)
         auto *widget = dialog->findChild<QWidget *>(QLatin1String(c.name));
         ASSERT_NE(widget, nullptr) << c.name;
         EXPECT_EQ(widget->geometry().topLeft(), QPoint(c.left, c.top) / 15) << c.name;
-        EXPECT_EQ(widget->width(), c.width / 15) << c.name;
+        // A caption may grow to show its whole text, never into its field.
+        if (qobject_cast<QLabel *>(widget)) {
+            EXPECT_GE(widget->width(), c.width / 15) << c.name;
+            EXPECT_GE(widget->width(), widget->sizeHint().width()) << c.name;
+            EXPECT_LT(widget->geometry().right(), dialog->Text1->x()) << c.name;
+        } else {
+            EXPECT_EQ(widget->width(), c.width / 15) << c.name;
+        }
         EXPECT_TRUE(dialog->rect().contains(widget->geometry())) << c.name;
         QString text;
         if (auto *label = qobject_cast<QLabel *>(widget))
