@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -11,39 +13,74 @@
 
 namespace {
 
-// Acts on the modal message box as soon as it shows.
-void whenMessageBoxShows(const std::function<void(QMessageBox &)> &act)
+// Acts on the modal message box as soon as it shows. A box that has not shown within a few
+// seconds, or not at all by the end of the watch, fails the test; any dialog still open is then
+// closed, so a box that never comes (or comes without being modal) cannot hang the run.
+class MessageBoxWatch
 {
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+public:
+    explicit MessageBoxWatch(std::function<void(QMessageBox &)> act)
+        : m_act(std::move(act))
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { poll(); });
+        m_waited.start();
+        m_poll.start(10);
+    }
+    ~MessageBoxWatch()
+    {
+        m_poll.stop();
+        if (!m_done)
+            ADD_FAILURE() << "no modal message box showed";
+    }
+
+private:
+    static constexpr qint64 timeLimitMs = 5000;
+
+    void poll()
+    {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            act(*box);
+            finish();
+            m_act(*box);
+        } else if (m_waited.elapsed() > timeLimitMs) {
+            finish();
+            ADD_FAILURE() << "no modal message box showed within " << timeLimitMs << " ms";
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
+                    dialog->reject();
+            }
         }
-    });
-    poll->start(10);
-}
+    }
+    void finish()
+    {
+        m_poll.stop();
+        m_done = true;
+    }
+
+    std::function<void(QMessageBox &)> m_act;
+    QTimer m_poll;
+    QElapsedTimer m_waited;
+    bool m_done = false;
+};
 
 } // namespace
 
 TEST(QtPrompter, LineEndsOfMessageTextsBecomeLineBreaks)
 {
     EXPECT_EQ(QtPrompter::displayText(QStringLiteral("Bad\r\nin X at line 100\r\rPlease")),
-              QStringLiteral("Bad\nin X at line 100\n\nPlease"));
+        QStringLiteral("Bad\nin X at line 100\n\nPlease"));
     EXPECT_EQ(QtPrompter::displayText(QStringLiteral("one line")), QStringLiteral("one line"));
 }
 
 TEST(QtPrompter, PipeFiltersBecomeQtFilters)
 {
     EXPECT_EQ(QtPrompter::dialogFilter(QStringLiteral("Visio Files|*.vsd;*.vdx|All Files|*.*")),
-              QStringLiteral("Visio Files (*.vsd *.vdx);;All Files (*)"));
-    EXPECT_EQ(QtPrompter::dialogFilter(QStringLiteral("Text (*.txt)")),
-              QStringLiteral("Text (*.txt)"));
+        QStringLiteral("Visio Files (*.vsd *.vdx);;All Files (*)"));
+    EXPECT_EQ(
+        QtPrompter::dialogFilter(QStringLiteral("Text (*.txt)")), QStringLiteral("Text (*.txt)"));
     // Descriptions that already name their patterns do not show them twice.
-    EXPECT_EQ(QtPrompter::dialogFilter(
-                  QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|")),
-              QStringLiteral("Text Files (*.txt);;All Files (*)"));
+    EXPECT_EQ(
+        QtPrompter::dialogFilter(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|")),
+        QStringLiteral("Text Files (*.txt);;All Files (*)"));
 }
 
 TEST(QtPrompter, ErrorReportShowsTitleTextWarningAndOkOnly)
@@ -54,7 +91,7 @@ TEST(QtPrompter, ErrorReportShowsTitleTextWarningAndOkOnly)
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttonCount = 0;
     Qt::TextFormat format = Qt::RichText;
-    whenMessageBoxShows([&](QMessageBox &box) {
+    const MessageBoxWatch watch([&](QMessageBox &box) {
         title = box.windowTitle();
         text = box.text();
         icon = box.icon();
@@ -62,9 +99,8 @@ TEST(QtPrompter, ErrorReportShowsTitleTextWarningAndOkOnly)
         buttonCount = int(box.buttons().size());
         box.button(QMessageBox::Ok)->click();
     });
-    const MessageAnswer answer =
-        prompter.message(QStringLiteral("Application Error"), QStringLiteral("<b>x</b>\r\nline"),
-                         MessageButtons::Ok, MessageIcon::Warning);
+    const MessageAnswer answer = prompter.message(QStringLiteral("Application Error"),
+        QStringLiteral("<b>x</b>\r\nline"), MessageButtons::Ok, MessageIcon::Warning);
     EXPECT_EQ(answer, MessageAnswer::Ok);
     EXPECT_EQ(title, QStringLiteral("Application Error"));
     EXPECT_EQ(text, QStringLiteral("<b>x</b>\nline"));
@@ -76,17 +112,16 @@ TEST(QtPrompter, ErrorReportShowsTitleTextWarningAndOkOnly)
 TEST(QtPrompter, QuestionsHaveYesAndNoWithoutIcon)
 {
     QtPrompter prompter;
-    for (const auto button : {QMessageBox::Yes, QMessageBox::No}) {
+    for (const auto button : { QMessageBox::Yes, QMessageBox::No }) {
         QMessageBox::Icon icon = QMessageBox::Warning;
         QMessageBox::StandardButtons buttons;
-        whenMessageBoxShows([&](QMessageBox &box) {
+        const MessageBoxWatch watch([&](QMessageBox &box) {
             icon = box.icon();
             buttons = box.standardButtons();
             box.button(button)->click();
         });
-        const MessageAnswer answer = prompter.message(
-            QStringLiteral("Brimwell"), QStringLiteral("Proceed?"), MessageButtons::YesNo,
-            MessageIcon::None);
+        const MessageAnswer answer = prompter.message(QStringLiteral("Brimwell"),
+            QStringLiteral("Proceed?"), MessageButtons::YesNo, MessageIcon::None);
         EXPECT_EQ(answer, button == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No);
         EXPECT_EQ(icon, QMessageBox::NoIcon);
         EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No);
