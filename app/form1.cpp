@@ -273,7 +273,7 @@ void Form1::Form_Load()
     p.step(108, [&] { setWindowTitle(QString::fromLatin1(Main::productName)); });
     p.step(110, [&] { setWindowIcon(QIcon(QStringLiteral(":/brimwell.png"))); });
     p.step(112, [&] {
-        m_applicationTitle = Main::SetAppTitle(QString::fromLatin1(Main::productName));
+        m_applicationTitle = Main::applicationTitleFor(QString::fromLatin1(Main::productName));
     });
     p.step(114, [&] { files->setHeaderText(QStringLiteral(" Visio File(s)")); });
     p.step(116, [&] { ListView1->setColumnWidth(0, listColumnWidth); });

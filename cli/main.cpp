@@ -45,7 +45,7 @@ void listDrawings(const QStringList &arguments, CliPrompter &prompter, FileListM
     };
     for (const QString &argument : arguments) {
         if (AddFolder::IsFolder(argument)) {
-            QStringList found = FilesInFolderTree(argument, QStringLiteral("*.*"), prompter, [] {});
+            QStringList found = AddFolder::filesInFolderTree(argument, QStringLiteral("*.*"), prompter, [] {});
             for (const QString &path : found) {
                 if (!skipped(path))
                     drawings.append(path);
@@ -92,7 +92,7 @@ int main(int argc, char *argv[])
                               + failure.description() + QLatin1Char('\n'));
             return 2;
         }
-        for (const FindReplaceSet &set : ParseSetsText(text, options.separator)) {
+        for (const FindReplaceSet &set : Main::parseSetsText(text, options.separator)) {
             sets.findTexts() << set.find;
             sets.replaceTexts() << set.replace;
         }

@@ -1,6 +1,6 @@
 #include "core/apptitle.h"
 
-QString Main::SetAppTitle(const QString &productName)
+QString Main::applicationTitleFor(const QString &productName)
 {
     QString title = productName;
     qsizetype space = title.lastIndexOf(QLatin1Char(' '));

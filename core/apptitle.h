@@ -13,6 +13,6 @@ inline constexpr int appTitleLimit = 40;
 // The application title for a product name: the last word is dropped, and dropped again while
 // the result is longer than 40 characters, so a name of several words always loses at least
 // one; a name without a space is used whole.
-QString SetAppTitle(const QString &productName);
+QString applicationTitleFor(const QString &productName);
 
 } // namespace Main

@@ -8,6 +8,7 @@
 #include "engine/replacetext.h"
 #include "sets/setssource.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -98,6 +99,36 @@ public:
         }
     }
 
+    // The statement numbers of the steps around one shape's text; they differ between a
+    // page's shape and a member, and between the procedures.
+    struct ShapeLines
+    {
+        int readLock;
+        int unlock;
+        int characters;
+        int hasText;
+        int restore;
+    };
+
+    // Unlocks the shape's text, hands its characters to edit when it has text (or when that
+    // could not be told), visits its members, and puts the lock formula read first back.
+    void visitShape(Automation::Shape *shape, const ShapeLines &lines,
+                    const std::function<void(Automation::Characters *)> &edit,
+                    const std::function<void()> &visitMembers)
+    {
+        std::optional<QString> lock;
+        p.step(lines.readLock, [&] { lock = lockCell(shape).formulaU(); });
+        p.step(lines.unlock, [&] { lockCell(shape).setFormulaU(unlocked()); });
+        Automation::Characters *characters = nullptr;
+        p.step(lines.characters, [&] { characters = &required(shape).characters(); });
+        bool hasText = false;
+        if (!p.step(lines.hasText, [&] { hasText = !required(characters).text().isEmpty(); })
+            || hasText)
+            edit(characters);
+        visitMembers();
+        p.step(lines.restore, [&] { lockCell(shape).setFormulaU(restoredLock(lock)); });
+    }
+
     // A drawing that could not be saved holds none of the replacements made in memory.
     void discardReplacements() { m_replacements = 0; }
 
@@ -133,22 +164,25 @@ DocumentResult ReplaceByFileXY(const QString &path, const QString &findText,
     using Automation::Shape;
     using Automation::Shapes;
 
+    const auto replaceWithLines = [&](Characters *characters, int matchCaseLine,
+                                      int replaceLine) {
+        bool exact = true;
+        p.step(matchCaseLine, [&] { exact = context.matchCase(); });
+        p.step(replaceLine, [&] { d.replaceIn(characters, findText, replaceText, exact); });
+    };
+    const auto membersOf = [](Shape *shape) {
+        return [shape]() -> Shapes & { return required(shape).shapes(); };
+    };
+
     std::function<void(Shape *)> visitMember = [&](Shape *member) {
-        std::optional<QString> lock;
-        p.step(126, [&] { lock = lockCell(member).formulaU(); });
-        p.step(128, [&] { lockCell(member).setFormulaU(unlocked()); });
-        Characters *characters = nullptr;
-        p.step(130, [&] { characters = &required(member).characters(); });
-        bool hasText = false;
-        if (!p.step(132, [&] { hasText = !required(characters).text().isEmpty(); }) || hasText) {
-            bool exact = true;
-            p.step(134, [&] { exact = context.matchCase(); });
-            p.step(136, [&] { d.replaceIn(characters, findText, replaceText, exact); });
-        }
-        // Deeper members only on request, and never below a missing member.
-        if (options.allLevels && member)
-            d.walk(124, 140, [&]() -> Shapes & { return required(member).shapes(); }, visitMember);
-        p.step(138, [&] { lockCell(member).setFormulaU(restoredLock(lock)); });
+        d.visitShape(
+            member, {126, 128, 130, 132, 138},
+            [&](Characters *characters) { replaceWithLines(characters, 134, 136); },
+            [&] {
+                // Deeper members only on request, and never below a missing member.
+                if (options.allLevels && member)
+                    d.walk(124, 140, membersOf(member), visitMember);
+            });
     };
 
     p.step(100, [&] { d.create(); });
@@ -158,20 +192,10 @@ DocumentResult ReplaceByFileXY(const QString &path, const QString &findText,
     d.walk(108, 146, [&]() -> Automation::Pages & { return d.document().pages(); },
            [&](Automation::Page *page) {
         d.walk(110, 144, [&]() -> Shapes & { return required(page).shapes(); }, [&](Shape *shape) {
-            std::optional<QString> lock;
-            p.step(112, [&] { lock = lockCell(shape).formulaU(); });
-            p.step(114, [&] { lockCell(shape).setFormulaU(unlocked()); });
-            Characters *characters = nullptr;
-            p.step(116, [&] { characters = &required(shape).characters(); });
-            bool hasText = false;
-            if (!p.step(118, [&] { hasText = !required(characters).text().isEmpty(); })
-                || hasText) {
-                bool exact = true;
-                p.step(120, [&] { exact = context.matchCase(); });
-                p.step(122, [&] { d.replaceIn(characters, findText, replaceText, exact); });
-            }
-            d.walk(124, 140, [&]() -> Shapes & { return required(shape).shapes(); }, visitMember);
-            p.step(142, [&] { lockCell(shape).setFormulaU(restoredLock(lock)); });
+            d.visitShape(
+                shape, {112, 114, 116, 118, 142},
+                [&](Characters *characters) { replaceWithLines(characters, 120, 122); },
+                [&] { d.walk(124, 140, membersOf(shape), visitMember); });
         });
     });
     if (options.save && !p.step(148, [&] { d.application().activeDocument().saveAs(path); }))
@@ -200,25 +224,28 @@ DocumentResult ReplaceByFileXYCombo(const QString &path, const SetsSource &sets,
         d.replaceIn(&target, findText, replacement, exact);
     };
 
-    std::function<void(Shape *)> visitMember = [&](Shape *member) {
-        std::optional<QString> lock;
-        p.step(128, [&] { lock = lockCell(member).formulaU(); });
-        p.step(130, [&] { lockCell(member).setFormulaU(unlocked()); });
-        Characters *characters = nullptr;
-        p.step(132, [&] { characters = &required(member).characters(); });
-        bool hasText = false;
-        if (!p.step(134, [&] { hasText = !required(characters).text().isEmpty(); }) || hasText) {
-            int count = 0;
-            p.step(136, [&] { count = sets.count(); });
-            for (int index = 0; index < count; ++index) {
-                bool exact = true;
-                p.step(138, [&] { exact = context.matchCase(); });
-                p.step(140, [&] { applySet(characters, index, exact); });
-            }
+    const auto applySetsWithLines = [&](Characters *characters, int countLine,
+                                        int matchCaseLine, int applyLine) {
+        int count = 0;
+        p.step(countLine, [&] { count = sets.count(); });
+        for (int index = 0; index < count; ++index) {
+            bool exact = true;
+            p.step(matchCaseLine, [&] { exact = context.matchCase(); });
+            p.step(applyLine, [&] { applySet(characters, index, exact); });
         }
-        if (options.allLevels && member)
-            d.walk(126, 144, [&]() -> Shapes & { return required(member).shapes(); }, visitMember);
-        p.step(142, [&] { lockCell(member).setFormulaU(restoredLock(lock)); });
+    };
+    const auto membersOf = [](Shape *shape) {
+        return [shape]() -> Shapes & { return required(shape).shapes(); };
+    };
+
+    std::function<void(Shape *)> visitMember = [&](Shape *member) {
+        d.visitShape(
+            member, {128, 130, 132, 134, 142},
+            [&](Characters *characters) { applySetsWithLines(characters, 136, 138, 140); },
+            [&] {
+                if (options.allLevels && member)
+                    d.walk(126, 144, membersOf(member), visitMember);
+            });
     };
 
     p.step(100, [&] { d.create(); });
@@ -228,24 +255,10 @@ DocumentResult ReplaceByFileXYCombo(const QString &path, const SetsSource &sets,
     d.walk(108, 150, [&]() -> Automation::Pages & { return d.document().pages(); },
            [&](Automation::Page *page) {
         d.walk(110, 148, [&]() -> Shapes & { return required(page).shapes(); }, [&](Shape *shape) {
-            std::optional<QString> lock;
-            p.step(112, [&] { lock = lockCell(shape).formulaU(); });
-            p.step(114, [&] { lockCell(shape).setFormulaU(unlocked()); });
-            Characters *characters = nullptr;
-            p.step(116, [&] { characters = &required(shape).characters(); });
-            bool hasText = false;
-            if (!p.step(118, [&] { hasText = !required(characters).text().isEmpty(); })
-                || hasText) {
-                int count = 0;
-                p.step(120, [&] { count = sets.count(); });
-                for (int index = 0; index < count; ++index) {
-                    bool exact = true;
-                    p.step(122, [&] { exact = context.matchCase(); });
-                    p.step(124, [&] { applySet(characters, index, exact); });
-                }
-            }
-            d.walk(126, 144, [&]() -> Shapes & { return required(shape).shapes(); }, visitMember);
-            p.step(146, [&] { lockCell(shape).setFormulaU(restoredLock(lock)); });
+            d.visitShape(
+                shape, {112, 114, 116, 118, 146},
+                [&](Characters *characters) { applySetsWithLines(characters, 120, 122, 124); },
+                [&] { d.walk(126, 144, membersOf(shape), visitMember); });
         });
     });
     if (options.save && !p.step(152, [&] { d.application().activeDocument().saveAs(path); }))

@@ -179,10 +179,12 @@ namespace {
 
 // One level of the scan; entered holds the real folders met so far in the whole scan.
 void scanLevel(QStringList &folderList, bool recursive, Prompter &prompter,
-               const std::function<void()> &yield, std::set<QString> &entered)
+               const std::function<void()> &yield, const std::function<bool()> &stopped,
+               std::set<QString> &entered)
 {
     ReportingProcedure p(prompter, QStringLiteral("AddFolder"),
                          QStringLiteral("GetSubDirectories2016"), QStringLiteral("Morvath"));
+    auto halted = [&] { return stopped && stopped(); };
     QStringList newFolders;
     const QStringList folders = folderList;
     for (const QString &folder : folders) {
@@ -194,6 +196,8 @@ void scanLevel(QStringList &folderList, bool recursive, Prompter &prompter,
         if (skip)
             continue;
         p.step(104, [&] { yield(); });
+        if (halted())
+            return;
         p.step(106, [&] { skip = isRefusedFolder(folder); });
         if (skip)
             continue;
@@ -211,16 +215,23 @@ void scanLevel(QStringList &folderList, bool recursive, Prompter &prompter,
                     || name.contains(u'?') || name == QLatin1String(".")
                     || name == QLatin1String(".."))
                     return;
+                // A link to a folder is never followed: one to "/" would walk the machine.
+                if (FileAttributes(folder + name) & ReparsePoint)
+                    return;
                 const QString subfolder = folder + name + separator;
                 if (!entered.insert(QFileInfo(subfolder).canonicalFilePath()).second)
                     return;
                 newFolders << subfolder;
             });
+            if (halted())
+                return;
         }
     }
     if (recursive && !newFolders.isEmpty())
-        p.step(112, [&] { scanLevel(newFolders, true, prompter, yield, entered); });
+        p.step(112, [&] { scanLevel(newFolders, true, prompter, yield, stopped, entered); });
     for (const QString &folder : std::as_const(newFolders)) {
+        if (halted())
+            return;
         p.step(114, [&] {
             yield();
             if (IsFolder(folder) && !isRefusedFolder(folder))
@@ -232,14 +243,15 @@ void scanLevel(QStringList &folderList, bool recursive, Prompter &prompter,
 } // namespace
 
 void GetSubDirectories2016(QStringList &folderList, bool recursive, Prompter &prompter,
-                           const std::function<void()> &yield)
+                           const std::function<void()> &yield,
+                           const std::function<bool()> &stopped)
 {
     // A linked folder that leads back into the tree would otherwise be scanned again and
     // again until its path grew too long: each real folder is entered once.
     std::set<QString> entered;
     for (const QString &folder : std::as_const(folderList))
         entered.insert(QFileInfo(folder).canonicalFilePath());
-    scanLevel(folderList, recursive, prompter, yield, entered);
+    scanLevel(folderList, recursive, prompter, yield, stopped, entered);
 }
 
 } // namespace AddFolder
@@ -260,24 +272,40 @@ QString CleanPath(const QString &path)
 
 } // namespace Main
 
-QStringList FilesInFolderTree(const QString &folder, const QString &pattern, Prompter &prompter,
-                              const std::function<void()> &yield)
+namespace AddFolder {
+
+std::optional<QString> fileToAdd(const QString &folder, const QString &name)
 {
-    QStringList folders{folder.endsWith(separator) ? folder : folder + separator};
-    AddFolder::GetSubDirectories2016(folders, true, prompter, yield);
+    if (name.startsWith(u'~'))
+        return std::nullopt;
+    const QString path = folder + name;
+    // One look at the file answers both tests: it exists as a file, and it is not hidden
+    // and writable (hidden + archive and nothing else).
+    const int attributes = FileAttributes(path);
+    if (attributes < 0 || (attributes & Directory) || attributes == (Hidden | Archive))
+        return std::nullopt;
+    return Main::CleanPath(path);
+}
+
+QStringList filesToAdd(const QString &folder, const QString &pattern)
+{
     QStringList paths;
-    for (QString current : std::as_const(folders)) {
-        current.chop(1);
-        for (const QString &name : AddFolder::GetFilesInFolder(current, pattern)) {
-            if (name.startsWith(u'~'))
-                continue;
-            const QString path = current + separator + name;
-            if (!AddFolder::IsExistingFile(path))
-                continue;
-            if (AddFolder::FileAttributes(path) == (AddFolder::Hidden | AddFolder::Archive))
-                continue;
-            paths << Main::CleanPath(path);
-        }
+    for (const QString &name : GetFilesInFolder(folder, pattern)) {
+        if (const std::optional<QString> path = fileToAdd(folder, name))
+            paths << *path;
     }
     return paths;
 }
+
+QStringList filesInFolderTree(const QString &folder, const QString &pattern, Prompter &prompter,
+                              const std::function<void()> &yield)
+{
+    QStringList folders{folder.endsWith(separator) ? folder : folder + separator};
+    GetSubDirectories2016(folders, true, prompter, yield);
+    QStringList paths;
+    for (const QString &current : std::as_const(folders))
+        paths << filesToAdd(current, pattern);
+    return paths;
+}
+
+} // namespace AddFolder

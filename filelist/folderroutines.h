@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class Prompter;
 
@@ -45,10 +46,12 @@ bool WildcardMatch(const QString &pattern, const QString &name);
 QStringList GetFilesInFolder(const QString &folder, const QString &pattern);
 
 // Appends the subfolders of the listed folders to the list, level by level (breadth-first);
-// folders that cannot be listed for lack of rights or because they vanished are dropped.
-// Calls yield once per folder and subfolder so a window stays responsive.
+// folders that cannot be listed for lack of rights or because they vanished are dropped, and
+// a symbolic link to a folder is never entered. Calls yield once per folder and subfolder so
+// a window stays responsive; once stopped answers true the scan ends where it is.
 void GetSubDirectories2016(QStringList &folderList, bool recursive, Prompter &prompter,
-                           const std::function<void()> &yield);
+                           const std::function<void()> &yield,
+                           const std::function<bool()> &stopped = {});
 
 } // namespace AddFolder
 
@@ -60,7 +63,19 @@ QString CleanPath(const QString &path);
 
 } // namespace Main
 
+namespace AddFolder {
+
+// The path a scan adds for one listed name of a folder (its path ends with "/"), cleaned;
+// none for a "~" name, a name that is no longer a file, or a hidden writable file.
+std::optional<QString> fileToAdd(const QString &folder, const QString &name);
+
+// The files of one folder of a scan (its path ends with "/") whose names match the pattern,
+// as a scan adds them.
+QStringList filesToAdd(const QString &folder, const QString &pattern);
+
 // The files of a folder and its whole tree whose names match the pattern, folder by folder
 // in scan order, skipping "~" names and hidden writable files, each path cleaned.
-QStringList FilesInFolderTree(const QString &folder, const QString &pattern, Prompter &prompter,
+QStringList filesInFolderTree(const QString &folder, const QString &pattern, Prompter &prompter,
                               const std::function<void()> &yield);
+
+} // namespace AddFolder

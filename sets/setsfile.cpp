@@ -34,9 +34,7 @@ QString ReadTextFile(const QString &path)
     return text;
 }
 
-} // namespace Main
-
-QList<FindReplaceSet> ParseSetsText(const QString &text, const QString &separator)
+QList<FindReplaceSet> parseSetsText(const QString &text, const QString &separator)
 {
     QList<FindReplaceSet> sets;
     if (separator.isEmpty())
@@ -52,3 +50,5 @@ QList<FindReplaceSet> ParseSetsText(const QString &text, const QString &separato
     }
     return sets;
 }
+
+} // namespace Main

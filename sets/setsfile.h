@@ -19,8 +19,8 @@ namespace Main {
 // Failure when the file exists but cannot be read.
 QString ReadTextFile(const QString &path);
 
-} // namespace Main
-
 // The sets of a sets file's text: CRs removed, one set per line, split at the separator
 // (exact match); lines without it are skipped; pieces after the second are dropped.
-QList<FindReplaceSet> ParseSetsText(const QString &text, const QString &separator);
+QList<FindReplaceSet> parseSetsText(const QString &text, const QString &separator);
+
+} // namespace Main

@@ -41,7 +41,7 @@ QString DrawingFile::fileName() const
     return QFileInfo(m_path).fileName();
 }
 
-QString DrawingFile::unreadable(const QString &detail) const
+QString DrawingFile::unreadableMessage(const QString &detail) const
 {
     return QStringLiteral("\"%1\" cannot be read: %2.").arg(fileName(), detail);
 }
@@ -115,7 +115,7 @@ void DrawingFile::index(Master &master, const XmlPart &part, pugi::xml_node shap
             summary.textContent = part.slice(where.startTagEnd, where.contentEnd).toByteArray();
             summary.textPrefix = XmlScan::prefixOf(text.name()).toByteArray();
         }
-        summary.lock = sheetFormat().findLock(part, shape);
+        summary.lock = lockCellFormat().findLock(part, shape);
         if (summary.lock)
             summary.lock->element = pugi::xml_node();
         const pugi::xml_node members = part.child(shape, "Shapes");

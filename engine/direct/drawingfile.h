@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/direct/sheetformat.h"
+#include "engine/direct/lockcellformat.h"
 #include "engine/direct/xmlpart.h"
 
 #include <QByteArray>
@@ -31,7 +31,7 @@ public:
         bool hasText = false;
         QByteArray textContent; // the bytes between the Text element's tags
         QByteArray textPrefix;
-        std::optional<SheetFormat::Cell> lock;
+        std::optional<LockCellFormat::Cell> lock;
         bool hasMembers = false;
     };
 
@@ -48,7 +48,7 @@ public:
     // The top-level shapes of a page (0-based, in collection order); parses the page when first
     // asked. Throws a Failure when the page cannot be read.
     virtual ShapeList pageShapes(int index) = 0;
-    virtual const SheetFormat &sheetFormat() const = 0;
+    virtual const LockCellFormat &lockCellFormat() const = 0;
 
     // The master shape a page shape inherits from, or nullptr. Throws a Failure when the
     // master the shape names cannot be read.
@@ -61,7 +61,7 @@ public:
     void saveAs(const QString &path);
 
     // Wraps a failure of a later step so that it names the file.
-    QString unreadable(const QString &detail) const;
+    QString unreadableMessage(const QString &detail) const;
 
 protected:
     DrawingFile(QString path, QByteArray bytes);

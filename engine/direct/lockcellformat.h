@@ -7,7 +7,7 @@
 #include <optional>
 
 // How a drawing format stores a shape's text-edit lock cell, and where a new one goes.
-class SheetFormat
+class LockCellFormat
 {
 public:
     // A lock cell that a shape holds itself.
@@ -19,7 +19,7 @@ public:
         bool hasFormula = false;
     };
 
-    virtual ~SheetFormat() = default;
+    virtual ~LockCellFormat() = default;
 
     // The shape's own lock cell, if it has one.
     virtual std::optional<Cell> findLock(const XmlPart &part, pugi::xml_node shape) const = 0;

@@ -137,7 +137,7 @@ DrawingFile::ShapeList PackageDrawing::pageShapes(int index)
             page.shapes = part->child(part->root(), "Shapes");
             page.part = std::move(part);
         } catch (const Failure &failure) {
-            throw Failure(unreadable(failure.description()));
+            throw Failure(unreadableMessage(failure.description()));
         }
     }
     return { page.part.get(), page.shapes };
@@ -189,7 +189,7 @@ DrawingFile::MasterSource PackageDrawing::loadMaster(const QByteArray &id)
         source.owned = std::move(part);
         return source;
     } catch (const Failure &failure) {
-        throw Failure(unreadable(failure.description()));
+        throw Failure(unreadableMessage(failure.description()));
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/direct/drawingfile.h"
-#include "engine/direct/packagesheetformat.h"
+#include "engine/direct/packagelockcellformat.h"
 #include "engine/direct/relationships.h"
 
 #include <map>
@@ -23,7 +23,7 @@ public:
 
     int pageCount() const override;
     ShapeList pageShapes(int index) override;
-    const SheetFormat &sheetFormat() const override { return m_format; }
+    const LockCellFormat &lockCellFormat() const override { return m_format; }
 
 protected:
     MasterSource loadMaster(const QByteArray &id) override;
@@ -53,6 +53,6 @@ private:
     bool m_mastersRead = false;
     QString m_mastersFailure;
     std::map<QByteArray, QString> m_masterParts;
-    PackageSheetFormat m_format;
+    PackageLockCellFormat m_format;
     bool m_signed = false;
 };

@@ -1,8 +1,8 @@
-#include "engine/direct/packagesheetformat.h"
+#include "engine/direct/packagelockcellformat.h"
 
 #include <cstring>
 
-std::optional<SheetFormat::Cell> PackageSheetFormat::findLock(
+std::optional<LockCellFormat::Cell> PackageLockCellFormat::findLock(
     const XmlPart &part, pugi::xml_node shape) const
 {
     for (pugi::xml_node child : shape.children()) {
@@ -20,7 +20,7 @@ std::optional<SheetFormat::Cell> PackageSheetFormat::findLock(
     return std::nullopt;
 }
 
-Splice PackageSheetFormat::lockSplice(
+Splice PackageLockCellFormat::lockSplice(
     const XmlPart &part, pugi::xml_node shape, const QByteArray &value) const
 {
     if (const std::optional<Cell> cell = findLock(part, shape)) {
@@ -29,7 +29,7 @@ Splice PackageSheetFormat::lockSplice(
         const XmlScan::ElementSpan where = part.span(cell->element);
         const QByteArray tag = XmlScan::rewriteStartTag(part.slice(where.begin, where.startTagEnd),
             "V", value, { "F", "E" }, where.selfClosing);
-        return { where.begin, where.startTagEnd, tag, 0 };
+        return { where.begin, where.startTagEnd, tag, Splice::LockCell };
     }
     // A new cell goes into the leading run of cells, after its last Lock cell if it has one,
     // and always before the first section, text, data or member shapes.
@@ -53,10 +53,10 @@ Splice PackageSheetFormat::lockSplice(
     else
         at = part.span(shape).startTagEnd;
     const QByteArray prefix = XmlScan::prefixOf(shape.name()).toByteArray();
-    return { at, at, newLock(prefix, part.quoteOf(shape), value), 0 };
+    return { at, at, newLock(prefix, part.quoteOf(shape), value), Splice::LockCell };
 }
 
-QByteArray PackageSheetFormat::newLock(
+QByteArray PackageLockCellFormat::newLock(
     const QByteArray &prefix, char quote, const QByteArray &value) const
 {
     QByteArray cell;

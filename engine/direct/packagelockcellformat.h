@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/direct/sheetformat.h"
+#include "engine/direct/lockcellformat.h"
 
 // The lock cell of package drawings: a Cell element named LockTextEdit directly under the
 // shape, its value in V and its formula in F.
-class PackageSheetFormat final : public SheetFormat
+class PackageLockCellFormat final : public LockCellFormat
 {
 public:
     std::optional<Cell> findLock(const XmlPart &part, pugi::xml_node shape) const override;

@@ -2,7 +2,7 @@
 
 #include "engine/direct/drawingfile.h"
 #include "core/failure.h"
-#include "engine/direct/sheetformat.h"
+#include "engine/direct/lockcellformat.h"
 
 #include <algorithm>
 #include <array>
@@ -32,14 +32,14 @@ QByteArray constantValue(const QString &formula)
 }
 
 // The formula a cell holds: its own, or its value when it has none.
-QString formulaOf(const SheetFormat::Cell &cell)
+QString formulaOf(const LockCellFormat::Cell &cell)
 {
     if (cell.hasFormula && cell.formula != QLatin1String("No Formula"))
         return cell.formula;
     return cell.value;
 }
 
-bool isInherited(const SheetFormat::Cell &cell)
+bool isInherited(const LockCellFormat::Cell &cell)
 {
     return cell.hasFormula && cell.formula == QLatin1String("Inh");
 }
@@ -60,8 +60,8 @@ void ShapeElement::readLock()
 {
     if (m_lockRead)
         return;
-    const SheetFormat &format = m_file.sheetFormat();
-    const std::optional<SheetFormat::Cell> local = format.findLock(m_part, m_element);
+    const LockCellFormat &format = m_file.lockCellFormat();
+    const std::optional<LockCellFormat::Cell> local = format.findLock(m_part, m_element);
     QString formula = QStringLiteral("0");
     if (local && !isInherited(*local)) {
         formula = formulaOf(*local);
@@ -140,7 +140,7 @@ void ShapeElement::readText()
         try {
             m_originalText = TextContent::parse(content, m_sourcePrefix, inherited);
         } catch (const Failure &failure) {
-            throw Failure(m_file.unreadable(failure.description()));
+            throw Failure(m_file.unreadableMessage(failure.description()));
         }
     }
     m_textRead = true;
@@ -219,23 +219,23 @@ void ShapeElement::update()
         QByteArray element = open;
         if (lockEdit) {
             element
-                += m_file.sheetFormat().newLock(XmlScan::prefixOf(m_element.name()).toByteArray(),
+                += m_file.lockCellFormat().newLock(XmlScan::prefixOf(m_element.name()).toByteArray(),
                     m_part.quoteOf(m_element), m_lockValue);
         }
         if (textBytes)
             element += *textBytes;
         element += "</" + QByteArray(m_element.name()) + '>';
-        splices.push_back({ shape.begin, shape.end, element, 0 });
+        splices.push_back({ shape.begin, shape.end, element, Splice::LockCell });
     } else {
         if (lockEdit)
-            splices.push_back(m_file.sheetFormat().lockSplice(m_part, m_element, m_lockValue));
+            splices.push_back(m_file.lockCellFormat().lockSplice(m_part, m_element, m_lockValue));
         if (textBytes) {
             if (m_textNode) {
                 const XmlScan::ElementSpan where = m_part.span(m_textNode);
-                splices.push_back({ where.begin, where.end, *textBytes, 1 });
+                splices.push_back({ where.begin, where.end, *textBytes, Splice::Text });
             } else {
                 const qsizetype at = textInsertPosition();
-                splices.push_back({ at, at, *textBytes, 1 });
+                splices.push_back({ at, at, *textBytes, Splice::Text });
             }
         }
     }

@@ -85,7 +85,7 @@ QString hexCode(char32_t code)
     return QString::number(uint(code), 16).toUpper().rightJustified(4, QLatin1Char('0'));
 }
 
-[[noreturn]] void unreadable(const QString &what)
+[[noreturn]] void throwUnreadable(const QString &what)
 {
     throw Failure(QStringLiteral("the text cannot be read: %1").arg(what));
 }
@@ -112,7 +112,7 @@ char32_t decodeReference(QByteArrayView reference)
         if (ok && (isStorable(value) || value == 0xD))
             return value;
     }
-    unreadable(QStringLiteral("unknown reference %1").arg(QString::fromUtf8(reference)));
+    throwUnreadable(QStringLiteral("unknown reference %1").arg(QString::fromUtf8(reference)));
 }
 
 // Calls add(code, rawBegin, rawLength) for every character of the markup-free stretch
@@ -126,7 +126,7 @@ void decodeCharacters(QByteArrayView bytes, qsizetype begin, qsizetype end, Add 
         if (c == '&') {
             const qsizetype semicolon = bytes.indexOf(';', i);
             if (semicolon < 0 || semicolon >= end || semicolon - i > 12)
-                unreadable(QStringLiteral("a bare '&'"));
+                throwUnreadable(QStringLiteral("a bare '&'"));
             add(decodeReference(bytes.sliced(i, semicolon + 1 - i)), i, semicolon + 1 - i);
             i = semicolon + 1;
         } else if (c == '\r') {
@@ -203,20 +203,20 @@ TextContent TextContent::parse(
             const bool comment = rest.startsWith("<!--");
             const qsizetype close = bytes.indexOf(comment ? "-->" : "?>", i + 2);
             if (close < 0)
-                unreadable(QStringLiteral("an unterminated comment"));
+                throwUnreadable(QStringLiteral("an unterminated comment"));
             const qsizetype end = close + (comment ? 3 : 2);
             addOther(i, end);
             i = end;
         } else if (rest.startsWith("<![CDATA[")) {
             const qsizetype close = bytes.indexOf("]]>", i + 9);
             if (close < 0)
-                unreadable(QStringLiteral("an unterminated CDATA section"));
+                throwUnreadable(QStringLiteral("an unterminated CDATA section"));
             // Characters of a CDATA section cannot be copied out of it byte for byte.
             decodeCdata(bytes, i + 9, close,
                 [&result](char32_t code) { result.m_tokens.push_back(character(code)); });
             i = close + 3;
         } else if (rest.startsWith("</") || rest.startsWith("<!")) {
-            unreadable(QStringLiteral("unexpected markup"));
+            throwUnreadable(QStringLiteral("unexpected markup"));
         } else {
             const XmlScan::ElementSpan span = XmlScan::elementSpan(bytes, i);
             const XmlScan::StartTag tag
@@ -509,7 +509,7 @@ void TextContent::apply(const std::vector<TextDiff::Hunk> &hunks, std::u32string
     m_tokens = std::move(out);
 }
 
-QByteArray TextContent::indexOf(const Token &token) const
+QByteArray TextContent::ixAttribute(const Token &token) const
 {
     const QByteArrayView raw = QByteArrayView(m_raw).sliced(token.rawBegin, token.rawLength);
     const qsizetype tagEnd = raw.indexOf('>') + 1;
@@ -553,7 +553,7 @@ QByteArray TextContent::serialize(const QByteArray &prefix, const QByteArray &li
                 out.append(raw);
                 break;
             } else {
-                const QByteArray index = indexOf(token);
+                const QByteArray index = ixAttribute(token);
                 const QByteArray name = token.kind == Kind::Field
                     ? QByteArray("fld")
                     : QByteArray(1, token.run) + QByteArray("p");

@@ -65,7 +65,7 @@ private:
     void convertTouchedFields(const std::vector<TextDiff::Hunk> &hunks);
     char32_t lastCode(const Token &token) const;
     void apply(const std::vector<TextDiff::Hunk> &hunks, std::u32string_view target);
-    QByteArray indexOf(const Token &token) const;
+    QByteArray ixAttribute(const Token &token) const;
 
     QByteArray m_raw;
     QByteArray m_prefix;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/direct/drawingfile.h"
-#include "engine/direct/xmlsheetformat.h"
+#include "engine/direct/xmllockcellformat.h"
 
 #include <map>
 #include <memory>
@@ -18,7 +18,7 @@ public:
 
     int pageCount() const override;
     ShapeList pageShapes(int index) override;
-    const SheetFormat &sheetFormat() const override { return m_format; }
+    const LockCellFormat &lockCellFormat() const override { return m_format; }
 
 protected:
     MasterSource loadMaster(const QByteArray &id) override;
@@ -31,5 +31,5 @@ private:
     std::vector<pugi::xml_node> m_pages;
     bool m_mastersIndexed = false;
     std::map<QByteArray, pugi::xml_node> m_masters;
-    XmlSheetFormat m_format;
+    XmlLockCellFormat m_format;
 };

@@ -1,4 +1,4 @@
-#include "engine/direct/xmlsheetformat.h"
+#include "engine/direct/xmllockcellformat.h"
 
 #include <array>
 
@@ -25,7 +25,7 @@ bool isOneOf(const XmlPart &part, pugi::xml_node node, const std::array<const ch
 
 } // namespace
 
-std::optional<SheetFormat::Cell> XmlSheetFormat::findLock(
+std::optional<LockCellFormat::Cell> XmlLockCellFormat::findLock(
     const XmlPart &part, pugi::xml_node shape) const
 {
     const pugi::xml_node protection = part.child(shape, "Protection");
@@ -42,12 +42,12 @@ std::optional<SheetFormat::Cell> XmlSheetFormat::findLock(
     return cell;
 }
 
-QByteArray XmlSheetFormat::lockElement(const QByteArray &prefix, const QByteArray &value)
+QByteArray XmlLockCellFormat::lockElement(const QByteArray &prefix, const QByteArray &value)
 {
     return '<' + prefix + "LockTextEdit>" + value + "</" + prefix + "LockTextEdit>";
 }
 
-Splice XmlSheetFormat::lockSplice(
+Splice XmlLockCellFormat::lockSplice(
     const XmlPart &part, pugi::xml_node shape, const QByteArray &value) const
 {
     const pugi::xml_node protection = part.child(shape, "Protection");
@@ -57,7 +57,7 @@ Splice XmlSheetFormat::lockSplice(
         const QByteArray name(cell->element.name());
         const QByteArray tag = XmlScan::rewriteStartTag(
             part.slice(where.begin, where.startTagEnd), {}, {}, { "F", "Err" }, false);
-        return { where.begin, where.end, tag + value + "</" + name + '>', 0 };
+        return { where.begin, where.end, tag + value + "</" + name + '>', Splice::LockCell };
     }
     if (protection) {
         const QByteArray prefix = XmlScan::prefixOf(protection.name()).toByteArray();
@@ -66,7 +66,7 @@ Splice XmlSheetFormat::lockSplice(
             const QByteArray tag = XmlScan::rewriteStartTag(
                 part.slice(where.begin, where.startTagEnd), {}, {}, {}, false);
             return { where.begin, where.end,
-                tag + lockElement(prefix, value) + "</" + QByteArray(protection.name()) + '>', 0 };
+                tag + lockElement(prefix, value) + "</" + QByteArray(protection.name()) + '>', Splice::LockCell };
         }
         qsizetype at = where.contentEnd;
         for (pugi::xml_node child : protection.children()) {
@@ -75,7 +75,7 @@ Splice XmlSheetFormat::lockSplice(
                 break;
             }
         }
-        return { at, at, lockElement(prefix, value), 0 };
+        return { at, at, lockElement(prefix, value), Splice::LockCell };
     }
     qsizetype at = part.span(shape).contentEnd;
     for (pugi::xml_node child : shape.children()) {
@@ -85,10 +85,10 @@ Splice XmlSheetFormat::lockSplice(
         }
     }
     const QByteArray prefix = XmlScan::prefixOf(shape.name()).toByteArray();
-    return { at, at, newLock(prefix, '\'', value), 0 };
+    return { at, at, newLock(prefix, '\'', value), Splice::LockCell };
 }
 
-QByteArray XmlSheetFormat::newLock(const QByteArray &prefix, char, const QByteArray &value) const
+QByteArray XmlLockCellFormat::newLock(const QByteArray &prefix, char, const QByteArray &value) const
 {
     return '<' + prefix + "Protection>" + lockElement(prefix, value) + "</" + prefix
         + "Protection>";

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/direct/sheetformat.h"
+#include "engine/direct/lockcellformat.h"
 
 // The lock cell of XML drawings: the LockTextEdit element inside the shape's Protection
 // element, its value as content and its formula in F.
-class XmlSheetFormat final : public SheetFormat
+class XmlLockCellFormat final : public LockCellFormat
 {
 public:
     std::optional<Cell> findLock(const XmlPart &part, pugi::xml_node shape) const override;

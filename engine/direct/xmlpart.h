@@ -14,10 +14,14 @@
 // at the same place are written in ascending order.
 struct Splice
 {
+    // A shape's lock cell goes before its text where both are inserted at one place: the
+    // formats want the cells ahead of the Text element.
+    enum Order { LockCell = 0, Text = 1 };
+
     qsizetype begin = 0;
     qsizetype end = 0;
     QByteArray bytes;
-    int order = 0;
+    int order = LockCell;
 };
 
 // One XML part of a package, or a whole XML drawing: its original bytes, a parsed tree for

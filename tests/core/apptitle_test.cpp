@@ -37,13 +37,13 @@ const TitleCase titleCases[] = {
 TEST(AppTitle, IsTheProductNameShortenedWordByWord)
 {
     for (const TitleCase &c : titleCases) {
-        const QString title = Main::SetAppTitle(QString::fromLatin1(c.productName));
+        const QString title = Main::applicationTitleFor(QString::fromLatin1(c.productName));
         EXPECT_EQ(title, QString::fromLatin1(c.title)) << c.name;
     }
 }
 
 TEST(AppTitle, OfTheProductIsBrimwell)
 {
-    EXPECT_EQ(Main::SetAppTitle(QString::fromLatin1(Main::productName)),
+    EXPECT_EQ(Main::applicationTitleFor(QString::fromLatin1(Main::productName)),
               QStringLiteral("Brimwell"));
 }

@@ -84,7 +84,7 @@ TEST(FolderRoutines, TreeIsScannedLevelByLevelWithItsSkipRules)
     touch(a + QStringLiteral("/日本/skipped.vsd"));
 
     ScriptedPrompter prompter;
-    const QStringList found = FilesInFolderTree(a, QStringLiteral("*.vsd"), prompter, noYield);
+    const QStringList found = AddFolder::filesInFolderTree(a, QStringLiteral("*.vsd"), prompter, noYield);
     EXPECT_EQ(relative(found, a),
               QStringList({QStringLiteral(".readonly.vsd"), QStringLiteral("top.vsd"),
                            QStringLiteral(".hiddenfolder/inside.vsd"),
@@ -92,7 +92,7 @@ TEST(FolderRoutines, TreeIsScannedLevelByLevelWithItsSkipRules)
                            QStringLiteral("B/C/deep.vsd")}));
     EXPECT_TRUE(prompter.records().empty());
 
-    const QStringList all = FilesInFolderTree(a + QStringLiteral("/B/"), QStringLiteral("*.*"),
+    const QStringList all = AddFolder::filesInFolderTree(a + QStringLiteral("/B/"), QStringLiteral("*.*"),
                                               prompter, noYield);
     EXPECT_EQ(relative(all, a), QStringList({QStringLiteral("B/middle.VSD"),
                                              QStringLiteral("B/notes.txt"),
@@ -111,7 +111,7 @@ TEST(FolderRoutines, LinkedFolderLoopsAreEnteredOnce)
     ScriptedPrompter prompter;
     int yields = 0;
     const QStringList found =
-        FilesInFolderTree(a, QStringLiteral("*"), prompter, [&] { ++yields; });
+        AddFolder::filesInFolderTree(a, QStringLiteral("*"), prompter, [&] { ++yields; });
     EXPECT_EQ(relative(found, a), QStringList({QStringLiteral("B/b.vsd")}));
     EXPECT_GT(yields, 0);
 }
@@ -126,7 +126,7 @@ TEST(FolderRoutines, AFolderThatCannotBeListedIsDropped)
     touch(a + QStringLiteral("/Locked/x.vsd"));
     QFile::setPermissions(a + QStringLiteral("/Locked"), QFileDevice::Permissions());
     ScriptedPrompter prompter;
-    const QStringList found = FilesInFolderTree(a, QStringLiteral("*"), prompter, noYield);
+    const QStringList found = AddFolder::filesInFolderTree(a, QStringLiteral("*"), prompter, noYield);
     QFile::setPermissions(a + QStringLiteral("/Locked"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(relative(found, a), QStringList({QStringLiteral("a.vsd")}));

@@ -46,7 +46,7 @@ TEST(SetsFile, Utf16WithItsMarkReadsTheSameSets)
     const QString path = write(dir, utf16le(text, true));
     const QString read = Main::ReadTextFile(path);
     EXPECT_EQ(read, text);
-    const QList<FindReplaceSet> sets = ParseSetsText(read, QStringLiteral("::"));
+    const QList<FindReplaceSet> sets = Main::parseSetsText(read, QStringLiteral("::"));
     ASSERT_EQ(sets.size(), 3);
     EXPECT_EQ(sets[0].find, QStringLiteral("hi"));
     EXPECT_EQ(sets[2], (FindReplaceSet{QStringLiteral("日本"), QStringLiteral("Japan")}));
@@ -88,7 +88,7 @@ TEST(SetsFile, LinesFollowTheLineRule)
         {"a letter separator matches its case only", "aXb\naxb", "X", {{S("a"), S("b")}}},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(ParseSetsText(QString::fromUtf8(c.text), QString::fromUtf8(c.separator)), c.sets)
+        EXPECT_EQ(Main::parseSetsText(QString::fromUtf8(c.text), QString::fromUtf8(c.separator)), c.sets)
             << c.name;
     }
 }
