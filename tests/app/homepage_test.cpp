@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <set>
+#include <thread>
+
 TEST(HomePage, NumberIsTheWholePartOfAHundredFractionsPlusOne)
 {
     EXPECT_EQ(Main::homePageNumber(0.0), 1);
@@ -14,18 +18,23 @@ TEST(HomePage, NumberIsTheWholePartOfAHundredFractionsPlusOne)
     EXPECT_EQ(Main::homePageNumber(0.999999), 100);
 }
 
-TEST(HomePage, DrawStaysWithinOneToAHundred)
+TEST(HomePage, StartsAMomentApartDrawAfresh)
 {
-    for (int i = 0; i < 200; ++i) {
-        const int number = Main::drawHomePageNumber();
-        EXPECT_GE(number, 1);
-        EXPECT_LE(number, 100);
+    // The draw is seeded with the time of day, so starts even milliseconds apart differ; with a
+    // fixed seed the home page would open on every start or on none.
+    std::set<int> numbers;
+    for (int i = 0; i < 20; ++i) {
+        numbers.insert(Main::drawHomePageNumber());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    EXPECT_GT(numbers.size(), 1u);
+    EXPECT_GE(*numbers.begin(), 1);
+    EXPECT_LE(*numbers.rbegin(), 100);
 }
 
 TEST(HomePage, OpensOnlyOnSeven)
 {
-    for (int draw : {1, 6, 7, 8, 70, 100}) {
+    for (int draw : { 1, 6, 7, 8, 70, 100 }) {
         ScriptedPrompter prompter;
         Main::MaybeOpenHomePage(prompter, [draw] { return draw; });
         if (draw == 7) {

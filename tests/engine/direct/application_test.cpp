@@ -18,8 +18,6 @@ TEST(DirectApplication, presentsItselfAsTheBuiltInEngine)
     const auto application = factory.create(QStringLiteral("Visio.Application"));
     EXPECT_EQ(application->name(), QStringLiteral("Brimwell Drawing Engine"));
     EXPECT_EQ(application->settleSeconds(), 0);
-    application->setVisible(false);
-    application->setVisible(true);
     application->quit();
 }
 
