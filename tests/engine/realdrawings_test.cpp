@@ -5,11 +5,13 @@
 #include "engine/replacerun.h"
 #include "engine/replacerundisplay.h"
 #include "engine/replaceruninputs.h"
-#include "scriptedprompter.h"
-#include "scriptedwaiter.h"
 #include "sets/stringlistsetssource.h"
 
+#include "independentreader.h"
 #include "qstringprinter.h"
+#include "scriptedprompter.h"
+#include "scriptedwaiter.h"
+#include "testdrawings.h"
 
 #include <QFile>
 #include <QProcess>
@@ -24,11 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString corpusFile(const QString &name)
-{
-    return QString::fromUtf8(BRIMWELL_CORPUS_DIR) + u'/' + name;
-}
-
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -37,17 +34,17 @@ QByteArray fileBytes(const QString &path)
     return file.readAll();
 }
 
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
 // The texts libvisio reads from a drawing, one line each.
 QStringList independentTexts(const QString &path)
 {
-    QProcess reader;
-    reader.start(u"vsd2text"_s, {path});
-    if (!reader.waitForFinished(60000) || reader.exitStatus() != QProcess::NormalExit
-        || reader.exitCode() != 0) {
-        ADD_FAILURE() << "vsd2text could not read " << path.toStdString();
-        return {};
-    }
-    return QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    return IndependentReader::textLines(path);
 }
 
 // The text and lock formula of one shape as the engine reads them back.
@@ -110,19 +107,33 @@ QStringList textsOf(const std::vector<ShapeState> &states)
     return texts;
 }
 
-class RealDrawings : public ::testing::Test
+// The stored pages of a drawing: the page parts of a package, the whole of an XML drawing.
+QByteArray storedPages(const QString &path)
+{
+    return path.endsWith(u".vdx"_s) ? fileBytes(path) : pageParts(path);
+}
+
+QStringList locksOf(const std::vector<ShapeState> &states)
+{
+    QStringList locks;
+    for (const ShapeState &state : states)
+        locks << state.lock;
+    return locks;
+}
+
+// Writable copies of drawings in the test's own folder, and what a document procedure runs
+// with.
+class DrawingCopies : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
 
-    // A writable copy of a corpus drawing in the test's own folder.
-    QString copy(const QString &name, const QString &as = QString())
+    QString copyFrom(const QString &source, const QString &as)
     {
-        const QString target = m_folder.filePath(as.isEmpty() ? name : as);
-        EXPECT_TRUE(QFile::copy(corpusFile(name), target)) << name.toStdString();
-        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
-        return target;
+        return TestDrawings::copy(source, m_folder.filePath(as));
     }
+
+    QString filePath(const QString &name) const { return m_folder.filePath(name); }
 
     DocumentContext context(bool matchCase)
     {
@@ -135,6 +146,32 @@ protected:
 
 private:
     QTemporaryDir m_folder;
+};
+
+// Drawings of the corpus beside the project; skipped when it is absent.
+class RealDrawings : public DrawingCopies
+{
+protected:
+    void SetUp() override
+    {
+        DrawingCopies::SetUp();
+        BRIMWELL_SKIP_WITHOUT_CORPUS();
+    }
+
+    QString copy(const QString &name, const QString &as = QString())
+    {
+        return copyFrom(TestDrawings::corpusFile(name), as.isEmpty() ? name : as);
+    }
+};
+
+// The project's own fixture drawings.
+class FixtureDrawings : public DrawingCopies
+{
+protected:
+    QString copy(const QString &name, const QString &as = QString())
+    {
+        return copyFrom(TestDrawings::fixture(name), as.isEmpty() ? name : as);
+    }
 };
 
 } // namespace
@@ -328,5 +365,207 @@ TEST_F(RealDrawings, ARunGoesPastADrawingTheEngineCannotOpen)
     EXPECT_TRUE(messages.first().contains(
         u"\r\nin Skelder2021/08/31.Visio1.ReplaceByFileXY at line 104\r\r"_s))
         << messages.first().toStdString();
+    EXPECT_EQ(messages.last(), u"Done."_s);
+}
+
+TEST_F(FixtureDrawings, AReplacedWordShowsInTheIndependentReaderWithItsRunsAndLocksKept)
+{
+    const struct
+    {
+        const char *name;
+        QString file;
+        QString findText;
+        QString replaceText;
+        bool matchCase;
+        int replacements;
+    } cases[] = {
+        {"every page and the background page of a package, exact case",
+         u"background-page.vsdx"_s, u"pump"_s, u"impeller"_s, true, 2},
+        {"the background page of an XML drawing, any case and beyond ASCII",
+         u"background-page.vdx"_s, u"SÜD"_s, u"Nord"_s, false, 1},
+        {"groups and their members at every depth", u"nested-groups.vsdx"_s, u"pump"_s,
+         u"valve"_s, false, 4},
+        {"the texts of groups three deep", u"nested-groups.vdx"_s, u"group"_s, u"cluster"_s,
+         true, 3},
+        {"runs and a field of a package", u"formatted-runs-and-field.vsdx"_s, u"pump"_s,
+         u"motor"_s, true, 3},
+        {"runs of an XML drawing", u"formatted-runs-and-field.vdx"_s, u"daily"_s, u"weekly"_s,
+         true, 1},
+        {"instances showing their master's text and field", u"inherited-master-text.vsdx"_s,
+         u"tag"_s, u"label"_s, true, 3},
+        {"instances of an XML drawing's master", u"inherited-master-text.vdx"_s, u"Pump"_s,
+         u"Fan"_s, true, 2},
+        {"a locked text and an open one in a package", u"locked-text-cell.vsdx"_s, u"label"_s,
+         u"sign"_s, true, 2},
+        {"a locked text and an open one in an XML drawing", u"locked-text-cell.vdx"_s,
+         u"PUMP"_s, u"fan"_s, false, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = copy(c.file);
+        const Qt::CaseSensitivity sensitivity = c.matchCase ? Qt::CaseSensitive
+                                                            : Qt::CaseInsensitive;
+        QStringList expected = independentTexts(path);
+        for (QString &line : expected)
+            line.replace(c.findText, c.replaceText, sensitivity);
+        const std::optional<QString> xhtml = IndependentReader::output(u"vsd2xhtml"_s, path);
+        ASSERT_TRUE(xhtml);
+        const QStringList expectedRuns = IndependentReader::formattedRuns(
+            QString(*xhtml).replace(c.findText, c.replaceText, sensitivity));
+        const QStringList locksBefore = locksOf(engineShapes(path));
+        const qsizetype lockCellsBefore = storedPages(path).count("LockTextEdit");
+
+        DocumentOptions options;
+        options.allLevels = true;
+        const DocumentResult result = Visio1::ReplaceByFileXY(path, c.findText, c.replaceText,
+                                                              context(c.matchCase), options);
+
+        EXPECT_EQ(result.replacements, c.replacements);
+        EXPECT_EQ(result.failures, 0);
+        EXPECT_EQ(independentTexts(path), expected);
+        // The runs around the replaced word keep their font, size and colour.
+        EXPECT_EQ(IndependentReader::formattedRunsOf(path), expectedRuns);
+        // Every lock is put back as it was, and no shape gains a lock cell.
+        EXPECT_EQ(locksOf(engineShapes(path)), locksBefore);
+        EXPECT_EQ(storedPages(path).count("LockTextEdit"), lockCellsBefore);
+    }
+    EXPECT_TRUE(prompter.records().empty()) << prompter.messageTexts().join(u'\n').toStdString();
+}
+
+TEST_F(FixtureDrawings, MembersOfMembersAreReachedOnlyWhenAllLevelsAreAskedFor)
+{
+    const struct
+    {
+        const char *name;
+        bool allLevels;
+        int replacements;
+        QStringList shown;
+    } cases[] = {
+        {"page shapes and their members", false, 1,
+         {u"Valve A"_s, u"Pump B"_s, u"Pump C"_s, u"Inner group"_s, u"Middle group"_s,
+          u"Outer group of pumps"_s}},
+        {"every level", true, 3,
+         {u"Valve A"_s, u"Valve B"_s, u"Valve C"_s, u"Inner group"_s, u"Middle group"_s,
+          u"Outer group of pumps"_s}},
+    };
+    for (const auto &c : cases) {
+        for (const QString &file : {u"nested-groups.vsdx"_s, u"nested-groups.vdx"_s}) {
+            SCOPED_TRACE(c.name + (u" in "_s + file).toStdString());
+            const QString path = copy(file, (c.allLevels ? u"all-"_s : u"two-"_s) + file);
+            DocumentOptions options;
+            options.allLevels = c.allLevels;
+            const DocumentResult result =
+                Visio1::ReplaceByFileXY(path, u"Pump"_s, u"Valve"_s, context(true), options);
+            EXPECT_EQ(result.replacements, c.replacements);
+            EXPECT_EQ(independentTexts(path), c.shown);
+        }
+    }
+    EXPECT_TRUE(prompter.records().empty()) << prompter.messageTexts().join(u'\n').toStdString();
+}
+
+TEST_F(FixtureDrawings, ADrawingWithoutAMatchOrWithNoSetsStaysByteForByte)
+{
+    const QStringList names = TestDrawings::fixtureNames();
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = copy(name);
+        const QByteArray before = fileBytes(path);
+        // The whole walk runs, at every level: every lock is opened and put back, every text
+        // written back.
+        DocumentOptions options;
+        options.allLevels = true;
+        const DocumentResult result = Visio1::ReplaceByFileXY(
+            path, u"no such text anywhere"_s, u"x"_s, context(false), options);
+        EXPECT_EQ(result.failures, 0);
+        EXPECT_EQ(result.replacements, 0);
+        EXPECT_TRUE(fileBytes(path) == before);
+
+        Visio1::ReplaceByFileXYCombo(path, StringListSetsSource(), context(false), options);
+        EXPECT_TRUE(fileBytes(path) == before);
+    }
+    EXPECT_TRUE(prompter.records().empty()) << prompter.messageTexts().join(u'\n').toStdString();
+}
+
+TEST_F(FixtureDrawings, SetsChainOverTextBeyondAscii)
+{
+    for (const QString &file : {u"background-page.vsdx"_s, u"background-page.vdx"_s}) {
+        SCOPED_TRACE(file.toStdString());
+        const QString path = copy(file);
+        // The second set works on what the first one wrote.
+        const StringListSetsSource sets({u"süd"_s, u"NORD"_s, u"pump"_s},
+                                        {u"Nord"_s, u"Nordost"_s, u"Pumpe"_s});
+        Visio1::ReplaceByFileXYCombo(path, sets, context(false));
+
+        const QString station = u"Pumpe station \u2013 Nordost"_s;
+        EXPECT_EQ(independentTexts(path),
+                  QStringList({station, u"Pumpe P-101"_s, u"Tank T-1, fed by the Pumpe"_s, station,
+                               u"Service the Pumpe every 90 days"_s, station}));
+    }
+    EXPECT_TRUE(prompter.records().empty()) << prompter.messageTexts().join(u'\n').toStdString();
+}
+
+TEST_F(FixtureDrawings, ADryRunChangesNoByteButCountsTheReplacements)
+{
+    const struct
+    {
+        QString file;
+        int replacements;
+    } cases[] = {
+        {u"formatted-runs-and-field.vdx"_s, 3},
+        {u"nested-groups.vsdx"_s, 4},
+        {u"inherited-master-text.vsdx"_s, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString path = copy(c.file);
+        const QByteArray before = fileBytes(path);
+        DocumentOptions options;
+        options.save = false;
+        options.allLevels = true;
+        const DocumentResult result =
+            Visio1::ReplaceByFileXY(path, u"pump"_s, u"motor"_s, context(false), options);
+
+        EXPECT_EQ(result.replacements, c.replacements);
+        EXPECT_EQ(result.failures, 0);
+        EXPECT_TRUE(fileBytes(path) == before);
+    }
+}
+
+TEST_F(FixtureDrawings, ARunGoesPastDrawingsTheEngineCannotOpen)
+{
+    QuietWindow window;
+    // A file in the binary format (told by its first bytes) and a package cut short.
+    const QString binary = filePath(u"binary.vsd"_s);
+    writeFile(binary, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)
+                                          + QByteArray(504, '\0'));
+    const QString damaged = filePath(u"damaged.vsdx"_s);
+    const QByteArray package = fileBytes(TestDrawings::fixture(u"formatted-runs-and-field.vsdx"_s));
+    writeFile(damaged, package.left(package.size() / 2));
+    window.rows << copy(u"background-page.vsdx"_s, u"first.vsdx"_s) << binary << damaged
+                << copy(u"background-page.vdx"_s, u"last.vdx"_s);
+    window.text1 = u"Süd"_s;
+    window.text2 = u"Nord"_s;
+    const QByteArray binaryBefore = fileBytes(binary);
+    const QByteArray damagedBefore = fileBytes(damaged);
+    prompter.acknowledgeNotices();
+    ReplaceRun run(window, window, factory, prompter, waiter, u"Brimwell"_s);
+    run.start();
+
+    EXPECT_TRUE(fileBytes(binary) == binaryBefore);
+    EXPECT_TRUE(fileBytes(damaged) == damagedBefore);
+    for (const QString &path : {window.rows.at(0), window.rows.at(3)}) {
+        EXPECT_TRUE(independentTexts(path).contains(u"Pump station \u2013 Nord"_s))
+            << path.toStdString();
+    }
+    const QStringList messages = prompter.messageTexts();
+    ASSERT_FALSE(messages.isEmpty());
+    // Each series starts at the failed open, names the drawing and the document procedure.
+    const QStringList opens = messages.filter(
+        u"\r\nin Skelder2021/08/31.Visio1.ReplaceByFileXY at line 104\r\r"_s);
+    ASSERT_EQ(opens.size(), 2) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(messages.first(), opens.at(0));
+    EXPECT_TRUE(opens.at(0).contains(u"\"binary.vsd\""_s)) << opens.at(0).toStdString();
+    EXPECT_TRUE(opens.at(1).contains(u"damaged.vsdx"_s)) << opens.at(1).toStdString();
     EXPECT_EQ(messages.last(), u"Done."_s);
 }

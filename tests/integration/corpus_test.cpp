@@ -1,16 +1,18 @@
-// The built-in engine on every drawing of the corpus that it can edit: packages and XML
-// drawings, whatever their names say.
+// The built-in engine on every drawing it can edit, of the corpus beside the project (packages
+// and XML drawings, whatever their names say) and of the project's own fixture drawings.
 
 #include "engine/direct/directapplicationfactory.h"
 #include "drawingfixture.h"
 #include "core/failure.h"
 #include "engine/direct/zippackage.h"
+#include "independentreader.h"
+#include "testdrawings.h"
+#include "testnames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -22,8 +24,6 @@
 #include <utime.h>
 
 namespace {
-
-const QString corpus = QStringLiteral(BRIMWELL_CORPUS_DIR);
 
 enum class Kind { Package, Xml, Other };
 
@@ -37,19 +37,35 @@ Kind kindOf(const QByteArray &head)
     return rest.startsWith('<') ? Kind::Xml : Kind::Other;
 }
 
-// The corpus files the engine edits: everything that is a package or XML by its first bytes.
-std::vector<std::string> editableCorpus()
+// A drawing the engine edits, in the corpus or among the fixtures.
+struct EditableDrawing
 {
-    std::vector<std::string> names;
-    const QStringList entries = QDir(corpus).entryList(QDir::Files, QDir::Name);
+    std::string name;
+    QString folder;
+    // A fixture drawing is made to be checked: it has to offer every check, where a corpus
+    // drawing that offers none is skipped.
+    bool fixture = false;
+};
+
+void PrintTo(const EditableDrawing &drawing, std::ostream *out)
+{
+    *out << drawing.name;
+}
+
+// The files of a folder the engine edits: everything that is a package or XML by its first
+// bytes. A folder that does not exist has none.
+std::vector<EditableDrawing> editableDrawings(const QString &folder, bool fixtures)
+{
+    std::vector<EditableDrawing> drawings;
+    const QStringList entries = QDir(folder).entryList(QDir::Files, QDir::Name);
     for (const QString &name : entries) {
-        if (name == QLatin1String("MANIFEST.tsv"))
+        if (name == QLatin1String("MANIFEST.tsv") || name == QLatin1String("README.md"))
             continue;
-        QFile file(QDir(corpus).filePath(name));
+        QFile file(QDir(folder).filePath(name));
         if (file.open(QIODevice::ReadOnly) && kindOf(file.read(8)) != Kind::Other)
-            names.push_back(name.toStdString());
+            drawings.push_back({name.toStdString(), folder, fixtures});
     }
-    return names;
+    return drawings;
 }
 
 // What the engine refuses in a corpus file, by design: a phrase of the description and the
@@ -135,14 +151,11 @@ void checkFailures(const std::string &name, const QStringList &failures)
     }
 }
 
-// What one of libvisio's tools prints for the drawing.
+// What one of libvisio's tools prints for the drawing, or a note that it failed.
 QString libvisioOutput(const char *tool, const QString &path)
 {
-    QProcess process;
-    process.start(QLatin1String(tool), { path });
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QStringLiteral("<%1 failed>").arg(QLatin1String(tool));
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return IndependentReader::output(QLatin1String(tool), path)
+        .value_or(QStringLiteral("<%1 failed>").arg(QLatin1String(tool)));
 }
 
 QString vsd2text(const QString &path)
@@ -150,32 +163,31 @@ QString vsd2text(const QString &path)
     return libvisioOutput("vsd2text", path);
 }
 
-// The formatted runs of vsd2xhtml's rendering: each text span's formatting with its text, spans
-// of equal formatting joined and white space left out, since where the renderer wraps lines
-// (and so splits spans) depends on text lengths.
 QStringList formattedRuns(const QString &xhtml)
 {
-    static const QRegularExpression span(
-        QStringLiteral("<svg:tspan([^>]*)>([^<]*)</svg:tspan>"));
-    QStringList runs;
-    QString format;
-    static const QRegularExpression space(QStringLiteral("\\s"));
-    for (auto it = span.globalMatch(xhtml); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        const QString text = match.captured(2).remove(space);
-        if (!runs.isEmpty() && match.captured(1) == format) {
-            runs.last() += text;
-            continue;
-        }
-        format = match.captured(1);
-        runs << format + QLatin1Char('|') + text;
-    }
-    return runs;
+    return IndependentReader::formattedRuns(xhtml);
 }
 
 qsizetype occurrences(const QString &text, const QString &word)
 {
     return text.count(word);
+}
+
+// Whether the engine reads back the text it wrote. A field of an inherited text, which the
+// engine reads as U+FFFC for want of a value held for the shape, shows the value stored in the
+// field once a change has made the text the shape's own.
+bool readsBackAs(const QString &text, const QString &expected)
+{
+    const QChar field(0xFFFC);
+    if (!expected.contains(field))
+        return text == expected;
+    QStringList parts = expected.split(field);
+    for (QString &part : parts)
+        part = QRegularExpression::escape(part);
+    const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(parts.join(QStringLiteral(".*"))),
+        QRegularExpression::DotMatchesEverythingOption);
+    return pattern.match(text).hasMatch();
 }
 
 // The parts of a file: the inflated entries of a package, or the whole file.
@@ -200,15 +212,25 @@ QString withoutTexts(const QByteArray &part)
     return text;
 }
 
-class Corpus : public testing::TestWithParam<std::string>
+// Skips a corpus drawing that offers nothing to check; fails a fixture drawing, which is made
+// to offer it.
+#define NOTHING_TO_CHECK(reason)                                                                   \
+    do {                                                                                           \
+        if (GetParam().fixture)                                                                    \
+            FAIL() << (reason);                                                                    \
+        GTEST_SKIP() << (reason);                                                                  \
+    } while (false)
+
+class Drawing : public testing::TestWithParam<EditableDrawing>
 {
 protected:
     void SetUp() override
     {
-        m_name = QString::fromStdString(GetParam());
-        m_original = DrawingFixture::readFile(QDir(corpus).filePath(m_name));
+        m_name = QString::fromStdString(GetParam().name);
+        const QString source = QDir(GetParam().folder).filePath(m_name);
+        m_original = DrawingFixture::readFile(source);
         m_path = m_folder.filePath(m_name);
-        QFile::copy(QDir(corpus).filePath(m_name), m_path);
+        QFile::copy(source, m_path);
         QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
     }
 
@@ -229,7 +251,7 @@ protected:
 // Every text written back unchanged, once directly and once after a change that is taken
 // back, and every lock put back: the saved file is the file that was opened, not even
 // rewritten.
-TEST_P(Corpus, roundTripLeavesEveryPartAsItWas)
+TEST_P(Drawing, roundTripLeavesEveryPartAsItWas)
 {
     struct utimbuf times = { 1000000000, 1000000000 };
     ::utime(QFile::encodeName(m_path).constData(), &times);
@@ -253,7 +275,7 @@ TEST_P(Corpus, roundTripLeavesEveryPartAsItWas)
         document.close();
         application->quit();
     }
-    checkFailures(GetParam(), failures);
+    checkFailures(GetParam().name, failures);
     const QByteArray saved = DrawingFixture::readFile(m_path);
     const DrawingFixture::Entries before = partsOf(m_original);
     const DrawingFixture::Entries after = partsOf(saved);
@@ -270,7 +292,7 @@ TEST_P(Corpus, roundTripLeavesEveryPartAsItWas)
 // A word that the texts hold and vsd2text shows is replaced everywhere; vsd2text still reads
 // the file and shows the new word exactly where the old one was, the engine reads the new
 // texts back, and nothing outside the texts changed.
-TEST_P(Corpus, aReplacedWordShowsInAnIndependentReader)
+TEST_P(Drawing, aReplacedWordShowsInAnIndependentReader)
 {
     QStringList failures;
     std::vector<Walked> texts;
@@ -285,14 +307,14 @@ TEST_P(Corpus, aReplacedWordShowsInAnIndependentReader)
         },
         &failures);
     if (texts.empty())
-        GTEST_SKIP() << "the drawing holds no text";
+        NOTHING_TO_CHECK("the drawing holds no text");
 
     const QString before = vsd2text(m_path);
     const QString formattedBefore = libvisioOutput("vsd2xhtml", m_path);
     if (before == QStringLiteral("<vsd2text failed>"))
-        GTEST_SKIP() << "vsd2text cannot read the original";
+        NOTHING_TO_CHECK("vsd2text cannot read the original");
     if (before.trimmed().isEmpty())
-        GTEST_SKIP() << "vsd2text shows no text of the original";
+        NOTHING_TO_CHECK("vsd2text shows no text of the original");
     // A word whose every occurrence in vsd2text's output is one the engine reads, so that
     // replacing it in the texts must replace exactly those.
     QString word;
@@ -310,8 +332,8 @@ TEST_P(Corpus, aReplacedWordShowsInAnIndependentReader)
             word = candidate;
     }
     if (word.isEmpty())
-        GTEST_SKIP() << "every word vsd2text shows lies in a field or a text the walk does "
-                        "not reach";
+        NOTHING_TO_CHECK("every word vsd2text shows lies in a field or a text the walk does not "
+                         "reach");
     const QString replacement = QStringLiteral("Brimwellqz");
 
     walk(
@@ -326,7 +348,7 @@ TEST_P(Corpus, aReplacedWordShowsInAnIndependentReader)
     application->activeDocument().saveAs(m_path);
     document.close();
     application->quit();
-    checkFailures(GetParam(), failures);
+    checkFailures(GetParam().name, failures);
 
     const QString after = vsd2text(m_path);
     EXPECT_EQ(after, QString(before).replace(word, replacement)) << "word: " << word.toStdString();
@@ -350,7 +372,9 @@ TEST_P(Corpus, aReplacedWordShowsInAnIndependentReader)
                     return;
                 ASSERT_LT(index, texts.size());
                 EXPECT_EQ(path, texts[index].path);
-                EXPECT_EQ(text, QString(texts[index].text).replace(word, replacement));
+                const QString expected = QString(texts[index].text).replace(word, replacement);
+                EXPECT_TRUE(readsBackAs(text, expected))
+                    << text.toStdString() << " read back instead of " << expected.toStdString();
                 ++index;
             },
             &ignored);
@@ -377,18 +401,27 @@ TEST_P(Corpus, aReplacedWordShowsInAnIndependentReader)
     EXPECT_GT(changed, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawings, Corpus, testing::ValuesIn(editableCorpus()),
-    [](const testing::TestParamInfo<std::string> &info) {
-        std::string name = info.param;
-        for (char &c : name)
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+// Without the corpus, its instantiation is empty and only the fixtures run.
+INSTANTIATE_TEST_SUITE_P(Corpus, Drawing,
+    testing::ValuesIn(editableDrawings(TestDrawings::corpusFolder(), false)),
+    TestNames::BySentence());
+INSTANTIATE_TEST_SUITE_P(Fixtures, Drawing,
+    testing::ValuesIn(editableDrawings(TestDrawings::fixtureFolder(), true)),
+    TestNames::BySentence());
+
+// The corpus suite above is empty when the corpus is absent, or when its folder holds nothing
+// the engine edits: this says which.
+TEST(Corpus, holdsDrawingsTheEngineEdits)
+{
+    BRIMWELL_SKIP_WITHOUT_CORPUS();
+    EXPECT_FALSE(editableDrawings(TestDrawings::corpusFolder(), false).empty());
+}
 
 // Damaged files from the corpus are refused with a description and stay as they were.
 TEST(MalformedCorpus, isRefusedAndLeftAlone)
 {
-    const QDir folder(corpus + QStringLiteral("/malformed"));
+    BRIMWELL_SKIP_WITHOUT_CORPUS();
+    const QDir folder(TestDrawings::corpusFile(QStringLiteral("malformed")));
     const QStringList names = folder.entryList(QDir::Files);
     ASSERT_FALSE(names.isEmpty());
     QTemporaryDir copies;
@@ -409,6 +442,52 @@ TEST(MalformedCorpus, isRefusedAndLeftAlone)
         EXPECT_EQ(DrawingFixture::readFile(path), DrawingFixture::readFile(folder.filePath(name)));
     }
     EXPECT_EQ(QDir(copies.path()).entryList(QDir::Files | QDir::Hidden).size(), names.size());
+}
+
+// Fixture drawings damaged in the ways real files are are refused with a description and stay
+// as they were.
+TEST(DamagedFixtures, areRefusedAndLeftAlone)
+{
+    auto halfOf = [](const QString &name) {
+        const QByteArray whole = DrawingFixture::readFile(TestDrawings::fixture(name));
+        return whole.left(whole.size() / 2);
+    };
+    const struct
+    {
+        const char *sentence;
+        QString name;
+        QByteArray bytes;
+    } cases[] = {
+        { "a package cut short", QStringLiteral("cut.vsdx"),
+            halfOf(QStringLiteral("background-page.vsdx")) },
+        { "an XML drawing cut short", QStringLiteral("cut.vdx"),
+            halfOf(QStringLiteral("nested-groups.vdx")) },
+        { "a drawing in the binary format", QStringLiteral("binary.vsd"),
+            QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0') },
+        { "a package renamed as an XML drawing", QStringLiteral("package.vdx"),
+            DrawingFixture::readFile(TestDrawings::fixture(QStringLiteral("locked-text-cell.vsdx")))
+                .left(600) },
+    };
+    QTemporaryDir copies;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sentence);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const QString path = copies.filePath(c.name);
+        DrawingFixture::writeFile(path, c.bytes);
+        DirectApplicationFactory factory;
+        auto application = factory.create(QStringLiteral("Visio.Application"));
+        try {
+            application->documents().open(path);
+            ADD_FAILURE() << c.name.toStdString() << " was opened";
+        } catch (const Failure &failure) {
+            EXPECT_TRUE(failure.description().contains(c.name)) << failure.description().toStdString();
+            EXPECT_TRUE(failure.description().contains(QStringLiteral("has not been changed")))
+                << failure.description().toStdString();
+        }
+        application->quit();
+        EXPECT_TRUE(DrawingFixture::readFile(path) == c.bytes);
+    }
+    EXPECT_EQ(QDir(copies.path()).entryList(QDir::Files | QDir::Hidden).size(), std::size(cases));
 }
 
 } // namespace

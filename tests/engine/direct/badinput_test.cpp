@@ -1,4 +1,5 @@
 #include "enginefixture.h"
+#include "testnames.h"
 
 #include "core/failure.h"
 
@@ -279,12 +280,7 @@ TEST_P(BadInputTest, failsWithADescriptionAndLeavesTheFileAlone)
     EXPECT_TRUE(fixture.strayFiles().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadInputTest, testing::ValuesIn(badInputs),
-    [](const testing::TestParamInfo<BadInput> &info) {
-        std::string name = info.param.name;
-        for (char &c : name)
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadInputTest, testing::ValuesIn(badInputs), TestNames::BySentence());
 
 } // namespace

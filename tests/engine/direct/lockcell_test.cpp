@@ -1,4 +1,5 @@
 #include "enginefixture.h"
+#include "testnames.h"
 
 #include "core/failure.h"
 
@@ -163,11 +164,9 @@ std::vector<LockParam> lockParams()
 
 INSTANTIATE_TEST_SUITE_P(Cases, LockSequence, testing::ValuesIn(lockParams()),
     [](const testing::TestParamInfo<LockParam> &info) {
-        std::string name = info.param.format == Format::Package ? "package_" : "xml_";
-        name += info.param.lockCase.name;
-        for (char &c : name)
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
+        return TestNames::fromSentence(
+            std::string(info.param.format == Format::Package ? "package " : "xml ")
+            + info.param.lockCase.name);
     });
 
 // Every state a lock can be in, put back exactly: document replacement reads the formula,

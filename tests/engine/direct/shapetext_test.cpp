@@ -1,4 +1,5 @@
 #include "enginefixture.h"
+#include "testnames.h"
 
 #include "core/failure.h"
 
@@ -121,11 +122,9 @@ std::vector<TextParam> textParams()
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShapeTextEdit, testing::ValuesIn(textParams()),
     [](const testing::TestParamInfo<TextParam> &info) {
-        std::string name = info.param.format == Format::Package ? "package_" : "xml_";
-        name += info.param.textCase.name;
-        for (char &c : name)
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
+        return TestNames::fromSentence(
+            std::string(info.param.format == Format::Package ? "package " : "xml ")
+            + info.param.textCase.name);
     });
 
 class BothFormats : public testing::TestWithParam<Format>

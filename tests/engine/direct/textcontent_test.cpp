@@ -3,6 +3,8 @@
 #include "core/failure.h"
 #include "engine/direct/textdiff.h"
 
+#include "testnames.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,12 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextContentRead,
             false, QStringLiteral("a\uFFFDb") },
         ReadCase { "comments are kept but not shown", "a<!-- note -->b\r\n", false,
             QStringLiteral("ab") }),
-    [](const testing::TestParamInfo<ReadCase> &info) {
-        std::string name = info.param.name;
-        for (char &c : name)
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    TestNames::BySentence());
 
 struct WriteCase
 {
@@ -143,12 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextContentWrite,
             "Version <fld IX='0'>1.2</fld>\r\n" },
         WriteCase { "a lone carriage return and a line feed brought together stay two breaks",
             "x\rab\nc\n", QStringLiteral("x\n\nc"), "x\r\r\nc\n" }),
-    [](const testing::TestParamInfo<WriteCase> &info) {
-        std::string name = info.param.name;
-        for (char &c : name)
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    TestNames::BySentence());
 
 TEST(TextContent, equalTextIsNoChange)
 {
