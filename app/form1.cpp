@@ -11,7 +11,10 @@
 #include "engine/replacerun.h"
 #include "core/settings.h"
 #include "core/settingsstore.h"
+#include "filelist/addfiles.h"
 #include "filelist/filelistmodel.h"
+#include "filelist/folderscan.h"
+#include "filelist/listcommands.h"
 #include "sets/form2.h"
 
 #include <QApplication>
@@ -24,6 +27,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -134,6 +138,15 @@ void Form1::buildLayout()
     ListView1->setToolTip(QStringLiteral(
         "Drag and drop files here. Double-click item to remove it. Move | line to right and out "
         "of window to reveal full names."));
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Rows are never dragged out of the list; it only takes drops of files.
+    ListView1->setDragEnabled(false);
+    ListView1->setAcceptDrops(true);
+    ListView1->viewport()->setAcceptDrops(true);
+    // Moves without a button reach the list's pointer rule only with tracking on.
+    ListView1->viewport()->setMouseTracking(true);
+    // A scan can add tens of thousands of rows; equal heights keep the layout cheap.
+    ListView1->setUniformRowHeights(true);
 
     PushButton3->setGeometry(8, 164, 256, 27);
     PushButton6->setGeometry(272, 164, 256, 27);
@@ -251,6 +264,13 @@ void Form1::connectHandlers()
                                     PushButton9, PushButton10})
         pushButton->installEventFilter(this);
     Frame1->installEventFilter(this);
+    connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
+    connect(PushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
+    connect(PushButton6, &QPushButton::clicked, this, &Form1::PushButton6_Click);
+    // A press on a row is its click: the row must be known while the button is still held.
+    connect(ListView1, &QTreeView::pressed, this, &Form1::ListView1_ItemClick);
+    ListView1->installEventFilter(this);
+    ListView1->viewport()->installEventFilter(this);
 }
 
 void Form1::centreOnScreen()
@@ -336,6 +356,9 @@ void Form1::applyDefaultPointerRule()
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == ListView1 || watched == ListView1->viewport())
+        && listViewEvent(watched, event))
+        return true;
     if (event->type() == QEvent::MouseMove) {
         if (watched == Frame1) {
             // Moves over the check box reach the frame too, but only its own surface counts.
@@ -356,6 +379,154 @@ void Form1::mouseMoveEvent(QMouseEvent *event)
     if (!childAt(event->position().toPoint()))
         applyDefaultPointerRule();
     QWidget::mouseMoveEvent(event);
+}
+
+bool Form1::listViewEvent(QObject *watched, QEvent *event)
+{
+    const bool onRows = watched == ListView1->viewport();
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (watched == ListView1)
+            ListView1_KeyDown(static_cast<QKeyEvent *>(event));
+        return false;
+    case QEvent::MouseButtonPress:
+        if (onRows)
+            ListView1_MouseDown();
+        return false;
+    case QEvent::MouseMove: {
+        if (!onRows)
+            return false;
+        auto *move = static_cast<QMouseEvent *>(event);
+        ListView1_MouseMove(move);
+        // With a button held the move belongs to the row being dragged; the view's own drag
+        // selection would fight it.
+        return move->buttons() != Qt::NoButton;
+    }
+    case QEvent::MouseButtonRelease:
+        if (onRows)
+            ListView1_MouseUp();
+        return false;
+    case QEvent::MouseButtonDblClick:
+        if (onRows)
+            ListView1_DblClick();
+        return false;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        ListView1_OLEDragOver(static_cast<QDragMoveEvent *>(event));
+        return true;
+    case QEvent::Drop:
+        ListView1_OLEDragDrop(static_cast<QDropEvent *>(event));
+        return true;
+    default:
+        return false;
+    }
+}
+
+int Form1::selectedListRow() const
+{
+    const QModelIndexList selected = ListView1->selectionModel()->selectedRows();
+    return selected.isEmpty() ? 0 : selected.first().row() + 1;
+}
+
+void Form1::PushButton2_Click()
+{
+    ListCommands::clearList(*files, m_pointer == Pointer::Busy, m_prompter);
+}
+
+void Form1::PushButton3_Click()
+{
+    AddFiles::addByDialog(*files, m_prompter, m_applicationTitle);
+}
+
+void Form1::PushButton6_Click()
+{
+    FolderScan::addAllInFolder(*files, m_prompter, m_settings, m_applicationTitle, *this);
+}
+
+void Form1::ListView1_KeyDown(QKeyEvent *event)
+{
+    // Only Delete removes, whatever the shift state; Backspace and every other key do not.
+    if (event->key() == Qt::Key_Delete)
+        ListCommands::removeSelected(*files, selectedListRow(), m_pointer == Pointer::Busy);
+}
+
+void Form1::ListView1_DblClick()
+{
+    ListCommands::removeSelected(*files, selectedListRow(), m_pointer == Pointer::Busy);
+}
+
+void Form1::ListView1_ItemClick(const QModelIndex &index)
+{
+    m_rowMove.itemClick(index.row() + 1);
+    // The drag pointer is the file beside the program; without a readable one the list keeps
+    // the standard pointer.
+    try {
+        ListView1->setCursor(
+            loadCursorFile(QDir(m_programFolder).filePath(QStringLiteral("drag.ico"))));
+    } catch (const Failure &) {
+        ListView1->unsetCursor();
+    }
+}
+
+void Form1::ListView1_MouseDown()
+{
+    m_rowMove.mouseDown();
+}
+
+void Form1::ListView1_MouseMove(QMouseEvent *event)
+{
+    applyDefaultPointerRule();
+    if (!m_rowMove.mouseIsDown())
+        return;
+    const QModelIndex under = ListView1->indexAt(event->position().toPoint());
+    const RowMove::Outcome outcome = m_rowMove.mouseMove(
+        under.isValid() ? under.row() + 1 : 0, qRound(event->globalPosition().y()));
+    if (outcome.selectRow > 0)
+        ListView1->setCurrentIndex(files->index(outcome.selectRow - 1));
+    if (outcome.scrollToRow > 0)
+        ListView1->scrollTo(files->index(outcome.scrollToRow - 1));
+}
+
+void Form1::ListView1_MouseUp()
+{
+    m_rowMove.mouseUp();
+    ListView1->unsetCursor();
+}
+
+void Form1::ListView1_OLEDragOver(QDragMoveEvent *event)
+{
+    if (!AddFiles::offersFiles(*event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    // Always a copy: a list of paths never takes the files away from the file manager.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void Form1::ListView1_OLEDragDrop(QDropEvent *event)
+{
+    const QStringList paths = AddFiles::droppedPaths(*event->mimeData());
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // The file manager waits for the drop to be answered; a folder's scan runs after that.
+    QMetaObject::invokeMethod(
+        this, [this, paths] { addDroppedPaths(paths); }, Qt::QueuedConnection);
+}
+
+void Form1::addDroppedPaths(const QStringList &paths)
+{
+    if (m_unloaded)
+        return;
+    try {
+        AddFiles::addDropped(*files, paths, m_prompter, m_applicationTitle, *this);
+    } catch (...) {
+        // The drop has no error report of its own, and nothing may reach the event loop.
+    }
 }
 
 void Form1::PushButton7_Click()

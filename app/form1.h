@@ -7,6 +7,8 @@
 #include "engine/replaceruninputs.h"
 #include "app/startuphooks.h"
 #include "engine/systemwaiter.h"
+#include "filelist/rowmove.h"
+#include "filelist/scanwindow.h"
 
 #include <QCursor>
 #include <QString>
@@ -37,7 +39,10 @@ class ApplicationFactory;
 // The main window. Every control is a public member named as the control, and its objectName
 // is the same name, so other parts of the program and tests read and drive it directly.
 // It is also what the replace run reads its inputs from and shows its progress on.
-class Form1 final : public QWidget, public ReplaceRunInputs, public ReplaceRunDisplay
+class Form1 final : public QWidget,
+                    public ReplaceRunInputs,
+                    public ReplaceRunDisplay,
+                    public ScanWindow
 {
     Q_OBJECT
 
@@ -92,7 +97,7 @@ public:
     bool matchCase() const override;
     bool programEnding() const override { return m_unloaded; }
 
-    // What the replace run shows.
+    // What the replace run and the folder scan show on the window.
     void setProgressValue(int percent) override;
     void setProgressText(const QString &text) override;
     void setBusyPointer(bool busy) override;
@@ -144,6 +149,21 @@ private:
     void restoreTabSelection();
 
     void Check2_Click();
+    // The file list's commands and the events of ListView1 they answer.
+    bool listViewEvent(QObject *watched, QEvent *event);
+    int selectedListRow() const;
+    void PushButton2_Click();
+    void PushButton3_Click();
+    void PushButton6_Click();
+    void ListView1_KeyDown(QKeyEvent *event);
+    void ListView1_DblClick();
+    void ListView1_ItemClick(const QModelIndex &index);
+    void ListView1_MouseDown();
+    void ListView1_MouseMove(QMouseEvent *event);
+    void ListView1_MouseUp();
+    void ListView1_OLEDragOver(QDragMoveEvent *event);
+    void ListView1_OLEDragDrop(QDropEvent *event);
+    void addDroppedPaths(const QStringList &paths);
     void PushButton1_Click();
     void PushButton4_Click();
     void PushButton5_Click();
@@ -173,4 +193,6 @@ private:
     // Made at the first Start Replacing, once the application title is known; its run flag
     // turns away a click that arrives while a run lets events through.
     std::unique_ptr<ReplaceRun> m_replaceRun;
+    // The row being moved by dragging inside the file list.
+    RowMove m_rowMove{*files};
 };

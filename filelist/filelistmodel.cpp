@@ -23,6 +23,15 @@ void FileListModel::append(const QString &path)
     endInsertRows();
 }
 
+void FileListModel::append(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), count(), count() + int(paths.size()) - 1);
+    m_paths.append(paths);
+    endInsertRows();
+}
+
 void FileListModel::remove(int row)
 {
     checkRow(row);

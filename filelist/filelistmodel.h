@@ -19,6 +19,8 @@ public:
     const QStringList &paths() const { return m_paths; }
 
     void append(const QString &path);
+    // Appends the paths in order as one change, so a view lays itself out once for them.
+    void append(const QStringList &paths);
     // Throws a Failure "Invalid property value" for a row not listed.
     void remove(int row);
     void clear();
