@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -191,5 +192,28 @@ TEST_F(FileListTest, DraggedDataWithoutFilesCannotBeDropped)
         settle();
         EXPECT_TRUE(rowTexts(form).isEmpty());
     }
+    EXPECT_TRUE(m_prompter.records().empty());
+}
+
+TEST_F(FileListTest, ClosingTheWindowWhileADroppedFolderIsScannedEndsTheDropQuietly)
+{
+    for (int i = 0; i < 20; ++i)
+        touch(tree(QStringLiteral("F/%1/a.vsd").arg(i)));
+    Form1 &form = start();
+    addRows(form, { QStringLiteral("/d/notes.txt") });
+    const std::unique_ptr<QMimeData> data(
+        fileDragData({ tree(QStringLiteral("F")), tree(QStringLiteral("later.vsd")) }));
+    ASSERT_TRUE(drop(form, *data).accepted);
+    // The scan runs once the drop is answered; the window is closed at its first events.
+    bool closed = false;
+    QTimer::singleShot(0, [&] {
+        closed = true;
+        form.close();
+    });
+    settle();
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(form.isUnloaded());
+    // Nothing after the scan was added, and no extension check asked about the text file.
+    EXPECT_EQ(rowTexts(form), QStringList({ QStringLiteral("/d/notes.txt") }));
     EXPECT_TRUE(m_prompter.records().empty());
 }

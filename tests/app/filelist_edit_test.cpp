@@ -324,3 +324,23 @@ TEST_F(FileListTest, ARemovedDraggedRowMovesNothingUntilARowIsClickedAgain)
     releaseAt(form, rowCentre(form, 1));
     EXPECT_EQ(rowTexts(form), QStringList({ abcd[3], abcd[1], abcd[2], abcd[0] }));
 }
+
+TEST_F(FileListTest, MovingOverTheListGivesTheArrowBackButNeverReplacesTheBusyPointer)
+{
+    installHandCursor();
+    Form1 &form = start();
+    addRows(form, abcd);
+    hover(form.PushButton3);
+    ASSERT_EQ(form.pointer(), Form1::Pointer::Custom);
+    hover(form.ListView1->viewport(), rowCentre(form, 2));
+    EXPECT_EQ(form.pointer(), Form1::Pointer::Default);
+
+    form.setPointer(Form1::Pointer::Busy);
+    hover(form.ListView1->viewport(), rowCentre(form, 3));
+    pressAt(form, rowCentre(form, 1));
+    moveHeldTo(form, rowCentre(form, 2));
+    releaseAt(form, rowCentre(form, 2));
+    EXPECT_EQ(form.pointer(), Form1::Pointer::Busy);
+    // The drag itself is not refused while busy.
+    EXPECT_EQ(rowTexts(form), QStringList({ abcd[1], abcd[0], abcd[2], abcd[3] }));
+}

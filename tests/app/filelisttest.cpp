@@ -109,6 +109,9 @@ DragAnswer dragOver(Form1 &form, const QMimeData &data)
 
 DragAnswer drop(Form1 &form, const QMimeData &data)
 {
+    // A drop always follows the drag's entry: the application hands it to the widget that
+    // took the entry.
+    dragOver(form, data);
     QDropEvent event(QPointF(form.ListView1->viewport()->rect().center()),
         Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
     event.setDropAction(Qt::MoveAction);

@@ -42,6 +42,7 @@ struct DragAnswer
     Qt::DropAction action = Qt::IgnoreAction;
 };
 DragAnswer dragOver(Form1 &form, const QMimeData &data);
+// The drag enters and moves over the list, then drops.
 DragAnswer drop(Form1 &form, const QMimeData &data);
 // Dragged data holding these local paths, as a file manager offers them.
 QMimeData *fileDragData(const QStringList &paths);
