@@ -219,14 +219,18 @@ TEST_F(FileListTest, AnExchangeNearTheScreenEdgesScrollsTheNextRowIntoView)
         pressAt(form, rowCentre(form, pressed));
         moveHeldTo(form, rowCentre(form, target));
         releaseAt(form, rowCentre(form, target));
-        if (!c.equalTexts)
+        if (!c.equalTexts) {
             EXPECT_EQ(form.files->text(target), rows[pressed - 1]);
-        if (c.expectedTop)
+        }
+        if (c.expectedTop) {
             EXPECT_EQ(topVisibleRow(form), c.expectedTop);
-        if (c.mustShow)
+        }
+        if (c.mustShow) {
             EXPECT_TRUE(rowFullyVisible(form, c.mustShow > 0 ? c.mustShow : target + 1));
-        if (c.mustNotShow)
+        }
+        if (c.mustNotShow) {
             EXPECT_FALSE(rowFullyVisible(form, c.mustNotShow > 0 ? c.mustNotShow : target + 1));
+        }
     }
 }
 
@@ -275,8 +279,9 @@ TEST_F(FileListTest, AHeldRowShowsTheDragPointerFromTheProgramFolder)
         addRows(form, abcd);
         pressAt(form, rowCentre(form, 2));
         EXPECT_EQ(form.ListView1->testAttribute(Qt::WA_SetCursor), c.dragPointer);
-        if (c.dragPointer)
+        if (c.dragPointer) {
             EXPECT_EQ(form.ListView1->cursor().shape(), Qt::BitmapCursor);
+        }
         moveHeldTo(form, rowCentre(form, 3));
         releaseAt(form, rowCentre(form, 3));
         // Released, the list shows the window's pointer again.
