@@ -49,8 +49,8 @@ QString QtPrompter::dialogFilter(const QString &filter)
     return entries.join(QStringLiteral(";;"));
 }
 
-MessageAnswer QtPrompter::message(const QString &title, const QString &text,
-                                  MessageButtons buttons, MessageIcon icon)
+MessageAnswer QtPrompter::message(
+    const QString &title, const QString &text, MessageButtons buttons, MessageIcon icon)
 {
     QMessageBox box(dialogParent());
     box.setWindowTitle(title);
@@ -82,8 +82,8 @@ QString QtPrompter::input(const QString &title, const QString &prompt, const QSt
     return dialog.textValue();
 }
 
-QStringList QtPrompter::openFiles(const QString &title, const QString &folder,
-                                  const QString &filter)
+QStringList QtPrompter::openFiles(
+    const QString &title, const QString &folder, const QString &filter)
 {
     return QFileDialog::getOpenFileNames(dialogParent(), title, folder, dialogFilter(filter));
 }
@@ -97,13 +97,13 @@ QString QtPrompter::saveFile(const QString &title, const QString &folder, const 
 {
     // The callers ask their own question before overwriting a file.
     return QFileDialog::getSaveFileName(dialogParent(), title, folder, dialogFilter(filter),
-                                        nullptr, QFileDialog::DontConfirmOverwrite);
+        nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
 QString QtPrompter::browseFolder(const QString &title, const QString &startFolder)
 {
-    return QFileDialog::getExistingDirectory(dialogParent(), title, startFolder,
-                                             QFileDialog::ShowDirsOnly);
+    return QFileDialog::getExistingDirectory(
+        dialogParent(), title, startFolder, QFileDialog::ShowDirsOnly);
 }
 
 void QtPrompter::showModal(QObject &window)
@@ -117,8 +117,8 @@ void QtPrompter::showModal(QObject &window)
 void QtPrompter::openExternal(const QString &target)
 {
     const QUrl url = QFileInfo(target).isAbsolute() && !target.contains(QStringLiteral("://"))
-                         ? QUrl::fromLocalFile(target)
-                         : QUrl(target, QUrl::StrictMode);
+        ? QUrl::fromLocalFile(target)
+        : QUrl(target, QUrl::StrictMode);
     if (!url.isValid() || !QDesktopServices::openUrl(url))
         throw Failure(QStringLiteral("Cannot open %1").arg(target));
 }

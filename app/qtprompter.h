@@ -10,10 +10,10 @@ class QtPrompter final : public Prompter
 {
 public:
     MessageAnswer message(const QString &title, const QString &text, MessageButtons buttons,
-                          MessageIcon icon) override;
+        MessageIcon icon) override;
     QString input(const QString &title, const QString &prompt, const QString &proposed) override;
-    QStringList openFiles(const QString &title, const QString &folder,
-                          const QString &filter) override;
+    QStringList openFiles(
+        const QString &title, const QString &folder, const QString &filter) override;
     QString openFile(const QString &title, const QString &folder, const QString &filter) override;
     QString saveFile(const QString &title, const QString &folder, const QString &filter) override;
     QString browseFolder(const QString &title, const QString &startFolder) override;

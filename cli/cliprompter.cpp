@@ -1,7 +1,7 @@
 #include "cli/cliprompter.h"
 
-MessageAnswer CliPrompter::message(const QString &title, const QString &text,
-                                   MessageButtons buttons, MessageIcon icon)
+MessageAnswer CliPrompter::message(
+    const QString &title, const QString &text, MessageButtons buttons, MessageIcon icon)
 {
     if (icon == MessageIcon::Warning && title == QLatin1String("Application Error"))
         ++m_errorReports;
@@ -38,6 +38,6 @@ QString CliPrompter::browseFolder(const QString &, const QString &)
     return {};
 }
 
-void CliPrompter::showModal(QObject &) {}
+void CliPrompter::showModal(QObject &) { }
 
-void CliPrompter::openExternal(const QString &) {}
+void CliPrompter::openExternal(const QString &) { }

@@ -22,25 +22,26 @@ public:
     virtual ~Prompter() = default;
 
     // A modal message box; returns the button pressed.
-    virtual MessageAnswer message(const QString &title, const QString &text,
-                                  MessageButtons buttons, MessageIcon icon) = 0;
+    virtual MessageAnswer message(
+        const QString &title, const QString &text, MessageButtons buttons, MessageIcon icon)
+        = 0;
 
     // A one-line input box; returns an empty text on Cancel.
-    virtual QString input(const QString &title, const QString &prompt,
-                          const QString &proposed) = 0;
+    virtual QString input(const QString &title, const QString &prompt, const QString &proposed) = 0;
 
     // A multi-selection open dialog; returns the chosen paths, none on Cancel.
-    virtual QStringList openFiles(const QString &title, const QString &folder,
-                                  const QString &filter) = 0;
+    virtual QStringList openFiles(
+        const QString &title, const QString &folder, const QString &filter)
+        = 0;
 
     // A single-selection open dialog; returns the chosen path, empty on Cancel.
-    virtual QString openFile(const QString &title, const QString &folder,
-                             const QString &filter) = 0;
+    virtual QString openFile(const QString &title, const QString &folder, const QString &filter)
+        = 0;
 
     // A save dialog that does not ask about overwriting (its callers ask themselves);
     // returns the chosen path, empty on Cancel.
-    virtual QString saveFile(const QString &title, const QString &folder,
-                             const QString &filter) = 0;
+    virtual QString saveFile(const QString &title, const QString &folder, const QString &filter)
+        = 0;
 
     // A folder browser; returns the chosen folder, empty on Cancel.
     virtual QString browseFolder(const QString &title, const QString &startFolder) = 0;
