@@ -59,7 +59,7 @@ std::vector<EditableDrawing> editableDrawings(const QString &folder, bool fixtur
     std::vector<EditableDrawing> drawings;
     const QStringList entries = QDir(folder).entryList(QDir::Files, QDir::Name);
     for (const QString &name : entries) {
-        if (name == QLatin1String("MANIFEST.tsv") || name == QLatin1String("README.md"))
+        if (name == QLatin1String("MANIFEST.tsv"))
             continue;
         QFile file(QDir(folder).filePath(name));
         if (file.open(QIODevice::ReadOnly) && kindOf(file.read(8)) != Kind::Other)
