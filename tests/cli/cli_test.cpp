@@ -44,12 +44,6 @@ QByteArray bytesOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The text libvisio's reader shows for the drawing: proof that another program reads it.
-QString shownText(const QString &path)
-{
-    return IndependentReader::text(path);
-}
-
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -127,7 +121,7 @@ TEST(CliEndToEnd, AFolderStandsForItsTreeAndOtherFilesAreSkippedWithANote)
     EXPECT_TRUE(lines[1].startsWith(deep + QStringLiteral(": "))) << run.out.toStdString();
     EXPECT_FALSE(lines[0].startsWith(top + QStringLiteral(": 0 "))) << run.out.toStdString();
 
-    const QString shown = shownText(top);
+    const QString shown = IndependentReader::text(top);
     EXPECT_TRUE(shown.contains(QStringLiteral("This is a trial."))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("This is a test."))) << shown.toStdString();
 }
@@ -144,7 +138,7 @@ TEST(CliEndToEnd, SetsFileInUtf16IsAppliedInOrder)
     const CliRun run = runCli({QStringLiteral("--sets"), sets, QStringLiteral("--separator"),
                             QStringLiteral(";"), drawing});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QString shown = shownText(drawing);
+    const QString shown = IndependentReader::text(drawing);
     EXPECT_TRUE(shown.contains(QStringLiteral("Nothing très simple."))) << shown.toStdString();
 }
 
@@ -185,8 +179,8 @@ TEST(CliEndToEnd, AFailingDrawingGivesStatusOneAndTheOthersAreStillProcessed)
     EXPECT_TRUE(run.err.contains(QStringLiteral("in Skelder2021/08/31.Visio1.ReplaceByFileXY at line ")))
         << run.err.toStdString();
     EXPECT_EQ(bytesOf(binary), binaryBefore);
-    EXPECT_TRUE(shownText(first).contains(QStringLiteral("Nothing plain.")));
-    EXPECT_TRUE(shownText(last).contains(QStringLiteral("Nothing plain.")));
+    EXPECT_TRUE(IndependentReader::text(first).contains(QStringLiteral("Nothing plain.")));
+    EXPECT_TRUE(IndependentReader::text(last).contains(QStringLiteral("Nothing plain.")));
 }
 
 TEST(CliEndToEnd, OneJobAndTwoJobsGiveTheSameResults)
@@ -211,8 +205,8 @@ TEST(CliEndToEnd, OneJobAndTwoJobsGiveTheSameResults)
     EXPECT_EQ(QString(serial.out).replace(one.path(), QStringLiteral("<dir>")),
               QString(parallel.out).replace(two.path(), QStringLiteral("<dir>")));
     for (const char *name : names)
-        EXPECT_EQ(shownText(one.filePath(QLatin1String(name))),
-                  shownText(two.filePath(QLatin1String(name))))
+        EXPECT_EQ(IndependentReader::text(one.filePath(QLatin1String(name))),
+                  IndependentReader::text(two.filePath(QLatin1String(name))))
             << name;
 }
 
@@ -234,7 +228,8 @@ TEST(CliOnFixtureDrawings, AFolderStandsForItsTreeAndOtherFilesAreSkippedWithANo
     EXPECT_EQ(linesOf(run.out),
               QStringList({top + QStringLiteral(": 4 replacements"),
                            deep + QStringLiteral(": 2 replacements"),
-                           QStringLiteral("2 drawings, 6 replacements, 0 drawings with failures")}));
+                           QStringLiteral(
+                               "2 drawings, 6 replacements, 0 drawings with failures")}));
     const QString station = QStringLiteral("impeller station \u2013 Süd");
     EXPECT_EQ(IndependentReader::textLines(top),
               QStringList({station, QStringLiteral("impeller P-101"),
@@ -330,15 +325,18 @@ TEST(CliOnFixtureDrawings, FailingDrawingsGiveStatusOneAndTheOthersAreStillProce
                                      + QFileInfo(failed).fileName()))
             << run.err.toStdString();
     }
-    EXPECT_EQ(run.err.count(QStringLiteral("in Skelder2021/08/31.Visio1.ReplaceByFileXY at line 104")),
+    EXPECT_EQ(run.err.count(
+                  QStringLiteral("in Skelder2021/08/31.Visio1.ReplaceByFileXY at line 104")),
               2)
         << run.err.toStdString();
     EXPECT_TRUE(run.out.endsWith(QStringLiteral(", 2 drawings with failures\n")))
         << run.out.toStdString();
     EXPECT_EQ(bytesOf(binary), binaryBefore);
     EXPECT_EQ(bytesOf(damaged), damagedBefore);
-    EXPECT_TRUE(shownText(first).contains(QStringLiteral("Service the fan every 90 days")));
-    EXPECT_TRUE(shownText(last).contains(QStringLiteral("Part P-101 of the spare fan")));
+    EXPECT_TRUE(IndependentReader::text(first).contains(
+        QStringLiteral("Service the fan every 90 days")));
+    EXPECT_TRUE(
+        IndependentReader::text(last).contains(QStringLiteral("Part P-101 of the spare fan")));
 }
 
 TEST(CliOnFixtureDrawings, OneJobAndTwoJobsGiveTheSameResults)
@@ -361,12 +359,13 @@ TEST(CliOnFixtureDrawings, OneJobAndTwoJobsGiveTheSameResults)
     EXPECT_EQ(serial.exitCode, 0) << serial.err.toStdString();
     EXPECT_EQ(parallel.exitCode, 0) << parallel.err.toStdString();
     EXPECT_EQ(linesOf(serial.out).size(), names.size() + 1) << serial.out.toStdString();
-    EXPECT_FALSE(serial.out.contains(QStringLiteral(": 0 replacements"))) << serial.out.toStdString();
+    EXPECT_FALSE(serial.out.contains(QStringLiteral(": 0 replacements")))
+        << serial.out.toStdString();
     EXPECT_EQ(QString(serial.out).replace(one.path(), QStringLiteral("<dir>")),
               QString(parallel.out).replace(two.path(), QStringLiteral("<dir>")));
     for (const QString &name : names) {
-        const QString shown = shownText(one.filePath(name));
+        const QString shown = IndependentReader::text(one.filePath(name));
         EXPECT_FALSE(shown.contains(QLatin1Char('e'))) << name.toStdString();
-        EXPECT_EQ(shown, shownText(two.filePath(name))) << name.toStdString();
+        EXPECT_EQ(shown, IndependentReader::text(two.filePath(name))) << name.toStdString();
     }
 }

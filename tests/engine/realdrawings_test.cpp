@@ -41,12 +41,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-// The texts libvisio reads from a drawing, one line each.
-QStringList independentTexts(const QString &path)
-{
-    return IndependentReader::textLines(path);
-}
-
 // The text and lock formula of one shape as the engine reads them back.
 struct ShapeState
 {
@@ -196,7 +190,7 @@ TEST_F(RealDrawings, AReplacedWordShowsInTheIndependentReader)
         const QString path = copy(c.file);
         const Qt::CaseSensitivity sensitivity = c.matchCase ? Qt::CaseSensitive
                                                             : Qt::CaseInsensitive;
-        QStringList expected = independentTexts(path);
+        QStringList expected = IndependentReader::textLines(path);
         qsizetype occurrences = 0;
         for (QString &line : expected) {
             occurrences += line.count(c.findText, sensitivity);
@@ -209,7 +203,7 @@ TEST_F(RealDrawings, AReplacedWordShowsInTheIndependentReader)
 
         EXPECT_EQ(result.replacements, occurrences);
         EXPECT_EQ(result.failures, 0);
-        EXPECT_EQ(independentTexts(path), expected);
+        EXPECT_EQ(IndependentReader::textLines(path), expected);
         EXPECT_TRUE(textsOf(engineShapes(path)).join(u'|').contains(c.replaceText));
     }
     EXPECT_TRUE(prompter.records().empty()) << prompter.messageTexts().join(u'\n').toStdString();
@@ -271,13 +265,13 @@ TEST_F(RealDrawings, LockCellsEndAsTheyWere)
         state.text.replace(u"trial"_s, u"Study"_s, Qt::CaseInsensitive);
     EXPECT_EQ(engineShapes(path), expected);
     EXPECT_EQ(pageParts(path).count("LockTextEdit"), pagesBefore.count("LockTextEdit"));
-    EXPECT_TRUE(independentTexts(path).contains(u"Study Continuation Process"_s));
+    EXPECT_TRUE(IndependentReader::textLines(path).contains(u"Study Continuation Process"_s));
 }
 
 TEST_F(RealDrawings, SetsChainOverTextBeyondAscii)
 {
     const QString path = copy(u"drawio-utf8.vsdx"_s);
-    QStringList expected = independentTexts(path);
+    QStringList expected = IndependentReader::textLines(path);
     ASSERT_TRUE(expected.contains(u"Äpfel "_s));
     for (QString &line : expected) {
         line.replace(u"Äpfel"_s, u"Pears"_s);
@@ -289,7 +283,7 @@ TEST_F(RealDrawings, SetsChainOverTextBeyondAscii)
     Visio1::ReplaceByFileXYCombo(path, sets, context(false));
 
     EXPECT_TRUE(prompter.records().empty()) << prompter.messageTexts().join(u'\n').toStdString();
-    EXPECT_EQ(independentTexts(path), expected);
+    EXPECT_EQ(IndependentReader::textLines(path), expected);
 }
 
 TEST_F(RealDrawings, ADryRunChangesNoByteButCountsTheReplacements)
@@ -297,7 +291,7 @@ TEST_F(RealDrawings, ADryRunChangesNoByteButCountsTheReplacements)
     const QString path = copy(u"aspose-net-FindReplaceText.vsdx"_s);
     const QByteArray before = fileBytes(path);
     qsizetype placeholders = 0;
-    for (const QString &line : independentTexts(path))
+    for (const QString &line : IndependentReader::textLines(path))
         placeholders += line.count(u"[["_s);
     ASSERT_GT(placeholders, 0);
     DocumentOptions options;
@@ -358,7 +352,8 @@ TEST_F(RealDrawings, ARunGoesPastADrawingTheEngineCannotOpen)
 
     EXPECT_TRUE(fileBytes(window.rows.at(1)) == binaryBefore);
     for (const QString &path : {window.rows.at(0), window.rows.at(2)})
-        EXPECT_TRUE(independentTexts(path).contains(u"Halvery Ltd"_s)) << path.toStdString();
+        EXPECT_TRUE(IndependentReader::textLines(path).contains(u"Halvery Ltd"_s))
+            << path.toStdString();
     const QStringList messages = prompter.messageTexts();
     ASSERT_GE(messages.size(), 2);
     // The series starts at the failed open and names the document procedure.
@@ -405,7 +400,7 @@ TEST_F(FixtureDrawings, AReplacedWordShowsInTheIndependentReaderWithItsRunsAndLo
         const QString path = copy(c.file);
         const Qt::CaseSensitivity sensitivity = c.matchCase ? Qt::CaseSensitive
                                                             : Qt::CaseInsensitive;
-        QStringList expected = independentTexts(path);
+        QStringList expected = IndependentReader::textLines(path);
         for (QString &line : expected)
             line.replace(c.findText, c.replaceText, sensitivity);
         const std::optional<QString> xhtml = IndependentReader::output(u"vsd2xhtml"_s, path);
@@ -422,7 +417,7 @@ TEST_F(FixtureDrawings, AReplacedWordShowsInTheIndependentReaderWithItsRunsAndLo
 
         EXPECT_EQ(result.replacements, c.replacements);
         EXPECT_EQ(result.failures, 0);
-        EXPECT_EQ(independentTexts(path), expected);
+        EXPECT_EQ(IndependentReader::textLines(path), expected);
         // The runs around the replaced word keep their font, size and colour.
         EXPECT_EQ(IndependentReader::formattedRunsOf(path), expectedRuns);
         // Every lock is put back as it was, and no shape gains a lock cell.
@@ -457,7 +452,7 @@ TEST_F(FixtureDrawings, MembersOfMembersAreReachedOnlyWhenAllLevelsAreAskedFor)
             const DocumentResult result =
                 Visio1::ReplaceByFileXY(path, u"Pump"_s, u"Valve"_s, context(true), options);
             EXPECT_EQ(result.replacements, c.replacements);
-            EXPECT_EQ(independentTexts(path), c.shown);
+            EXPECT_EQ(IndependentReader::textLines(path), c.shown);
         }
     }
     EXPECT_TRUE(prompter.records().empty()) << prompter.messageTexts().join(u'\n').toStdString();
@@ -498,7 +493,7 @@ TEST_F(FixtureDrawings, SetsChainOverTextBeyondAscii)
         Visio1::ReplaceByFileXYCombo(path, sets, context(false));
 
         const QString station = u"Pumpe station \u2013 Nordost"_s;
-        EXPECT_EQ(independentTexts(path),
+        EXPECT_EQ(IndependentReader::textLines(path),
                   QStringList({station, u"Pumpe P-101"_s, u"Tank T-1, fed by the Pumpe"_s, station,
                                u"Service the Pumpe every 90 days"_s, station}));
     }
@@ -555,7 +550,7 @@ TEST_F(FixtureDrawings, ARunGoesPastDrawingsTheEngineCannotOpen)
     EXPECT_TRUE(fileBytes(binary) == binaryBefore);
     EXPECT_TRUE(fileBytes(damaged) == damagedBefore);
     for (const QString &path : {window.rows.at(0), window.rows.at(3)}) {
-        EXPECT_TRUE(independentTexts(path).contains(u"Pump station \u2013 Nord"_s))
+        EXPECT_TRUE(IndependentReader::textLines(path).contains(u"Pump station \u2013 Nord"_s))
             << path.toStdString();
     }
     const QStringList messages = prompter.messageTexts();

@@ -163,11 +163,6 @@ QString vsd2text(const QString &path)
     return libvisioOutput("vsd2text", path);
 }
 
-QStringList formattedRuns(const QString &xhtml)
-{
-    return IndependentReader::formattedRuns(xhtml);
-}
-
 qsizetype occurrences(const QString &text, const QString &word)
 {
     return text.count(word);
@@ -354,8 +349,8 @@ TEST_P(Drawing, aReplacedWordShowsInAnIndependentReader)
     EXPECT_EQ(after, QString(before).replace(word, replacement)) << "word: " << word.toStdString();
     // The formatted runs are the same but for the word: every run around it kept its font,
     // size and colour.
-    EXPECT_EQ(formattedRuns(libvisioOutput("vsd2xhtml", m_path)),
-              formattedRuns(QString(formattedBefore).replace(word, replacement)))
+    EXPECT_EQ(IndependentReader::formattedRuns(libvisioOutput("vsd2xhtml", m_path)),
+              IndependentReader::formattedRuns(QString(formattedBefore).replace(word, replacement)))
         << "word: " << word.toStdString();
 
     // The engine reads back what it wrote.
@@ -480,7 +475,8 @@ TEST(DamagedFixtures, areRefusedAndLeftAlone)
             application->documents().open(path);
             ADD_FAILURE() << c.name.toStdString() << " was opened";
         } catch (const Failure &failure) {
-            EXPECT_TRUE(failure.description().contains(c.name)) << failure.description().toStdString();
+            EXPECT_TRUE(failure.description().contains(c.name))
+                << failure.description().toStdString();
             EXPECT_TRUE(failure.description().contains(QStringLiteral("has not been changed")))
                 << failure.description().toStdString();
         }
