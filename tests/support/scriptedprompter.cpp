@@ -20,11 +20,51 @@ QStringList ScriptedPrompter::messageTexts() const
 int ScriptedPrompter::unusedAnswers() const
 {
     return int(m_messageAnswers.size() + m_textAnswers.size() + m_fileAnswers.size()
-               + m_modalAnswers.size());
+        + m_modalAnswers.size());
+}
+
+namespace {
+
+QString answerName(MessageAnswer answer)
+{
+    switch (answer) {
+    case MessageAnswer::Ok:
+        return QStringLiteral("OK");
+    case MessageAnswer::Yes:
+        return QStringLiteral("Yes");
+    case MessageAnswer::No:
+        return QStringLiteral("No");
+    }
+    return QString();
+}
+
+} // namespace
+
+ScriptedPrompter::~ScriptedPrompter()
+{
+    checkAllAnswersUsed();
+}
+
+void ScriptedPrompter::checkAllAnswersUsed() const
+{
+    QStringList unused;
+    for (const MessageAnswer answer : m_messageAnswers)
+        unused << QStringLiteral("message box answered %1").arg(answerName(answer));
+    for (const QString &text : m_textAnswers)
+        unused << QStringLiteral("text \"%1\"").arg(text);
+    for (const QStringList &paths : m_fileAnswers)
+        unused << QStringLiteral("files \"%1\"").arg(paths.join(QStringLiteral("\", \"")));
+    if (!m_modalAnswers.empty())
+        unused << QStringLiteral("%1 modal window action(s)").arg(m_modalAnswers.size());
+    if (!unused.isEmpty()) {
+        ADD_FAILURE() << "answers queued for prompts that never came: "
+                      << unused.join(QStringLiteral("; ")).toStdString();
+    }
 }
 
 void ScriptedPrompter::clear()
 {
+    checkAllAnswersUsed();
     m_records.clear();
     m_messageAnswers.clear();
     m_textAnswers.clear();
@@ -32,10 +72,10 @@ void ScriptedPrompter::clear()
     m_modalAnswers.clear();
 }
 
-MessageAnswer ScriptedPrompter::message(const QString &title, const QString &text,
-                                        MessageButtons buttons, MessageIcon icon)
+MessageAnswer ScriptedPrompter::message(
+    const QString &title, const QString &text, MessageButtons buttons, MessageIcon icon)
 {
-    m_records.push_back({QStringLiteral("message"), title, text, buttons, icon});
+    m_records.push_back({ QStringLiteral("message"), title, text, buttons, icon });
     if (m_messageListener)
         m_messageListener(text);
     if (buttons == MessageButtons::Ok && m_acknowledgeNotices)
@@ -50,10 +90,10 @@ MessageAnswer ScriptedPrompter::message(const QString &title, const QString &tex
     return answer;
 }
 
-QString ScriptedPrompter::input(const QString &title, const QString &prompt,
-                                const QString &proposed)
+QString ScriptedPrompter::input(
+    const QString &title, const QString &prompt, const QString &proposed)
 {
-    m_records.push_back({QStringLiteral("input"), title, prompt + QLatin1Char('|') + proposed});
+    m_records.push_back({ QStringLiteral("input"), title, prompt + QLatin1Char('|') + proposed });
     if (m_textAnswers.empty()) {
         ADD_FAILURE() << "unexpected input box: " << prompt.toStdString();
         return {};
@@ -63,10 +103,10 @@ QString ScriptedPrompter::input(const QString &title, const QString &prompt,
     return answer;
 }
 
-QStringList ScriptedPrompter::openFiles(const QString &title, const QString &folder,
-                                        const QString &filter)
+QStringList ScriptedPrompter::openFiles(
+    const QString &title, const QString &folder, const QString &filter)
 {
-    m_records.push_back({QStringLiteral("openFiles"), title, folder + QLatin1Char('|') + filter});
+    m_records.push_back({ QStringLiteral("openFiles"), title, folder + QLatin1Char('|') + filter });
     if (m_fileAnswers.empty()) {
         ADD_FAILURE() << "unexpected open dialog: " << title.toStdString();
         return {};
@@ -76,10 +116,10 @@ QStringList ScriptedPrompter::openFiles(const QString &title, const QString &fol
     return answer;
 }
 
-QString ScriptedPrompter::openFile(const QString &title, const QString &folder,
-                                   const QString &filter)
+QString ScriptedPrompter::openFile(
+    const QString &title, const QString &folder, const QString &filter)
 {
-    m_records.push_back({QStringLiteral("openFile"), title, folder + QLatin1Char('|') + filter});
+    m_records.push_back({ QStringLiteral("openFile"), title, folder + QLatin1Char('|') + filter });
     if (m_textAnswers.empty()) {
         ADD_FAILURE() << "unexpected open dialog: " << title.toStdString();
         return {};
@@ -89,10 +129,10 @@ QString ScriptedPrompter::openFile(const QString &title, const QString &folder,
     return answer;
 }
 
-QString ScriptedPrompter::saveFile(const QString &title, const QString &folder,
-                                   const QString &filter)
+QString ScriptedPrompter::saveFile(
+    const QString &title, const QString &folder, const QString &filter)
 {
-    m_records.push_back({QStringLiteral("saveFile"), title, folder + QLatin1Char('|') + filter});
+    m_records.push_back({ QStringLiteral("saveFile"), title, folder + QLatin1Char('|') + filter });
     if (m_textAnswers.empty()) {
         ADD_FAILURE() << "unexpected save dialog: " << title.toStdString();
         return {};
@@ -104,7 +144,7 @@ QString ScriptedPrompter::saveFile(const QString &title, const QString &folder,
 
 QString ScriptedPrompter::browseFolder(const QString &title, const QString &startFolder)
 {
-    m_records.push_back({QStringLiteral("browseFolder"), title, startFolder});
+    m_records.push_back({ QStringLiteral("browseFolder"), title, startFolder });
     if (m_textAnswers.empty()) {
         ADD_FAILURE() << "unexpected folder browser: " << title.toStdString();
         return {};
@@ -117,7 +157,7 @@ QString ScriptedPrompter::browseFolder(const QString &title, const QString &star
 void ScriptedPrompter::showModal(QObject &window)
 {
     const QString title = window.property("windowTitle").toString();
-    m_records.push_back({QStringLiteral("modal"), title, window.objectName()});
+    m_records.push_back({ QStringLiteral("modal"), title, window.objectName() });
     if (m_modalAnswers.empty()) {
         ADD_FAILURE() << "unexpected modal window: " << title.toStdString();
         return;
@@ -135,7 +175,7 @@ void ScriptedPrompter::showModal(QObject &window)
 
 void ScriptedPrompter::openExternal(const QString &target)
 {
-    m_records.push_back({QStringLiteral("openExternal"), QString(), target});
+    m_records.push_back({ QStringLiteral("openExternal"), QString(), target });
     if (!m_openExternalFailure.isEmpty())
         throw Failure(m_openExternalFailure + target);
 }

@@ -21,11 +21,17 @@ struct PromptRecord
     MessageIcon icon = MessageIcon::None;
 };
 
-// Answers prompts from a queue and records every one; a prompt with no queued answer
-// fails the running test.
+// Answers prompts from a queue and records every one. A prompt with no queued answer fails the
+// running test, and so does an answer still queued when the prompter is cleared or destroyed:
+// it stands for a prompt the test expected and the program never showed.
 class ScriptedPrompter final : public Prompter
 {
 public:
+    ScriptedPrompter() = default;
+    ~ScriptedPrompter() override;
+    ScriptedPrompter(const ScriptedPrompter &) = delete;
+    ScriptedPrompter &operator=(const ScriptedPrompter &) = delete;
+
     // Queues answers, consumed in order by the prompts that take them.
     void answerMessage(MessageAnswer answer) { m_messageAnswers.push_back(answer); }
     void answerText(const QString &text) { m_textAnswers.push_back(text); }
@@ -51,13 +57,14 @@ public:
     QStringList messageTexts() const;
     // How many answers were queued but never asked for.
     int unusedAnswers() const;
+    // Forgets the records and the queued answers; answers never asked for fail the test.
     void clear();
 
     MessageAnswer message(const QString &title, const QString &text, MessageButtons buttons,
-                          MessageIcon icon) override;
+        MessageIcon icon) override;
     QString input(const QString &title, const QString &prompt, const QString &proposed) override;
-    QStringList openFiles(const QString &title, const QString &folder,
-                          const QString &filter) override;
+    QStringList openFiles(
+        const QString &title, const QString &folder, const QString &filter) override;
     QString openFile(const QString &title, const QString &folder, const QString &filter) override;
     QString saveFile(const QString &title, const QString &folder, const QString &filter) override;
     QString browseFolder(const QString &title, const QString &startFolder) override;
@@ -65,6 +72,9 @@ public:
     void openExternal(const QString &target) override;
 
 private:
+    // Fails the running test naming every answer still queued.
+    void checkAllAnswersUsed() const;
+
     std::vector<PromptRecord> m_records;
     std::deque<MessageAnswer> m_messageAnswers;
     std::deque<QString> m_textAnswers;
