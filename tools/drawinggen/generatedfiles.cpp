@@ -9,8 +9,10 @@ std::vector<GeneratedFile> generatedFiles(const std::vector<NamedDrawing> &drawi
 {
     std::vector<GeneratedFile> files;
     for (const NamedDrawing &named : drawings) {
-        files.push_back({ named.name + QStringLiteral(".vsdx"), package(named.drawing) });
-        files.push_back({ named.name + QStringLiteral(".vdx"), xmlDrawing(named.drawing) });
+        if (named.formats != Formats::XmlOnly)
+            files.push_back({ named.name + QStringLiteral(".vsdx"), package(named.drawing) });
+        if (named.formats != Formats::PackageOnly)
+            files.push_back({ named.name + QStringLiteral(".vdx"), xmlDrawing(named.drawing) });
     }
     return files;
 }

@@ -2,6 +2,7 @@
 
 #include "tools/drawinggen/fixturedrawings.h"
 #include "tools/drawinggen/generatedfiles.h"
+#include "tools/drawinggen/sampledrawings.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -16,13 +17,14 @@ namespace {
 // The sets of drawings by the name given on the command line.
 const std::map<QString, std::function<std::vector<DrawingGenerator::NamedDrawing>()>> sets = {
     { QStringLiteral("fixtures"), DrawingGenerator::fixtureDrawings },
+    { QStringLiteral("samples"), DrawingGenerator::sampleDrawings },
 };
 
 int usage()
 {
     std::fputs("usage: drawinggen SET FOLDER\n"
-               "Writes each drawing of SET into FOLDER, as .vsdx and as .vdx.\n"
-               "SET: fixtures\n",
+               "Writes each drawing of SET into FOLDER, as .vsdx, .vdx or both.\n"
+               "SET: fixtures (the test drawings), samples (the examples beside the program)\n",
         stderr);
     return 2;
 }
