@@ -7,6 +7,8 @@
 #include "core/globals.h"
 #include "core/prompter.h"
 #include "app/homepage.h"
+#include "app/samplefiles.h"
+#include "app/styling.h"
 #include "engine/isinstalled.h"
 #include "engine/replacerun.h"
 #include "core/settings.h"
@@ -103,6 +105,17 @@ Form1::Form1(SettingsStore &settings, Prompter &prompter, Automation::Applicatio
       m_replaceTexts(*Combo2),
       m_setsList(m_findTexts, m_replaceTexts)
 {
+    if (!m_hooks.applySkin) {
+        m_hooks.applySkin = [](Form1 &form) { Main::ApplySkin(form, form.m_programFolder); };
+    }
+    if (!m_hooks.recordSampleList) {
+        m_hooks.recordSampleList = [](Form1 &form) {
+            Main::RecordSampleList(form.m_programFolder, form.m_settings,
+                                   [&form] { form.processEvents(); });
+        };
+    }
+    if (!m_hooks.applyButtonFaceColours)
+        m_hooks.applyButtonFaceColours = &Main::ApplyButtonFaceColours;
     if (!m_hooks.checkVisioInstalled) {
         m_hooks.checkVisioInstalled = [](Form1 &form) {
             IsInstalled::CheckVisioInstalled(form.m_factory, form.m_prompter,
@@ -111,6 +124,8 @@ Form1::Form1(SettingsStore &settings, Prompter &prompter, Automation::Applicatio
     }
     setObjectName(QStringLiteral("Form1"));
     buildLayout();
+    // The design's white; the skin, applied at start-up, may change it.
+    Main::ApplyDesignColours(*this);
     setAccessibleNames();
     connectHandlers();
     centreOnScreen();
@@ -267,6 +282,7 @@ void Form1::connectHandlers()
     connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
     connect(PushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
     connect(PushButton6, &QPushButton::clicked, this, &Form1::PushButton6_Click);
+    connect(PushButton8, &QPushButton::clicked, this, &Form1::PushButton8_Click);
     // A press on a row is its click: the row must be known while the button is still held.
     connect(ListView1, &QTreeView::pressed, this, &Form1::ListView1_ItemClick);
     ListView1->installEventFilter(this);
@@ -441,6 +457,15 @@ void Form1::PushButton3_Click()
 void Form1::PushButton6_Click()
 {
     FolderScan::addAllInFolder(*files, m_prompter, m_settings, m_applicationTitle, *this);
+}
+
+void Form1::PushButton8_Click()
+{
+    ReportingProcedure p(m_prompter, QStringLiteral("Form1"), QStringLiteral("PushButton8_Click"));
+    p.step(100, [&] {
+        Main::LoadSampleFiles(*files, m_settings, m_prompter, m_applicationTitle, m_programFolder,
+                              [this] { processEvents(); });
+    });
 }
 
 void Form1::ListView1_KeyDown(QKeyEvent *event)

@@ -53,8 +53,10 @@ public:
     // settings, prompter, factory and the hooks' owners must outlive the window. factory
     // makes the drawing application objects; programFolder is where the optional files
     // beside the program are looked up; drawHomePageNumber gives 1 to 100 and decides whether
-    // the home page opens at start-up. Without a hook of its own, the last start-up step
-    // checks that the drawing application can be started.
+    // the home page opens at start-up. A hook left empty does the program's own step: the
+    // skin and its colours from the program folder, the record of the sample drawings beside
+    // the program, the check that the drawing application can be started, the button-face
+    // colours of the Load Sets dialog.
     Form1(SettingsStore &settings, Prompter &prompter, Automation::ApplicationFactory &factory,
           const QString &programFolder,
           std::function<int()> drawHomePageNumber, StartupHooks hooks = {},
@@ -155,6 +157,7 @@ private:
     void PushButton2_Click();
     void PushButton3_Click();
     void PushButton6_Click();
+    void PushButton8_Click();
     void ListView1_KeyDown(QKeyEvent *event);
     void ListView1_DblClick();
     void ListView1_ItemClick(const QModelIndex &index);

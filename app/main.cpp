@@ -1,20 +1,30 @@
-#include "engine/direct/directapplicationfactory.h"
 #include "app/form1.h"
 #include "app/homepage.h"
+#include "app/openwith.h"
 #include "app/qtprompter.h"
 #include "core/settingsstore.h"
+#include "engine/direct/directapplicationfactory.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    // The arguments left once Qt has taken its own: drawings opened with the program.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QFile::decodeName(argv[i]);
     SettingsStore settings;
     QtPrompter prompter;
     DirectApplicationFactory factory;
     Form1 form(settings, prompter, factory, QCoreApplication::applicationDirPath(),
-               &Main::drawHomePageNumber);
+        &Main::drawHomePageNumber);
     form.Form_Load();
     form.show();
+    const QStringList opened = Main::openedPaths(arguments, QDir::currentPath());
+    QMetaObject::invokeMethod(
+        &form, [&form, opened] { Main::addOpenedFiles(form, opened); }, Qt::QueuedConnection);
     return application.exec();
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class FileListModel;
+class Prompter;
+class SettingsStore;
+
+// The example drawings in the "Samples" folder beside the program: recorded at the first start
+// that finds them, put into the file list by "Load Sample/Example Files".
+namespace Main {
+
+// The key the recorded list is scrambled with in the settings store.
+inline constexpr char sampleListKey[] = "pinecork";
+
+// The question "Load Sample/Example Files" asks after adding the samples.
+QString openSampleFolderQuestion();
+
+// The folder of the example drawings: "Samples" in the program folder.
+QString sampleFolder(const QString &programFolder);
+
+// Records the full paths of the files in the sample folder, in listing order, scrambled under
+// "Snapshot". Without a sample folder or files in it the record stays empty, so the next start
+// tries again. A path the code page cannot hold, or a name with the record's separator "|", is
+// left out: it could never be found again.
+// yield runs once per character scrambled.
+void RecordSampleList(
+    const QString &programFolder, SettingsStore &settings, const std::function<void()> &yield);
+
+// True when a row of the list has exactly this text (letter case counts).
+bool ListHasItem(const FileListModel &list, const QString &text);
+
+// Appends the recorded samples that still exist and are not listed yet, then offers to open
+// the sample folder in the file manager (even when nothing was added). A folder that cannot
+// be opened shows nothing. yield runs once per character unscrambled.
+void LoadSampleFiles(FileListModel &list, SettingsStore &settings, Prompter &prompter,
+    const QString &applicationTitle, const QString &programFolder,
+    const std::function<void()> &yield);
+
+} // namespace Main
