@@ -3,6 +3,7 @@
 #include "core/failure.h"
 #include "engine/direct/directapplicationfactory.h"
 #include "engine/direct/zippackage.h"
+#include "testnames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -301,7 +302,7 @@ void PrintTo(const Damage &damage, std::ostream *out)
 const QByteArray firstPage = "visio/pages/page1.xml";
 
 const Damage damages[] = {
-    { "flipped_bit_in_the_new_page",
+    { "a flipped bit in the new page",
         [](QByteArray &archive) {
             const qsizetype local = localHeaderOf(archive, firstPage);
             ASSERT_GE(local, 0);
@@ -310,21 +311,21 @@ const Damage damages[] = {
             archive[data + read32(archive, local + 18) / 2] ^= 0x10;
         },
         "the new archive does not read back as written" },
-    { "two_pages_swapped_names",
+    { "two pages that swapped names",
         [](QByteArray &archive) {
             archive.replace(firstPage, "visio/pages/pageX.xml");
             archive.replace("visio/pages/page2.xml", firstPage);
             archive.replace("visio/pages/pageX.xml", "visio/pages/page2.xml");
         },
         "the new archive does not read back as written" },
-    { "local_header_with_another_checksum",
+    { "a local header with another checksum",
         [](QByteArray &archive) {
             const qsizetype local = localHeaderOf(archive, firstPage);
             ASSERT_GE(local, 0);
             archive[local + localCrc] ^= 0x01;
         },
         "its entry headers would disagree with its directory" },
-    { "end_record_that_needs_zip64",
+    { "an end record that needs ZIP64",
         [](QByteArray &archive) {
             const qsizetype end = archive.lastIndexOf(QByteArrayView("PK\x05\x06", 4));
             ASSERT_GE(end, 0);
@@ -370,8 +371,8 @@ TEST_P(SaveDamagedPackage, isRefusedAndTheDrawingStaysAsItWas)
     EXPECT_TRUE(fixture.strayFiles().isEmpty()) << fixture.strayFiles().join(u' ').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Damages, SaveDamagedPackage, testing::ValuesIn(damages),
-    [](const testing::TestParamInfo<Damage> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Damages, SaveDamagedPackage, testing::ValuesIn(damages), TestNames::BySentence());
 
 // The file's encoding, its byte-order mark and its declaration come back as they were.
 struct Encoding
