@@ -1,18 +1,18 @@
 #include "app/form1.h"
 
-#include "core/apptitle.h"
 #include "app/cursorfile.h"
+#include "app/homepage.h"
+#include "app/samplefiles.h"
+#include "app/styling.h"
+#include "core/apptitle.h"
 #include "core/errorreport.h"
 #include "core/failure.h"
 #include "core/globals.h"
 #include "core/prompter.h"
-#include "app/homepage.h"
-#include "app/samplefiles.h"
-#include "app/styling.h"
-#include "engine/isinstalled.h"
-#include "engine/replacerun.h"
 #include "core/settings.h"
 #include "core/settingsstore.h"
+#include "engine/isinstalled.h"
+#include "engine/replacerun.h"
 #include "filelist/addfiles.h"
 #include "filelist/filelistmodel.h"
 #include "filelist/folderscan.h"
@@ -43,8 +43,7 @@ namespace {
 const QString findLabelText = QStringLiteral(" Find what (exact case):");
 const QString replaceLabelText = QStringLiteral(" Replace with:");
 
-template<typename T>
-T *named(T *widget, const char *name)
+template<typename T> T *named(T *widget, const char *name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -66,60 +65,62 @@ QLabel *label(QWidget *parent, const char *name, const QString &text)
 } // namespace
 
 Form1::Form1(SettingsStore &settings, Prompter &prompter, Automation::ApplicationFactory &factory,
-             const QString &programFolder,
-             std::function<int()> drawHomePageNumber, StartupHooks hooks, QWidget *parent)
-    : QWidget(parent),
-      files(new FileListModel(this)),
-      ListView1(named(new QTreeView(this), "ListView1")),
-      PushButton3(button(this, "PushButton3", "Add Visio File(s)")),
-      PushButton6(button(this, "PushButton6", "Add All Visio File(s) In Folder")),
-      PushButton2(button(this, "PushButton2", "Clear List")),
-      PushButton8(button(this, "PushButton8", "Load Sample/Example Files")),
-      Frame1(named(new QGroupBox(QStringLiteral("Match Option"), this), "Frame1")),
-      Check2(named(new QCheckBox(QStringLiteral("Match Case"), Frame1), "Check2")),
-      TabControl1(named(new QTabWidget(this), "TabControl1")),
-      Label1(label(this, "Label1", findLabelText)),
-      Text1(named(new QLineEdit(this), "Text1")),
-      Label2(label(this, "Label2", replaceLabelText)),
-      Text2(named(new QLineEdit(this), "Text2")),
-      Label3(label(this, "Label3", findLabelText)),
-      Combo1(named(new QComboBox(this), "Combo1")),
-      Label4(label(this, "Label4", replaceLabelText)),
-      Combo2(named(new QComboBox(this), "Combo2")),
-      PushButton1(button(this, "PushButton1", "Add Set")),
-      PushButton10(button(this, "PushButton10", "Load Sets")),
-      PushButton9(button(this, "PushButton9", "Save Sets")),
-      PushButton4(button(this, "PushButton4", "Remove Selected Set")),
-      PushButton5(button(this, "PushButton5", "Clear Sets")),
-      PushButton7(button(this, "PushButton7", "Start Replacing")),
-      ProgressBar1(named(new QProgressBar(this), "ProgressBar1")),
-      m_settings(settings),
-      m_prompter(prompter),
-      m_factory(factory),
-      m_programFolder(programFolder),
-      m_drawHomePageNumber(std::move(drawHomePageNumber)),
-      m_hooks(std::move(hooks)),
-      m_applicationTitle(QString::fromLatin1(Main::productName)),
-      m_sets(*Combo1, *Combo2),
-      m_findTexts(*Combo1),
-      m_replaceTexts(*Combo2),
-      m_setsList(m_findTexts, m_replaceTexts)
+    const QString &programFolder, std::function<int()> drawHomePageNumber, StartupHooks hooks,
+    QWidget *parent)
+    : QWidget(parent)
+    , files(new FileListModel(this))
+    , ListView1(named(new QTreeView(this), "ListView1"))
+    , PushButton3(button(this, "PushButton3", "Add Visio File(s)"))
+    , PushButton6(button(this, "PushButton6", "Add All Visio File(s) In Folder"))
+    , PushButton2(button(this, "PushButton2", "Clear List"))
+    , PushButton8(button(this, "PushButton8", "Load Sample/Example Files"))
+    , Frame1(named(new QGroupBox(QStringLiteral("Match Option"), this), "Frame1"))
+    , Check2(named(new QCheckBox(QStringLiteral("Match Case"), Frame1), "Check2"))
+    , TabControl1(named(new QTabWidget(this), "TabControl1"))
+    , Label1(label(this, "Label1", findLabelText))
+    , Text1(named(new QLineEdit(this), "Text1"))
+    , Label2(label(this, "Label2", replaceLabelText))
+    , Text2(named(new QLineEdit(this), "Text2"))
+    , Label3(label(this, "Label3", findLabelText))
+    , Combo1(named(new QComboBox(this), "Combo1"))
+    , Label4(label(this, "Label4", replaceLabelText))
+    , Combo2(named(new QComboBox(this), "Combo2"))
+    , PushButton1(button(this, "PushButton1", "Add Set"))
+    , PushButton10(button(this, "PushButton10", "Load Sets"))
+    , PushButton9(button(this, "PushButton9", "Save Sets"))
+    , PushButton4(button(this, "PushButton4", "Remove Selected Set"))
+    , PushButton5(button(this, "PushButton5", "Clear Sets"))
+    , PushButton7(button(this, "PushButton7", "Start Replacing"))
+    , ProgressBar1(named(new QProgressBar(this), "ProgressBar1"))
+    , m_settings(settings)
+    , m_prompter(prompter)
+    , m_factory(factory)
+    , m_programFolder(programFolder)
+    , m_drawHomePageNumber(std::move(drawHomePageNumber))
+    , m_hooks(std::move(hooks))
+    , m_applicationTitle(QString::fromLatin1(Main::productName))
+    , m_sets(*Combo1, *Combo2)
+    , m_findTexts(*Combo1)
+    , m_replaceTexts(*Combo2)
+    , m_setsList(m_findTexts, m_replaceTexts)
 {
     if (!m_hooks.applySkin) {
-        m_hooks.applySkin = [](Form1 &form) { Main::ApplySkin(form, form.m_programFolder); };
+        m_hooks.applySkin = [](Form1 &form) {
+            Main::ApplySkin(form, form.m_programFolder);
+        };
     }
     if (!m_hooks.recordSampleList) {
         m_hooks.recordSampleList = [](Form1 &form) {
-            Main::RecordSampleList(form.m_programFolder, form.m_settings,
-                                   [&form] { form.processEvents(); });
+            Main::RecordSampleList(
+                form.m_programFolder, form.m_settings, [&form] { form.processEvents(); });
         };
     }
     if (!m_hooks.applyButtonFaceColours)
         m_hooks.applyButtonFaceColours = &Main::ApplyButtonFaceColours;
     if (!m_hooks.checkVisioInstalled) {
         m_hooks.checkVisioInstalled = [](Form1 &form) {
-            IsInstalled::CheckVisioInstalled(form.m_factory, form.m_prompter,
-                                             form.m_applicationTitle);
+            IsInstalled::CheckVisioInstalled(
+                form.m_factory, form.m_prompter, form.m_applicationTitle);
         };
     }
     setObjectName(QStringLiteral("Form1"));
@@ -137,8 +138,7 @@ void Form1::buildLayout()
 {
     // A fixed single border with a minimize button only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(536, 546);
     setFont(QFont(QStringLiteral("Arial"), 9));
     // The bare surface and the frame take part in the pointer rules.
@@ -241,14 +241,13 @@ void Form1::setAccessibleNames()
 {
     // Buttons, the frame, the box and the bar speak their captions; the edit fields and lists
     // speak the label above them. The file list has no label: its column header names it.
-    const QList<QPushButton *> buttons = {PushButton1, PushButton2, PushButton3, PushButton4,
-                                          PushButton5, PushButton6, PushButton7, PushButton8,
-                                          PushButton9, PushButton10};
+    const QList<QPushButton *> buttons = { PushButton1, PushButton2, PushButton3, PushButton4,
+        PushButton5, PushButton6, PushButton7, PushButton8, PushButton9, PushButton10 };
     for (QPushButton *pushButton : buttons)
         pushButton->setAccessibleName(pushButton->text());
     Frame1->setAccessibleName(Frame1->title());
     Check2->setAccessibleName(Check2->text());
-    for (QLabel *caption : {Label1, Label2, Label3, Label4}) {
+    for (QLabel *caption : { Label1, Label2, Label3, Label4 }) {
         caption->setAccessibleName(caption->text().trimmed());
         caption->buddy()->setAccessibleName(caption->text().trimmed());
     }
@@ -272,11 +271,9 @@ void Form1::connectHandlers()
     // Only a selection the user makes is mirrored, so the mirrored one does not come back.
     connect(Combo1, &QComboBox::activated, this, &Form1::Combo1_Click);
     connect(Combo2, &QComboBox::activated, this, &Form1::Combo2_Click);
-    connect(TabControl1, &QTabWidget::currentChanged, this,
-            &Form1::TabControl1_SelectedChanged);
-    for (QPushButton *pushButton : {PushButton1, PushButton2, PushButton3, PushButton4,
-                                    PushButton5, PushButton6, PushButton7, PushButton8,
-                                    PushButton9, PushButton10})
+    connect(TabControl1, &QTabWidget::currentChanged, this, &Form1::TabControl1_SelectedChanged);
+    for (QPushButton *pushButton : { PushButton1, PushButton2, PushButton3, PushButton4,
+             PushButton5, PushButton6, PushButton7, PushButton8, PushButton9, PushButton10 })
         pushButton->installEventFilter(this);
     Frame1->installEventFilter(this);
     connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
@@ -298,12 +295,14 @@ void Form1::centreOnScreen()
 void Form1::Form_Load()
 {
     ReportingProcedure p(m_prompter, QStringLiteral("Form1"), QStringLiteral("Form_Load"));
-    p.step(100, [&] { if (m_hooks.applySkin) m_hooks.applySkin(*this); });
+    p.step(100, [&] {
+        if (m_hooks.applySkin)
+            m_hooks.applySkin(*this);
+    });
     p.step(102, [&] { loadHandCursor(); });
     p.step(104, [&] { Main::MaybeOpenHomePage(m_prompter, m_drawHomePageNumber); });
     p.step(106, [&] {
-        if (Settings::sampleSnapshot.read(m_settings).isEmpty()
-            && m_hooks.recordSampleList)
+        if (Settings::sampleSnapshot.read(m_settings).isEmpty() && m_hooks.recordSampleList)
             m_hooks.recordSampleList(*this);
     });
     p.step(108, [&] { setWindowTitle(QString::fromLatin1(Main::productName)); });
@@ -315,7 +314,10 @@ void Form1::Form_Load()
     p.step(116, [&] { ListView1->setColumnWidth(0, listColumnWidth); });
     p.step(118, [&] { restoreMatchCase(); });
     p.step(120, [&] { restoreTabSelection(); });
-    p.step(122, [&] { if (m_hooks.checkVisioInstalled) m_hooks.checkVisioInstalled(*this); });
+    p.step(122, [&] {
+        if (m_hooks.checkVisioInstalled)
+            m_hooks.checkVisioInstalled(*this);
+    });
 }
 
 void Form1::loadHandCursor()
@@ -372,8 +374,7 @@ void Form1::applyDefaultPointerRule()
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == ListView1 || watched == ListView1->viewport())
-        && listViewEvent(watched, event))
+    if ((watched == ListView1 || watched == ListView1->viewport()) && listViewEvent(watched, event))
         return true;
     if (event->type() == QEvent::MouseMove) {
         if (watched == Frame1) {
@@ -464,7 +465,7 @@ void Form1::PushButton8_Click()
     ReportingProcedure p(m_prompter, QStringLiteral("Form1"), QStringLiteral("PushButton8_Click"));
     p.step(100, [&] {
         Main::LoadSampleFiles(*files, m_settings, m_prompter, m_applicationTitle, m_programFolder,
-                              [this] { processEvents(); });
+            [this] { processEvents(); });
     });
 }
 
@@ -557,8 +558,8 @@ void Form1::addDroppedPaths(const QStringList &paths)
 void Form1::PushButton7_Click()
 {
     if (!m_replaceRun) {
-        m_replaceRun = std::make_unique<ReplaceRun>(*this, *this, m_factory, m_prompter, m_waiter,
-                                                    m_applicationTitle);
+        m_replaceRun = std::make_unique<ReplaceRun>(
+            *this, *this, m_factory, m_prompter, m_waiter, m_applicationTitle);
     }
     m_replaceRun->start();
 }
@@ -597,8 +598,7 @@ void Form1::PushButton10_Click()
             return loadCursorFile(path);
         };
         look.applyButtonFaceColours = m_hooks.applyButtonFaceColours;
-        Form2 dialog(m_setsList, m_settings, m_prompter, m_applicationTitle, std::move(look),
-                     this);
+        Form2 dialog(m_setsList, m_settings, m_prompter, m_applicationTitle, std::move(look), this);
         dialog.Form_Load();
         m_prompter.showModal(dialog);
     });
@@ -672,16 +672,14 @@ void Form1::Check2_Click()
     // cannot be stored is simply not stored.
     try {
         Settings::matchCase.write(m_settings, Check2->isChecked() ? 1 : 0);
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 void Form1::TabControl1_SelectedChanged(int index)
 {
     try {
         Settings::selectedTab.write(m_settings, index);
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 void Form1::closeEvent(QCloseEvent *event)

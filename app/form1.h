@@ -1,14 +1,14 @@
 #pragma once
 
-#include "sets/combosetssource.h"
-#include "sets/combotextlist.h"
-#include "sets/setslist.h"
+#include "app/startuphooks.h"
 #include "engine/replacerundisplay.h"
 #include "engine/replaceruninputs.h"
-#include "app/startuphooks.h"
 #include "engine/systemwaiter.h"
 #include "filelist/rowmove.h"
 #include "filelist/scanwindow.h"
+#include "sets/combosetssource.h"
+#include "sets/combotextlist.h"
+#include "sets/setslist.h"
 
 #include <QCursor>
 #include <QString>
@@ -58,9 +58,8 @@ public:
     // the program, the check that the drawing application can be started, the button-face
     // colours of the Load Sets dialog.
     Form1(SettingsStore &settings, Prompter &prompter, Automation::ApplicationFactory &factory,
-          const QString &programFolder,
-          std::function<int()> drawHomePageNumber, StartupHooks hooks = {},
-          QWidget *parent = nullptr);
+        const QString &programFolder, std::function<int()> drawHomePageNumber,
+        StartupHooks hooks = {}, QWidget *parent = nullptr);
     ~Form1() override;
 
     // The start-up sequence; run once before the window is first shown.
@@ -128,12 +127,12 @@ public:
     QComboBox *const Combo1;
     QLabel *const Label4;
     QComboBox *const Combo2;
-    QPushButton *const PushButton1;  // Add Set
+    QPushButton *const PushButton1; // Add Set
     QPushButton *const PushButton10; // Load Sets
-    QPushButton *const PushButton9;  // Save Sets
-    QPushButton *const PushButton4;  // Remove Selected Set
-    QPushButton *const PushButton5;  // Clear Sets
-    QPushButton *const PushButton7;  // Start Replacing
+    QPushButton *const PushButton9; // Save Sets
+    QPushButton *const PushButton4; // Remove Selected Set
+    QPushButton *const PushButton5; // Clear Sets
+    QPushButton *const PushButton7; // Start Replacing
     QProgressBar *const ProgressBar1;
 
 protected:
@@ -197,5 +196,5 @@ private:
     // turns away a click that arrives while a run lets events through.
     std::unique_ptr<ReplaceRun> m_replaceRun;
     // The row being moved by dragging inside the file list.
-    RowMove m_rowMove{*files};
+    RowMove m_rowMove { *files };
 };

@@ -14,7 +14,7 @@ namespace {
 bool isPagePart(const char *name)
 {
     return std::strncmp(name, "visio/pages/page", 16) == 0
-           && std::strcmp(name + std::strlen(name) - 4, ".xml") == 0;
+        && std::strcmp(name + std::strlen(name) - 4, ".xml") == 0;
 }
 
 bool rewrite(const char *path)

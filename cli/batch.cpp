@@ -9,8 +9,8 @@
 #include <vector>
 
 void processInListOrder(const QStringList &paths, int jobs,
-                        const std::function<FileOutcome(const QString &)> &process,
-                        const std::function<void(int, const FileOutcome &)> &report)
+    const std::function<FileOutcome(const QString &)> &process,
+    const std::function<void(int, const FileOutcome &)> &report)
 {
     const int count = int(paths.size());
     // Only outcomes still waiting for an earlier one are held, so memory stays flat however

@@ -18,5 +18,5 @@ struct FileOutcome
 // each outcome to report in list order, on the calling thread, as soon as it and all before
 // it are done.
 void processInListOrder(const QStringList &paths, int jobs,
-                        const std::function<FileOutcome(const QString &)> &process,
-                        const std::function<void(int, const FileOutcome &)> &report);
+    const std::function<FileOutcome(const QString &)> &process,
+    const std::function<void(int, const FileOutcome &)> &report);

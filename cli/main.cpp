@@ -2,15 +2,15 @@
 #include "cli/cliprompter.h"
 #include "cli/options.h"
 
+#include "core/failure.h"
 #include "engine/direct/directapplicationfactory.h"
+#include "engine/systemwaiter.h"
+#include "engine/visio1.h"
 #include "filelist/extensioncheck.h"
 #include "filelist/filelistmodel.h"
-#include "core/failure.h"
 #include "filelist/folderroutines.h"
 #include "sets/setsfile.h"
 #include "sets/stringlistsetssource.h"
-#include "engine/systemwaiter.h"
-#include "engine/visio1.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -29,7 +29,7 @@ void print(FILE *stream, const QString &text)
 QString plural(int count, const char *word)
 {
     return QString::number(count) + QLatin1Char(' ') + QLatin1String(word)
-           + (count == 1 ? QString() : QStringLiteral("s"));
+        + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
 // The drawings the paths stand for: a folder stands for its whole tree, as when it is
@@ -39,13 +39,14 @@ void listDrawings(const QStringList &arguments, CliPrompter &prompter, FileListM
     auto skipped = [](const QString &path) {
         if (Main::HasAcceptedExtension(path))
             return false;
-        print(stderr, QStringLiteral("skipped, not a drawing by its extension: ") + path
-                          + QLatin1Char('\n'));
+        print(stderr,
+            QStringLiteral("skipped, not a drawing by its extension: ") + path + QLatin1Char('\n'));
         return true;
     };
     for (const QString &argument : arguments) {
         if (AddFolder::IsFolder(argument)) {
-            QStringList found = AddFolder::filesInFolderTree(argument, QStringLiteral("*.*"), prompter, [] {});
+            QStringList found
+                = AddFolder::filesInFolderTree(argument, QStringLiteral("*.*"), prompter, [] {});
             for (const QString &path : found) {
                 if (!skipped(path))
                     drawings.append(path);
@@ -67,8 +68,8 @@ int main(int argc, char *argv[])
     const ParsedOptions parsed = parseOptions(arguments);
     const CliOptions &options = parsed.options;
     if (!parsed.error.isEmpty()) {
-        print(stderr, QStringLiteral("brimwell-cli: ") + parsed.error + QStringLiteral("\n\n")
-                          + usageText());
+        print(stderr,
+            QStringLiteral("brimwell-cli: ") + parsed.error + QStringLiteral("\n\n") + usageText());
         return 2;
     }
     if (options.help) {
@@ -88,8 +89,9 @@ int main(int argc, char *argv[])
                 throw Failure(*options.setsFile + QStringLiteral(" not found."));
             text = Main::ReadTextFile(*options.setsFile);
         } catch (const Failure &failure) {
-            print(stderr, QStringLiteral("brimwell-cli: cannot read the sets file: ")
-                              + failure.description() + QLatin1Char('\n'));
+            print(stderr,
+                QStringLiteral("brimwell-cli: cannot read the sets file: ") + failure.description()
+                    + QLatin1Char('\n'));
             return 2;
         }
         for (const FindReplaceSet &set : Main::parseSetsText(text, options.separator)) {
@@ -112,15 +114,14 @@ int main(int argc, char *argv[])
         DirectApplicationFactory factory;
         CliPrompter prompter;
         SystemWaiter waiter;
-        const DocumentContext context{factory, prompter, waiter,
-                                      [&] { return options.matchCase; }};
-        const DocumentResult result =
-            options.setsFile
-                ? Visio1::ReplaceByFileXYCombo(path, sets, context, documentOptions)
-                : Visio1::ReplaceByFileXY(path, *options.findText, *options.replaceText, context,
-                                          documentOptions);
-        return FileOutcome{result.replacements, result.failures,
-                           prompter.output()};
+        const DocumentContext context { factory, prompter, waiter, [&] {
+                                           return options.matchCase;
+                                       } };
+        const DocumentResult result = options.setsFile
+            ? Visio1::ReplaceByFileXYCombo(path, sets, context, documentOptions)
+            : Visio1::ReplaceByFileXY(
+                path, *options.findText, *options.replaceText, context, documentOptions);
+        return FileOutcome { result.replacements, result.failures, prompter.output() };
     };
 
     const bool showProgress = ::isatty(STDERR_FILENO);
@@ -134,12 +135,11 @@ int main(int argc, char *argv[])
         replacements += outcome.replacements;
         if (outcome.failures > 0)
             ++failedFiles;
-        print(stdout, drawings[index] + QStringLiteral(": ")
-                          + plural(outcome.replacements, "replacement")
-                          + (outcome.failures > 0 ? QStringLiteral(", ")
-                                                        + plural(outcome.failures, "failure")
-                                                  : QString())
-                          + QLatin1Char('\n'));
+        print(stdout,
+            drawings[index] + QStringLiteral(": ") + plural(outcome.replacements, "replacement")
+                + (outcome.failures > 0 ? QStringLiteral(", ") + plural(outcome.failures, "failure")
+                                        : QString())
+                + QLatin1Char('\n'));
         std::fflush(stdout);
         if (showProgress)
             print(stderr, QStringLiteral("[%1/%2]").arg(index + 1).arg(drawings.size()));
@@ -147,10 +147,11 @@ int main(int argc, char *argv[])
     if (showProgress)
         print(stderr, QStringLiteral("\r\033[K"));
 
-    print(stdout, plural(int(drawings.size()), "drawing") + QStringLiteral(", ")
-                      + plural(replacements, "replacement")
-                      + (options.dryRun ? QStringLiteral(" (dry run: nothing saved)") : QString())
-                      + QStringLiteral(", ") + plural(failedFiles, "drawing")
-                      + QStringLiteral(" with failures\n"));
+    print(stdout,
+        plural(int(drawings.size()), "drawing") + QStringLiteral(", ")
+            + plural(replacements, "replacement")
+            + (options.dryRun ? QStringLiteral(" (dry run: nothing saved)") : QString())
+            + QStringLiteral(", ") + plural(failedFiles, "drawing")
+            + QStringLiteral(" with failures\n"));
     return failedFiles > 0 || scanPrompter.errorReports() > 0 ? 1 : 0;
 }

@@ -73,11 +73,13 @@ ParsedOptions parseOptions(const QStringList &arguments)
     if (options.setsFile && (options.findText || options.replaceText))
         parsed.error = QStringLiteral("--sets cannot be combined with --find or --replace");
     else if (!options.setsFile && !options.findText)
-        parsed.error = QStringLiteral("no find text: give --find TEXT --replace TEXT, or --sets FILE");
+        parsed.error
+            = QStringLiteral("no find text: give --find TEXT --replace TEXT, or --sets FILE");
     else if (options.findText && options.findText->isEmpty())
         parsed.error = QStringLiteral("the find text is empty");
     else if (options.findText && !options.replaceText)
-        parsed.error = QStringLiteral("--find needs --replace TEXT (it may be empty: --replace \"\")");
+        parsed.error
+            = QStringLiteral("--find needs --replace TEXT (it may be empty: --replace \"\")");
     else if (options.separator.isEmpty())
         parsed.error = QStringLiteral("the separator is empty");
     else if (options.paths.isEmpty())

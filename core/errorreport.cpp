@@ -8,29 +8,28 @@
 QString locationText(const QString &project, const QString &module, const QString &procedure)
 {
     return QStringLiteral("in ") + project + QStringLiteral("2021/08/31.") + module
-           + QLatin1Char('.') + procedure + QLatin1Char(' ');
+        + QLatin1Char('.') + procedure + QLatin1Char(' ');
 }
 
 QString errorReportText(const QString &description, const QString &location, int line)
 {
     return description + QStringLiteral("\r\n") + location + QStringLiteral("at line ")
-           + QString::number(line) + QStringLiteral("\r\r")
-           + QStringLiteral("Please email screenshot of this message to ")
-           + QString::fromLatin1(supportEmailAddress);
+        + QString::number(line) + QStringLiteral("\r\r")
+        + QStringLiteral("Please email screenshot of this message to ")
+        + QString::fromLatin1(supportEmailAddress);
 }
 
-void reportError(Prompter &prompter, const QString &description, const QString &location,
-                 int line)
+void reportError(Prompter &prompter, const QString &description, const QString &location, int line)
 {
     prompter.message(QStringLiteral("Application Error"),
-                     errorReportText(description, location, line), MessageButtons::Ok,
-                     MessageIcon::Warning);
+        errorReportText(description, location, line), MessageButtons::Ok, MessageIcon::Warning);
 }
 
-ReportingProcedure::ReportingProcedure(Prompter &prompter, const QString &module,
-                                       const QString &procedure, const QString &project)
-    : m_prompter(prompter), m_location(locationText(project, module, procedure))
-{}
+ReportingProcedure::ReportingProcedure(
+    Prompter &prompter, const QString &module, const QString &procedure, const QString &project)
+    : m_prompter(prompter)
+    , m_location(locationText(project, module, procedure))
+{ }
 
 bool ReportingProcedure::step(int line, const std::function<void()> &statement)
 {

@@ -16,8 +16,7 @@ QString locationText(const QString &project, const QString &module, const QStrin
 QString errorReportText(const QString &description, const QString &location, int line);
 
 // Shows the "Application Error" box through the prompter and returns when it is closed.
-void reportError(Prompter &prompter, const QString &description, const QString &location,
-                 int line);
+void reportError(Prompter &prompter, const QString &description, const QString &location, int line);
 
 // A procedure that reports a failing statement and goes on with the next one.
 // A failure thrown by anything a statement calls is reported with this procedure's
@@ -26,7 +25,7 @@ class ReportingProcedure
 {
 public:
     ReportingProcedure(Prompter &prompter, const QString &module, const QString &procedure,
-                       const QString &project = QStringLiteral("Skelder"));
+        const QString &project = QStringLiteral("Skelder"));
 
     // Runs one numbered statement; returns false when it failed and was reported.
     bool step(int line, const std::function<void()> &statement);

@@ -9,8 +9,9 @@ class Failure : public std::exception
 {
 public:
     explicit Failure(QString description)
-        : m_description(std::move(description)), m_utf8(m_description.toUtf8())
-    {}
+        : m_description(std::move(description))
+        , m_utf8(m_description.toUtf8())
+    { }
 
     // The description exactly as the error report shows it.
     const QString &description() const { return m_description; }
@@ -28,8 +29,7 @@ inline QString objectNotSetDescription()
 }
 
 // Throws the "not set" failure when the object is missing; returns it otherwise.
-template<typename T>
-T &required(T *object)
+template<typename T> T &required(T *object)
 {
     if (!object)
         throw Failure(objectNotSetDescription());

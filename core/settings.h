@@ -9,8 +9,9 @@ class TextSetting
 {
 public:
     constexpr TextSetting(const char *key, const char *defaultText)
-        : m_key(key), m_defaultText(defaultText)
-    {}
+        : m_key(key)
+        , m_defaultText(defaultText)
+    { }
 
     QString key() const { return QString::fromLatin1(m_key); }
     QString defaultText() const { return QString::fromLatin1(m_defaultText); }
@@ -28,8 +29,9 @@ class Integer16Setting
 {
 public:
     constexpr Integer16Setting(const char *key, int defaultValue)
-        : m_key(key), m_defaultValue(defaultValue)
-    {}
+        : m_key(key)
+        , m_defaultValue(defaultValue)
+    { }
 
     QString key() const { return QString::fromLatin1(m_key); }
     // Throws a Failure "Type mismatch" or "Overflow" when the stored text is no 16-bit number.
@@ -45,16 +47,16 @@ private:
 namespace Settings {
 
 // The Match Case box: 0 off, 1 on.
-inline constexpr Integer16Setting matchCase{"Check2", 0};
+inline constexpr Integer16Setting matchCase { "Check2", 0 };
 // The selected tab: 0 the single pair, 1 the sets.
-inline constexpr Integer16Setting selectedTab{"TabSel", 0};
+inline constexpr Integer16Setting selectedTab { "TabSel", 0 };
 // The sample drawings recorded at first start, scrambled; empty until then.
-inline constexpr TextSetting sampleSnapshot{"Snapshot", ""};
+inline constexpr TextSetting sampleSnapshot { "Snapshot", "" };
 // The extension last entered for the folder scan.
-inline constexpr TextSetting folderScanExtension{"Extension", "vsd"};
+inline constexpr TextSetting folderScanExtension { "Extension", "vsd" };
 // The folder last chosen for the folder scan.
-inline constexpr TextSetting lastFolder{"LastFolder", ""};
+inline constexpr TextSetting lastFolder { "LastFolder", "" };
 // The separator last typed in the Load Sets dialog.
-inline constexpr TextSetting loadSetsSeparator{"Form2.Text2", "::"};
+inline constexpr TextSetting loadSetsSeparator { "Form2.Text2", "::" };
 
 } // namespace Settings

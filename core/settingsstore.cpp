@@ -15,13 +15,13 @@ QString qualified(const QString &key)
 } // namespace
 
 SettingsStore::SettingsStore()
-    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                             applicationName))
-{}
+    : m_settings(
+        std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, applicationName))
+{ }
 
 SettingsStore::SettingsStore(const QString &iniPath)
     : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
-{}
+{ }
 
 SettingsStore::~SettingsStore() = default;
 
@@ -36,6 +36,6 @@ void SettingsStore::write(const QString &key, const QString &text)
     m_settings->setValue(qualified(key), text);
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError)
-        throw Failure(QStringLiteral("The settings could not be saved to %1.")
-                          .arg(m_settings->fileName()));
+        throw Failure(
+            QStringLiteral("The settings could not be saved to %1.").arg(m_settings->fileName()));
 }

@@ -1,15 +1,15 @@
 #include "engine/isinstalled.h"
 
-#include "engine/automation.h"
 #include "core/prompter.h"
+#include "engine/automation.h"
 #include "engine/visio1.h"
 
 #include <memory>
 
 namespace IsInstalled {
 
-void CheckVisioInstalled(Automation::ApplicationFactory &factory, Prompter &prompter,
-                         const QString &applicationTitle)
+void CheckVisioInstalled(
+    Automation::ApplicationFactory &factory, Prompter &prompter, const QString &applicationTitle)
 {
     std::unique_ptr<Automation::Application> application;
     try {
@@ -19,9 +19,9 @@ void CheckVisioInstalled(Automation::ApplicationFactory &factory, Prompter &prom
     }
     if (!application) {
         prompter.message(applicationTitle,
-                         QStringLiteral("Visio is not installed on this computer. You need to have "
-                                        "it installed to use this software without error."),
-                         MessageButtons::Ok, MessageIcon::None);
+            QStringLiteral("Visio is not installed on this computer. You need to have "
+                           "it installed to use this software without error."),
+            MessageButtons::Ok, MessageIcon::None);
         return;
     }
     try {

@@ -2,8 +2,8 @@
 
 #include "core/errorreport.h"
 #include "core/failure.h"
-#include "engine/filename.h"
 #include "core/prompter.h"
+#include "engine/filename.h"
 #include "engine/replacerundisplay.h"
 #include "engine/replaceruninputs.h"
 
@@ -16,7 +16,11 @@ namespace {
 class RunningFlag
 {
 public:
-    explicit RunningFlag(bool &flag) : m_flag(flag) { m_flag = true; }
+    explicit RunningFlag(bool &flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
     ~RunningFlag() { m_flag = false; }
     RunningFlag(const RunningFlag &) = delete;
     RunningFlag &operator=(const RunningFlag &) = delete;
@@ -28,11 +32,15 @@ private:
 } // namespace
 
 ReplaceRun::ReplaceRun(ReplaceRunInputs &inputs, ReplaceRunDisplay &display,
-                       Automation::ApplicationFactory &factory, Prompter &prompter,
-                       Waiter &waiter, QString applicationTitle)
-    : m_inputs(inputs), m_display(display), m_factory(factory), m_prompter(prompter),
-      m_waiter(waiter), m_applicationTitle(std::move(applicationTitle))
-{}
+    Automation::ApplicationFactory &factory, Prompter &prompter, Waiter &waiter,
+    QString applicationTitle)
+    : m_inputs(inputs)
+    , m_display(display)
+    , m_factory(factory)
+    , m_prompter(prompter)
+    , m_waiter(waiter)
+    , m_applicationTitle(std::move(applicationTitle))
+{ }
 
 int ReplaceRun::progressPercent(int row, int count)
 {
@@ -59,21 +67,22 @@ void ReplaceRun::start()
     if (!p.step(100, [&] { empty = m_inputs.rowCount() == 0; }) || empty) {
         p.step(102, [&] {
             m_prompter.message(m_applicationTitle, QStringLiteral("No files added."),
-                               MessageButtons::Ok, MessageIcon::None);
+                MessageButtons::Ok, MessageIcon::None);
         });
         return;
     }
     bool cancel = false;
-    if (!p.step(104, [&] { cancel = Visio1::CancelIfVisioOpen(m_factory, m_prompter,
-                                                               m_applicationTitle); })
+    if (!p.step(104,
+            [&] { cancel = Visio1::CancelIfVisioOpen(m_factory, m_prompter, m_applicationTitle); })
         || cancel) {
         return;
     }
 
     int count = 0;
     p.step(106, [&] { count = m_inputs.rowCount(); });
-    const DocumentContext context{m_factory, m_prompter, m_waiter,
-                                  [this] { return m_inputs.matchCase(); }};
+    const DocumentContext context { m_factory, m_prompter, m_waiter, [this] {
+                                       return m_inputs.matchCase();
+                                   } };
     for (int row = 1; row <= count; ++row) {
         // A row that cannot be read is skipped: no other path may take its place.
         std::optional<QString> path;
@@ -91,8 +100,8 @@ void ReplaceRun::start()
         int tab = 0;
         if (!p.step(118, [&] { tab = m_inputs.selectedTab(); }) || tab == 0) {
             p.step(120, [&] {
-                Visio1::ReplaceByFileXY(*path, m_inputs.findText(), m_inputs.replaceText(),
-                                        context);
+                Visio1::ReplaceByFileXY(
+                    *path, m_inputs.findText(), m_inputs.replaceText(), context);
             });
         } else if (!p.step(122, [&] { tab = m_inputs.selectedTab(); }) || tab == 1) {
             p.step(124, [&] { Visio1::ReplaceByFileXYCombo(*path, m_inputs.sets(), context); });
@@ -103,7 +112,7 @@ void ReplaceRun::start()
     p.step(128, [&] { m_display.setProgressValue(0); });
     p.step(130, [&] { m_display.setProgressText(QStringLiteral("Progress Bar")); });
     p.step(132, [&] {
-        m_prompter.message(m_applicationTitle, QStringLiteral("Done."), MessageButtons::Ok,
-                           MessageIcon::None);
+        m_prompter.message(
+            m_applicationTitle, QStringLiteral("Done."), MessageButtons::Ok, MessageIcon::None);
     });
 }

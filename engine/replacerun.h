@@ -20,8 +20,8 @@ class ReplaceRun
 {
 public:
     ReplaceRun(ReplaceRunInputs &inputs, ReplaceRunDisplay &display,
-               Automation::ApplicationFactory &factory, Prompter &prompter, Waiter &waiter,
-               QString applicationTitle);
+        Automation::ApplicationFactory &factory, Prompter &prompter, Waiter &waiter,
+        QString applicationTitle);
 
     // Runs over the whole list; returns at once when a run is already in progress (a click
     // that arrives while the run lets events through).

@@ -1,7 +1,7 @@
 #include "engine/replacetext.h"
 
 ReplaceResult replaceText(const QString &text, const QString &findText, const QString &replaceText,
-                          Qt::CaseSensitivity sensitivity)
+    Qt::CaseSensitivity sensitivity)
 {
     ReplaceResult result;
     if (findText.isEmpty()) {

@@ -15,4 +15,4 @@ struct ReplaceResult
 // scanned again. An empty findText matches nothing. With Qt::CaseInsensitive characters are
 // compared by their case folding; replaceText is inserted exactly as given.
 ReplaceResult replaceText(const QString &text, const QString &findText, const QString &replaceText,
-                          Qt::CaseSensitivity sensitivity);
+    Qt::CaseSensitivity sensitivity);

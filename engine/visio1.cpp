@@ -1,10 +1,10 @@
 #include "engine/visio1.h"
 
-#include "engine/automation.h"
 #include "core/errorreport.h"
 #include "core/failure.h"
-#include "engine/pause.h"
 #include "core/prompter.h"
+#include "engine/automation.h"
+#include "engine/pause.h"
 #include "engine/replacetext.h"
 #include "sets/setssource.h"
 
@@ -18,8 +18,8 @@ namespace {
 
 Automation::Cell &lockCell(Automation::Shape *shape)
 {
-    return required(shape).cellsSRC(Automation::sectionObject, Automation::rowLock,
-                                    Automation::cellLockTextEdit);
+    return required(shape).cellsSRC(
+        Automation::sectionObject, Automation::rowLock, Automation::cellLockTextEdit);
 }
 
 QString unlocked()
@@ -46,8 +46,9 @@ class DocumentSteps
 {
 public:
     DocumentSteps(const QString &procedure, const DocumentContext &context)
-        : p(context.prompter, QStringLiteral("Visio1"), procedure), m_context(context)
-    {}
+        : p(context.prompter, QStringLiteral("Visio1"), procedure)
+        , m_context(context)
+    { }
 
     void create() { m_application = m_context.factory.create(Visio1::visioProgId()); }
     Automation::Application &application() { return required(m_application.get()); }
@@ -57,11 +58,11 @@ public:
 
     // Replaces in the characters' text and writes the result back, also when nothing matched.
     void replaceIn(Automation::Characters *characters, const QString &findText,
-                   const QString &replacement, bool exact)
+        const QString &replacement, bool exact)
     {
         Automation::Characters &target = required(characters);
-        const ReplaceResult result = replaceText(target.text(), findText, replacement,
-                                                 exact ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        const ReplaceResult result = replaceText(
+            target.text(), findText, replacement, exact ? Qt::CaseSensitive : Qt::CaseInsensitive);
         target.setText(result.text);
         m_replacements += result.count;
     }
@@ -113,8 +114,8 @@ public:
     // Unlocks the shape's text, hands its characters to edit when it has text (or when that
     // could not be told), visits its members, and puts the lock formula read first back.
     void visitShape(Automation::Shape *shape, const ShapeLines &lines,
-                    const std::function<void(Automation::Characters *)> &edit,
-                    const std::function<void()> &visitMembers)
+        const std::function<void(Automation::Characters *)> &edit,
+        const std::function<void()> &visitMembers)
     {
         std::optional<QString> lock;
         p.step(lines.readLock, [&] { lock = lockCell(shape).formulaU(); });
@@ -132,7 +133,7 @@ public:
     // A drawing that could not be saved holds none of the replacements made in memory.
     void discardReplacements() { m_replacements = 0; }
 
-    DocumentResult result() const { return {m_replacements, p.failureCount()}; }
+    DocumentResult result() const { return { m_replacements, p.failureCount() }; }
 
     ReportingProcedure p;
 
@@ -155,8 +156,7 @@ QString visioProgId()
 // A failed test goes on into the steps it guards: a text that cannot be read still gets its
 // text step, and a failed Match Case read leaves the exact comparison chosen.
 DocumentResult ReplaceByFileXY(const QString &path, const QString &findText,
-                               const QString &replaceText, const DocumentContext &context,
-                               const DocumentOptions &options)
+    const QString &replaceText, const DocumentContext &context, const DocumentOptions &options)
 {
     DocumentSteps d(QStringLiteral("ReplaceByFileXY"), context);
     ReportingProcedure &p = d.p;
@@ -164,19 +164,20 @@ DocumentResult ReplaceByFileXY(const QString &path, const QString &findText,
     using Automation::Shape;
     using Automation::Shapes;
 
-    const auto replaceWithLines = [&](Characters *characters, int matchCaseLine,
-                                      int replaceLine) {
+    const auto replaceWithLines = [&](Characters *characters, int matchCaseLine, int replaceLine) {
         bool exact = true;
         p.step(matchCaseLine, [&] { exact = context.matchCase(); });
         p.step(replaceLine, [&] { d.replaceIn(characters, findText, replaceText, exact); });
     };
     const auto membersOf = [](Shape *shape) {
-        return [shape]() -> Shapes & { return required(shape).shapes(); };
+        return [shape]() -> Shapes & {
+            return required(shape).shapes();
+        };
     };
 
     std::function<void(Shape *)> visitMember = [&](Shape *member) {
         d.visitShape(
-            member, {126, 128, 130, 132, 138},
+            member, { 126, 128, 130, 132, 138 },
             [&](Characters *characters) { replaceWithLines(characters, 134, 136); },
             [&] {
                 // Deeper members only on request, and never below a missing member.
@@ -189,15 +190,18 @@ DocumentResult ReplaceByFileXY(const QString &path, const QString &findText,
     p.step(102, [&] { d.application().setVisible(false); });
     p.step(104, [&] { d.open(path); });
     p.step(106, [&] { d.pause(); });
-    d.walk(108, 146, [&]() -> Automation::Pages & { return d.document().pages(); },
-           [&](Automation::Page *page) {
-        d.walk(110, 144, [&]() -> Shapes & { return required(page).shapes(); }, [&](Shape *shape) {
-            d.visitShape(
-                shape, {112, 114, 116, 118, 142},
-                [&](Characters *characters) { replaceWithLines(characters, 120, 122); },
-                [&] { d.walk(124, 140, membersOf(shape), visitMember); });
+    d.walk(
+        108, 146, [&]() -> Automation::Pages & { return d.document().pages(); },
+        [&](Automation::Page *page) {
+            d.walk(
+                110, 144, [&]() -> Shapes & { return required(page).shapes(); },
+                [&](Shape *shape) {
+                    d.visitShape(
+                        shape, { 112, 114, 116, 118, 142 },
+                        [&](Characters *characters) { replaceWithLines(characters, 120, 122); },
+                        [&] { d.walk(124, 140, membersOf(shape), visitMember); });
+                });
         });
-    });
     if (options.save && !p.step(148, [&] { d.application().activeDocument().saveAs(path); }))
         d.discardReplacements();
     p.step(150, [&] { d.document().close(); });
@@ -208,7 +212,7 @@ DocumentResult ReplaceByFileXY(const QString &path, const QString &findText,
 // As ReplaceByFileXY, with one text step per set: the number of sets is taken once per text,
 // and each set reads the option, the text and its list entries anew.
 DocumentResult ReplaceByFileXYCombo(const QString &path, const SetsSource &sets,
-                                    const DocumentContext &context, const DocumentOptions &options)
+    const DocumentContext &context, const DocumentOptions &options)
 {
     DocumentSteps d(QStringLiteral("ReplaceByFileXYCombo"), context);
     ReportingProcedure &p = d.p;
@@ -224,23 +228,25 @@ DocumentResult ReplaceByFileXYCombo(const QString &path, const SetsSource &sets,
         d.replaceIn(&target, findText, replacement, exact);
     };
 
-    const auto applySetsWithLines = [&](Characters *characters, int countLine,
-                                        int matchCaseLine, int applyLine) {
-        int count = 0;
-        p.step(countLine, [&] { count = sets.count(); });
-        for (int index = 0; index < count; ++index) {
-            bool exact = true;
-            p.step(matchCaseLine, [&] { exact = context.matchCase(); });
-            p.step(applyLine, [&] { applySet(characters, index, exact); });
-        }
-    };
+    const auto applySetsWithLines
+        = [&](Characters *characters, int countLine, int matchCaseLine, int applyLine) {
+              int count = 0;
+              p.step(countLine, [&] { count = sets.count(); });
+              for (int index = 0; index < count; ++index) {
+                  bool exact = true;
+                  p.step(matchCaseLine, [&] { exact = context.matchCase(); });
+                  p.step(applyLine, [&] { applySet(characters, index, exact); });
+              }
+          };
     const auto membersOf = [](Shape *shape) {
-        return [shape]() -> Shapes & { return required(shape).shapes(); };
+        return [shape]() -> Shapes & {
+            return required(shape).shapes();
+        };
     };
 
     std::function<void(Shape *)> visitMember = [&](Shape *member) {
         d.visitShape(
-            member, {128, 130, 132, 134, 142},
+            member, { 128, 130, 132, 134, 142 },
             [&](Characters *characters) { applySetsWithLines(characters, 136, 138, 140); },
             [&] {
                 if (options.allLevels && member)
@@ -252,15 +258,20 @@ DocumentResult ReplaceByFileXYCombo(const QString &path, const SetsSource &sets,
     p.step(102, [&] { d.application().setVisible(false); });
     p.step(104, [&] { d.open(path); });
     p.step(106, [&] { d.pause(); });
-    d.walk(108, 150, [&]() -> Automation::Pages & { return d.document().pages(); },
-           [&](Automation::Page *page) {
-        d.walk(110, 148, [&]() -> Shapes & { return required(page).shapes(); }, [&](Shape *shape) {
-            d.visitShape(
-                shape, {112, 114, 116, 118, 146},
-                [&](Characters *characters) { applySetsWithLines(characters, 120, 122, 124); },
-                [&] { d.walk(126, 144, membersOf(shape), visitMember); });
+    d.walk(
+        108, 150, [&]() -> Automation::Pages & { return d.document().pages(); },
+        [&](Automation::Page *page) {
+            d.walk(
+                110, 148, [&]() -> Shapes & { return required(page).shapes(); },
+                [&](Shape *shape) {
+                    d.visitShape(
+                        shape, { 112, 114, 116, 118, 146 },
+                        [&](Characters *characters) {
+                            applySetsWithLines(characters, 120, 122, 124);
+                        },
+                        [&] { d.walk(126, 144, membersOf(shape), visitMember); });
+                });
         });
-    });
     if (options.save && !p.step(152, [&] { d.application().activeDocument().saveAs(path); }))
         d.discardReplacements();
     p.step(154, [&] { d.document().close(); });
@@ -268,13 +279,12 @@ DocumentResult ReplaceByFileXYCombo(const QString &path, const SetsSource &sets,
     return d.result();
 }
 
-bool CancelIfVisioOpen(Automation::ApplicationFactory &factory, Prompter &prompter,
-                       const QString &applicationTitle)
+bool CancelIfVisioOpen(
+    Automation::ApplicationFactory &factory, Prompter &prompter, const QString &applicationTitle)
 {
     if (!IsVisioRunning(factory))
         return false;
-    const MessageAnswer answer = prompter.message(
-        applicationTitle,
+    const MessageAnswer answer = prompter.message(applicationTitle,
         QStringLiteral("Visio may be open. It is recommended that you close Visio first.\r\n\r\n"
                        "Would you like to proceed anyway?"),
         MessageButtons::YesNo, MessageIcon::None);

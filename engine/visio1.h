@@ -55,18 +55,17 @@ QString visioProgId();
 // Every failing step is reported and the procedure goes on with the next step; it always
 // returns normally.
 DocumentResult ReplaceByFileXY(const QString &path, const QString &findText,
-                               const QString &replaceText, const DocumentContext &context,
-                               const DocumentOptions &options = {});
+    const QString &replaceText, const DocumentContext &context,
+    const DocumentOptions &options = {});
 
 // Applies every set of the list, in list order and each on the result of the ones before, to
 // every text of the drawing at path and saves it in place. The sets are read live, by index.
 DocumentResult ReplaceByFileXYCombo(const QString &path, const SetsSource &sets,
-                                    const DocumentContext &context,
-                                    const DocumentOptions &options = {});
+    const DocumentContext &context, const DocumentOptions &options = {});
 
 // True when the run must not start: a running Visio was found and the user chose not to go on.
-bool CancelIfVisioOpen(Automation::ApplicationFactory &factory, Prompter &prompter,
-                       const QString &applicationTitle);
+bool CancelIfVisioOpen(
+    Automation::ApplicationFactory &factory, Prompter &prompter, const QString &applicationTitle);
 
 // True when a running instance can be reached and calls itself "Microsoft Visio".
 bool IsVisioRunning(Automation::ApplicationFactory &factory);

@@ -1,8 +1,8 @@
 #include "filelist/extensioncheck.h"
 
 #include "core/errorreport.h"
-#include "filelist/filelistmodel.h"
 #include "core/prompter.h"
+#include "filelist/filelistmodel.h"
 
 #include <vector>
 
@@ -17,8 +17,8 @@ QString GetFileExtension(const QString &path)
 bool HasAcceptedExtension(const QString &path)
 {
     // A substring search, not a comparison with each extension: "vs" or "d,v" pass too.
-    static const QString accepted =
-        QStringLiteral("vsd,vss,vst,vdw,vdx,vsx,vtx,vsdx,vssx,vstx,vsdm,vssm,vstm");
+    static const QString accepted
+        = QStringLiteral("vsd,vss,vst,vdw,vdx,vsx,vtx,vsdx,vssx,vstx,vsdm,vssm,vstm");
     return accepted.contains(GetFileExtension(path), Qt::CaseInsensitive);
 }
 
@@ -44,8 +44,7 @@ void ValidateListFiles(FileListModel &rows, Prompter &prompter, const QString &t
         return;
     MessageAnswer answer = MessageAnswer::No;
     p.step(104, [&] {
-        answer = prompter.message(
-            title,
+        answer = prompter.message(title,
             QStringLiteral("These files: \r\n\r\n") + report
                 + QStringLiteral("\r\ndo not appear to be in the expected file format because of "
                                  "their file extension.\r\n\r\nWould you like to remove them "

@@ -2,7 +2,9 @@
 
 #include "core/failure.h"
 
-FileListModel::FileListModel(QObject *parent) : QAbstractListModel(parent) {}
+FileListModel::FileListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{ }
 
 void FileListModel::checkRow(int row) const
 {
@@ -58,8 +60,8 @@ void FileListModel::exchange(int row, int otherRow)
     m_paths.swapItemsAt(row - 1, otherRow - 1);
     const QModelIndex first = index(row - 1);
     const QModelIndex second = index(otherRow - 1);
-    emit dataChanged(first, first, {Qt::DisplayRole});
-    emit dataChanged(second, second, {Qt::DisplayRole});
+    emit dataChanged(first, first, { Qt::DisplayRole });
+    emit dataChanged(second, second, { Qt::DisplayRole });
 }
 
 void FileListModel::setHeaderText(const QString &text)

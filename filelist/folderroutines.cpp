@@ -8,9 +8,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <optional>
 #include <cerrno>
 #include <dirent.h>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,8 +134,7 @@ std::optional<QRegularExpression> wildcardMatcher(const QString &pattern)
             expression += QRegularExpression::escape(QString(character));
     }
     return QRegularExpression(QRegularExpression::anchoredPattern(expression),
-                              QRegularExpression::CaseInsensitiveOption
-                                  | QRegularExpression::DotMatchesEverythingOption);
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
 }
 
 bool matches(const std::optional<QRegularExpression> &matcher, const QString &name)
@@ -166,8 +165,8 @@ QStringList GetFilesInFolder(const QString &folder, const QString &pattern)
         return names;
     while (const dirent *entry = ::readdir(directory)) {
         const QString name = QFile::decodeName(entry->d_name);
-        if (name != QLatin1String(".") && name != QLatin1String("..")
-            && matches(matcher, name) && IsExistingFile(base + name))
+        if (name != QLatin1String(".") && name != QLatin1String("..") && matches(matcher, name)
+            && IsExistingFile(base + name))
             names << name;
     }
     ::closedir(directory);
@@ -179,12 +178,14 @@ namespace {
 
 // One level of the scan; entered holds the real folders met so far in the whole scan.
 void scanLevel(QStringList &folderList, bool recursive, Prompter &prompter,
-               const std::function<void()> &yield, const std::function<bool()> &stopped,
-               std::set<QString> &entered)
+    const std::function<void()> &yield, const std::function<bool()> &stopped,
+    std::set<QString> &entered)
 {
     ReportingProcedure p(prompter, QStringLiteral("AddFolder"),
-                         QStringLiteral("GetSubDirectories2016"), QStringLiteral("Morvath"));
-    auto halted = [&] { return stopped && stopped(); };
+        QStringLiteral("GetSubDirectories2016"), QStringLiteral("Morvath"));
+    auto halted = [&] {
+        return stopped && stopped();
+    };
     QStringList newFolders;
     const QStringList folders = folderList;
     for (const QString &folder : folders) {
@@ -211,9 +212,8 @@ void scanLevel(QStringList &folderList, bool recursive, Prompter &prompter,
         for (const QString &name : names) {
             p.step(110, [&] {
                 yield();
-                if (name.size() >= maximumPathLength || HasBadNameChars(name)
-                    || name.contains(u'?') || name == QLatin1String(".")
-                    || name == QLatin1String(".."))
+                if (name.size() >= maximumPathLength || HasBadNameChars(name) || name.contains(u'?')
+                    || name == QLatin1String(".") || name == QLatin1String(".."))
                     return;
                 // A link to a folder is never followed: one to "/" would walk the machine.
                 if (FileAttributes(folder + name) & ReparsePoint)
@@ -243,8 +243,7 @@ void scanLevel(QStringList &folderList, bool recursive, Prompter &prompter,
 } // namespace
 
 void GetSubDirectories2016(QStringList &folderList, bool recursive, Prompter &prompter,
-                           const std::function<void()> &yield,
-                           const std::function<bool()> &stopped)
+    const std::function<void()> &yield, const std::function<bool()> &stopped)
 {
     // A linked folder that leads back into the tree would otherwise be scanned again and
     // again until its path grew too long: each real folder is entered once.
@@ -298,9 +297,9 @@ QStringList filesToAdd(const QString &folder, const QString &pattern)
 }
 
 QStringList filesInFolderTree(const QString &folder, const QString &pattern, Prompter &prompter,
-                              const std::function<void()> &yield)
+    const std::function<void()> &yield)
 {
-    QStringList folders{folder.endsWith(separator) ? folder : folder + separator};
+    QStringList folders { folder.endsWith(separator) ? folder : folder + separator };
     GetSubDirectories2016(folders, true, prompter, yield);
     QStringList paths;
     for (const QString &current : std::as_const(folders))

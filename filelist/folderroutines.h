@@ -50,8 +50,7 @@ QStringList GetFilesInFolder(const QString &folder, const QString &pattern);
 // a symbolic link to a folder is never entered. Calls yield once per folder and subfolder so
 // a window stays responsive; once stopped answers true the scan ends where it is.
 void GetSubDirectories2016(QStringList &folderList, bool recursive, Prompter &prompter,
-                           const std::function<void()> &yield,
-                           const std::function<bool()> &stopped = {});
+    const std::function<void()> &yield, const std::function<bool()> &stopped = {});
 
 } // namespace AddFolder
 
@@ -76,6 +75,6 @@ QStringList filesToAdd(const QString &folder, const QString &pattern);
 // The files of a folder and its whole tree whose names match the pattern, folder by folder
 // in scan order, skipping "~" names and hidden writable files, each path cleaned.
 QStringList filesInFolderTree(const QString &folder, const QString &pattern, Prompter &prompter,
-                              const std::function<void()> &yield);
+    const std::function<void()> &yield);
 
 } // namespace AddFolder

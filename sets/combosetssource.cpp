@@ -15,8 +15,9 @@ std::optional<QString> entry(const QComboBox &list, int index)
 } // namespace
 
 ComboSetsSource::ComboSetsSource(const QComboBox &findTexts, const QComboBox &replaceTexts)
-    : m_findTexts(findTexts), m_replaceTexts(replaceTexts)
-{}
+    : m_findTexts(findTexts)
+    , m_replaceTexts(replaceTexts)
+{ }
 
 int ComboSetsSource::count() const
 {

@@ -27,7 +27,7 @@ QString ReadTextFile(const QString &path)
     QString text(bytes.size() / 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i) {
         text[i] = QChar(char16_t(static_cast<unsigned char>(bytes[2 * i])
-                                 | static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+            | static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
     }
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
@@ -46,7 +46,7 @@ QList<FindReplaceSet> parseSetsText(const QString &text, const QString &separato
         if (line.isEmpty() || !line.contains(separator))
             continue;
         const QStringList pieces = line.split(separator);
-        sets.append({pieces.at(0), pieces.at(1)});
+        sets.append({ pieces.at(0), pieces.at(1) });
     }
     return sets;
 }

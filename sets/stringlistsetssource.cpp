@@ -1,8 +1,9 @@
 #include "sets/stringlistsetssource.h"
 
 StringListSetsSource::StringListSetsSource(QStringList findTexts, QStringList replaceTexts)
-    : m_findTexts(std::move(findTexts)), m_replaceTexts(std::move(replaceTexts))
-{}
+    : m_findTexts(std::move(findTexts))
+    , m_replaceTexts(std::move(replaceTexts))
+{ }
 
 int StringListSetsSource::count() const
 {

@@ -1,7 +1,7 @@
 #include "engine/direct/directapplicationfactory.h"
 
-#include "engine/direct/directapplication.h"
 #include "core/failure.h"
+#include "engine/direct/directapplication.h"
 
 std::unique_ptr<Automation::Application> DirectApplicationFactory::create(const QString &progId)
 {

@@ -1,8 +1,8 @@
 #include "engine/direct/directdocument.h"
 
+#include "core/failure.h"
 #include "engine/direct/directpages.h"
 #include "engine/direct/drawingfile.h"
-#include "core/failure.h"
 
 DirectDocument::DirectDocument(const QString &path, std::function<void(DirectDocument *)> onClose)
     : m_file(DrawingFile::open(path))

@@ -1,7 +1,7 @@
 #include "engine/direct/directdocuments.h"
 
-#include "engine/direct/directdocument.h"
 #include "core/failure.h"
+#include "engine/direct/directdocument.h"
 
 DirectDocuments::DirectDocuments() = default;
 

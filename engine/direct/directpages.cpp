@@ -1,8 +1,8 @@
 #include "engine/direct/directpages.h"
 
+#include "core/failure.h"
 #include "engine/direct/directpage.h"
 #include "engine/direct/drawingfile.h"
-#include "core/failure.h"
 
 DirectPages::DirectPages(DrawingFile &file)
 {

@@ -1,8 +1,8 @@
 #include "engine/direct/directshape.h"
 
+#include "core/failure.h"
 #include "engine/direct/directshapes.h"
 #include "engine/direct/drawingfile.h"
-#include "core/failure.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "engine/direct/directshapes.h"
 
-#include "engine/direct/directshape.h"
 #include "core/failure.h"
+#include "engine/direct/directshape.h"
 #include "engine/direct/xmlpart.h"
 
 #include <cstring>

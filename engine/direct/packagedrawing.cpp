@@ -176,8 +176,7 @@ DrawingFile::MasterSource PackageDrawing::loadMaster(const QByteArray &id)
         if (found == m_masterParts.end())
             return {};
         // The part is summed up and released: masters are only read.
-        std::unique_ptr<XmlPart> part
-            = readPart(found->second, XmlPart::Tree::WithoutSectionRows);
+        std::unique_ptr<XmlPart> part = readPart(found->second, XmlPart::Tree::WithoutSectionRows);
         if (XmlScan::localNameOf(part->root().name()) != QByteArrayView("MasterContents")) {
             throw Failure(QStringLiteral("the master %1 refers to the part %2, which holds "
                                          "no master")

@@ -1,7 +1,7 @@
 #include "engine/direct/shapeelement.h"
 
-#include "engine/direct/drawingfile.h"
 #include "core/failure.h"
+#include "engine/direct/drawingfile.h"
 #include "engine/direct/lockcellformat.h"
 
 #include <algorithm>
@@ -218,9 +218,9 @@ void ShapeElement::update()
             m_part.slice(shape.begin, shape.startTagEnd), {}, {}, {}, false);
         QByteArray element = open;
         if (lockEdit) {
-            element
-                += m_file.lockCellFormat().newLock(XmlScan::prefixOf(m_element.name()).toByteArray(),
-                    m_part.quoteOf(m_element), m_lockValue);
+            element += m_file.lockCellFormat().newLock(
+                XmlScan::prefixOf(m_element.name()).toByteArray(), m_part.quoteOf(m_element),
+                m_lockValue);
         }
         if (textBytes)
             element += *textBytes;

@@ -66,7 +66,8 @@ Splice XmlLockCellFormat::lockSplice(
             const QByteArray tag = XmlScan::rewriteStartTag(
                 part.slice(where.begin, where.startTagEnd), {}, {}, {}, false);
             return { where.begin, where.end,
-                tag + lockElement(prefix, value) + "</" + QByteArray(protection.name()) + '>', Splice::LockCell };
+                tag + lockElement(prefix, value) + "</" + QByteArray(protection.name()) + '>',
+                Splice::LockCell };
         }
         qsizetype at = where.contentEnd;
         for (pugi::xml_node child : protection.children()) {

@@ -112,7 +112,7 @@ bool hasZip64Extra(const QByteArray &bytes, qsizetype begin, qsizetype length)
 {
     qsizetype at = begin;
     while (at + Record::extraHeaderSize <= begin + length
-           && at + Record::extraHeaderSize <= bytes.size()) {
+        && at + Record::extraHeaderSize <= bytes.size()) {
         if (read16(bytes, at) == Record::zip64ExtraId)
             return true;
         at += Record::extraHeaderSize + read16(bytes, at + 2);
@@ -470,7 +470,8 @@ QByteArray ZipPackage::write(const std::map<int, QByteArray> &replacements) cons
         zip_file_t *file = zip_fopen_index(check, zip_uint64_t(it->first), 0);
         // Compared piece by piece, so that no second copy of a large part is held.
         const QByteArray &expected = it->second;
-        QByteArray piece(std::min<qsizetype>(expected.size(), readBackPieceSize), Qt::Uninitialized);
+        QByteArray piece(
+            std::min<qsizetype>(expected.size(), readBackPieceSize), Qt::Uninitialized);
         same = file != nullptr;
         for (qsizetype at = 0; same && at < expected.size(); at += piece.size()) {
             const qsizetype length = std::min(piece.size(), expected.size() - at);
@@ -512,16 +513,16 @@ bool ZipPackage::headersAgree(const QByteArray &archive)
             || read16(archive, local + localMethod) != read16(archive, at + centralMethod)
             || read16(archive, local + localNameLength) != nameLength
             || archive.mid(local + localHeaderSize, nameLength)
-                   != archive.mid(at + centralHeaderSize, nameLength))
+                != archive.mid(at + centralHeaderSize, nameLength))
             return false;
         if (!(flags & dataDescriptorFlag)
             && (read32(archive, local + localCrc) != read32(archive, at + centralCrc)
                 || read32(archive, local + localCompressedSize)
-                       != read32(archive, at + centralCompressedSize)
+                    != read32(archive, at + centralCompressedSize)
                 || read32(archive, local + localSize) != read32(archive, at + centralSize)))
             return false;
         at += centralHeaderSize + nameLength + read16(archive, at + centralExtraLength)
-              + read16(archive, at + centralCommentLength);
+            + read16(archive, at + centralCommentLength);
     }
     return true;
 }
@@ -532,8 +533,7 @@ bool ZipPackage::usesZip64(const QByteArray &archive)
     const qsizetype end = findEndOfDirectory(archive);
     if (end < 0)
         return false;
-    if (end >= zip64LocatorSize
-        && read32(archive, end - zip64LocatorSize) == zip64LocatorSignature)
+    if (end >= zip64LocatorSize && read32(archive, end - zip64LocatorSize) == zip64LocatorSignature)
         return true;
     const quint16 entries = read16(archive, end + endEntries);
     const quint32 directorySize = read32(archive, end + endDirectorySize);

@@ -27,15 +27,17 @@ TEST(CursorFile, TheShippedHandLoadsWithItsHotSpotOnTheFingertip)
 TEST(CursorFile, FilesThatAreNoCursorFail)
 {
     QTemporaryDir dir;
-    const struct {
+    const struct
+    {
         const char *name;
         QByteArray bytes;
     } cases[] = {
-        {"empty file", QByteArray()},
-        {"text", QByteArray("not a cursor at all, just some text")},
-        {"cursor header without an image",
-         QByteArray::fromHex("000002000100" "20200000 0a000100 00100000 16000000")},
-        {"bitmap header", QByteArray::fromHex("424d000000000000000036000000")},
+        { "empty file", QByteArray() },
+        { "text", QByteArray("not a cursor at all, just some text") },
+        { "cursor header without an image",
+            QByteArray::fromHex("000002000100"
+                                "20200000 0a000100 00100000 16000000") },
+        { "bitmap header", QByteArray::fromHex("424d000000000000000036000000") },
     };
     for (const auto &c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name));

@@ -16,19 +16,20 @@ TEST(Batch, OutcomesArriveInListOrderWhateverOrderWorkersFinish)
         [](const QString &path) {
             // Early entries take longest, so later ones finish first.
             std::this_thread::sleep_for(std::chrono::milliseconds(12 - path.toInt()));
-            return FileOutcome{path.toInt(), 0, path};
+            return FileOutcome { path.toInt(), 0, path };
         },
         [&](int index, const FileOutcome &outcome) {
             EXPECT_EQ(outcome.messages, paths[index]);
             order.push_back(outcome.replacements);
         });
-    EXPECT_EQ(order, std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(order, std::vector<int>({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }));
 }
 
 TEST(Batch, AnEmptyListReportsNothing)
 {
     int reports = 0;
-    processInListOrder({}, 4, [](const QString &) { return FileOutcome{}; },
-                       [&](int, const FileOutcome &) { ++reports; });
+    processInListOrder(
+        {}, 4, [](const QString &) { return FileOutcome {}; },
+        [&](int, const FileOutcome &) { ++reports; });
     EXPECT_EQ(reports, 0);
 }

@@ -17,12 +17,12 @@ QStringList words(std::initializer_list<const char *> list)
 TEST(CliOptions, FindReplaceAndPathsAreTakenAsGiven)
 {
     const ParsedOptions parsed = parseOptions(
-        words({"--match-case", "--find", "Site A", "--replace=", "a.vsdx", "--", "--odd.vsdx"}));
+        words({ "--match-case", "--find", "Site A", "--replace=", "a.vsdx", "--", "--odd.vsdx" }));
     ASSERT_TRUE(parsed.error.isEmpty()) << parsed.error.toStdString();
     EXPECT_TRUE(parsed.options.matchCase);
     EXPECT_EQ(parsed.options.findText, QStringLiteral("Site A"));
     EXPECT_EQ(parsed.options.replaceText, QString());
-    EXPECT_EQ(parsed.options.paths, words({"a.vsdx", "--odd.vsdx"}));
+    EXPECT_EQ(parsed.options.paths, words({ "a.vsdx", "--odd.vsdx" }));
 }
 
 TEST(CliOptions, UsageErrorsNameTheirCause)
@@ -32,15 +32,15 @@ TEST(CliOptions, UsageErrorsNameTheirCause)
         std::initializer_list<const char *> arguments;
         const char *error;
     } cases[] = {
-        {{"--frobnicate", "a.vsdx"}, "unknown option --frobnicate"},
-        {{"a.vsdx"}, "no find text"},
-        {{"--find", "", "--replace", "x", "a.vsdx"}, "the find text is empty"},
-        {{"--find", "x", "a.vsdx"}, "--find needs --replace"},
-        {{"--find", "x", "--replace", "y"}, "no drawing or folder given"},
-        {{"--sets", "s.txt", "--find", "x", "a.vsdx"}, "cannot be combined"},
-        {{"--jobs", "0", "--find", "x", "--replace", "y", "a.vsdx"}, "--jobs takes"},
-        {{"--find"}, "--find needs a value"},
-        {{"--sets", "s.txt", "--separator", "", "a.vsdx"}, "the separator is empty"},
+        { { "--frobnicate", "a.vsdx" }, "unknown option --frobnicate" },
+        { { "a.vsdx" }, "no find text" },
+        { { "--find", "", "--replace", "x", "a.vsdx" }, "the find text is empty" },
+        { { "--find", "x", "a.vsdx" }, "--find needs --replace" },
+        { { "--find", "x", "--replace", "y" }, "no drawing or folder given" },
+        { { "--sets", "s.txt", "--find", "x", "a.vsdx" }, "cannot be combined" },
+        { { "--jobs", "0", "--find", "x", "--replace", "y", "a.vsdx" }, "--jobs takes" },
+        { { "--find" }, "--find needs a value" },
+        { { "--sets", "s.txt", "--separator", "", "a.vsdx" }, "the separator is empty" },
     };
     for (const auto &c : cases) {
         const ParsedOptions parsed = parseOptions(words(c.arguments));

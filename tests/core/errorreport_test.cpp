@@ -11,8 +11,8 @@ namespace {
 QString expectedText(const QString &description, const QString &locationLine)
 {
     return description + QStringLiteral("\r\n") + locationLine
-           + QStringLiteral("\r\rPlease email screenshot of this message to ")
-           + QString::fromLatin1(supportEmailAddress);
+        + QStringLiteral("\r\rPlease email screenshot of this message to ")
+        + QString::fromLatin1(supportEmailAddress);
 }
 
 // A procedure with no report of its own: its failure unwinds to the caller's statement.
@@ -26,24 +26,24 @@ void failingCallee(QStringList &trace)
 
 TEST(ErrorReport, LocationTextsKeepProjectDateAndTrailingSpace)
 {
-    EXPECT_EQ(locationText(QStringLiteral("Skelder"), QStringLiteral("Form1"),
-                           QStringLiteral("Form_Load")),
-              QStringLiteral("in Skelder2021/08/31.Form1.Form_Load "));
+    EXPECT_EQ(locationText(
+                  QStringLiteral("Skelder"), QStringLiteral("Form1"), QStringLiteral("Form_Load")),
+        QStringLiteral("in Skelder2021/08/31.Form1.Form_Load "));
     EXPECT_EQ(locationText(QStringLiteral("Morvath"), QStringLiteral("AddFolder"),
-                           QStringLiteral("GetSubDirectories2016")),
-              QStringLiteral("in Morvath2021/08/31.AddFolder.GetSubDirectories2016 "));
+                  QStringLiteral("GetSubDirectories2016")),
+        QStringLiteral("in Morvath2021/08/31.AddFolder.GetSubDirectories2016 "));
 }
 
 TEST(ErrorReport, TextIsBuiltInItsFixedOrder)
 {
     const QString location = QStringLiteral("in Skelder2021/08/31.Form1.Form_Load ");
     EXPECT_EQ(errorReportText(QStringLiteral("Type mismatch"), location, 132),
-              expectedText(QStringLiteral("Type mismatch"),
-                           QStringLiteral("in Skelder2021/08/31.Form1.Form_Load at line 132")));
+        expectedText(QStringLiteral("Type mismatch"),
+            QStringLiteral("in Skelder2021/08/31.Form1.Form_Load at line 132")));
     // An empty description still gives the line break, the location and the request.
     EXPECT_EQ(errorReportText(QString(), location, 100),
-              expectedText(QString(),
-                           QStringLiteral("in Skelder2021/08/31.Form1.Form_Load at line 100")));
+        expectedText(
+            QString(), QStringLiteral("in Skelder2021/08/31.Form1.Form_Load at line 100")));
 }
 
 TEST(ErrorReport, TwoFailingStatementsGiveTwoReportsAndTheRestRuns)
@@ -58,8 +58,8 @@ TEST(ErrorReport, TwoFailingStatementsGiveTwoReportsAndTheRestRuns)
     p.step(106, [&] { throw std::runtime_error("Second"); });
     p.step(108, [&] { trace << QStringLiteral("108"); });
 
-    EXPECT_EQ(trace, QStringList({QStringLiteral("100"), QStringLiteral("104"),
-                                  QStringLiteral("108")}));
+    EXPECT_EQ(trace,
+        QStringList({ QStringLiteral("100"), QStringLiteral("104"), QStringLiteral("108") }));
     ASSERT_EQ(prompter.records().size(), 2u);
     for (const PromptRecord &record : prompter.records()) {
         EXPECT_EQ(record.title, QStringLiteral("Application Error"));
@@ -67,11 +67,11 @@ TEST(ErrorReport, TwoFailingStatementsGiveTwoReportsAndTheRestRuns)
         EXPECT_EQ(record.buttons, MessageButtons::Ok);
     }
     EXPECT_EQ(prompter.records()[0].text,
-              expectedText(QStringLiteral("First"),
-                           QStringLiteral("in Skelder2021/08/31.Form1.PushButton2_Click at line 102")));
+        expectedText(QStringLiteral("First"),
+            QStringLiteral("in Skelder2021/08/31.Form1.PushButton2_Click at line 102")));
     EXPECT_EQ(prompter.records()[1].text,
-              expectedText(QStringLiteral("Second"),
-                           QStringLiteral("in Skelder2021/08/31.Form1.PushButton2_Click at line 106")));
+        expectedText(QStringLiteral("Second"),
+            QStringLiteral("in Skelder2021/08/31.Form1.PushButton2_Click at line 106")));
     EXPECT_EQ(p.failureCount(), 2);
 }
 
@@ -87,7 +87,8 @@ TEST(ErrorReport, CalleeFailureIsReportedAtTheCallingStatement)
     });
     p.step(122, [&] { trace << QStringLiteral("next step"); });
 
-    EXPECT_EQ(trace, QStringList({QStringLiteral("callee started"), QStringLiteral("next step")}));
+    EXPECT_EQ(
+        trace, QStringList({ QStringLiteral("callee started"), QStringLiteral("next step") }));
     ASSERT_EQ(prompter.messageTexts().size(), 1);
     EXPECT_TRUE(prompter.messageTexts()[0].contains(
         QStringLiteral("\r\nin Skelder2021/08/31.Form1.Form_Load at line 120\r\r")));
@@ -101,6 +102,6 @@ TEST(ErrorReport, MissingObjectHasTheStandardDescription)
         FAIL() << "no failure";
     } catch (const Failure &failure) {
         EXPECT_EQ(failure.description(),
-                  QStringLiteral("Object variable or With block variable not set"));
+            QStringLiteral("Object variable or With block variable not set"));
     }
 }

@@ -10,8 +10,8 @@ TEST(SettingsStore, AbsentKeysGiveTheCallersDefault)
     QTemporaryDir dir;
     SettingsStore store(dir.filePath(QStringLiteral("Halvery.ini")));
     EXPECT_EQ(store.read(QStringLiteral("Check2"), QStringLiteral("0")), QStringLiteral("0"));
-    EXPECT_EQ(store.read(QStringLiteral("Extension"), QStringLiteral("vsd")),
-              QStringLiteral("vsd"));
+    EXPECT_EQ(
+        store.read(QStringLiteral("Extension"), QStringLiteral("vsd")), QStringLiteral("vsd"));
     EXPECT_EQ(store.read(QStringLiteral("Snapshot"), QString()), QString());
 }
 
@@ -26,8 +26,8 @@ TEST(SettingsStore, WrittenValuesSurviveANewStoreUnderTheSection)
     }
     SettingsStore again(path);
     EXPECT_EQ(again.read(QStringLiteral("Check2"), QStringLiteral("0")), QStringLiteral("1"));
-    EXPECT_EQ(again.read(QStringLiteral("Form2.Text2"), QStringLiteral("::")),
-              QStringLiteral(" :: "));
+    EXPECT_EQ(
+        again.read(QStringLiteral("Form2.Text2"), QStringLiteral("::")), QStringLiteral(" :: "));
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -6,13 +6,22 @@
 
 TEST(ToInteger16, ReadsStoredNumbers)
 {
-    const struct {
+    const struct
+    {
         const char *text;
         int value;
     } cases[] = {
-        {"0", 0},       {"1", 1},           {" 1 ", 1},  {"-5", -5},      {"+7", 7},
-        {"1.5", 2},     {"2.5", 2},         {"0.4", 0},  {"32767", 32767}, {"-32768", -32768},
-        {"1e2", 100},
+        { "0", 0 },
+        { "1", 1 },
+        { " 1 ", 1 },
+        { "-5", -5 },
+        { "+7", 7 },
+        { "1.5", 2 },
+        { "2.5", 2 },
+        { "0.4", 0 },
+        { "32767", 32767 },
+        { "-32768", -32768 },
+        { "1e2", 100 },
     };
     for (const auto &c : cases)
         EXPECT_EQ(toInteger16(QString::fromLatin1(c.text)), c.value) << c.text;
@@ -20,13 +29,19 @@ TEST(ToInteger16, ReadsStoredNumbers)
 
 TEST(ToInteger16, FailsOnTextThatIsNoNumberOrTooLarge)
 {
-    const struct {
+    const struct
+    {
         const char *text;
         const char *description;
     } cases[] = {
-        {"abc", "Type mismatch"},  {"", "Type mismatch"},       {"1x", "Type mismatch"},
-        {"inf", "Type mismatch"},  {"nan", "Type mismatch"},    {"32768", "Overflow"},
-        {"-32769", "Overflow"},    {"1e9", "Overflow"},
+        { "abc", "Type mismatch" },
+        { "", "Type mismatch" },
+        { "1x", "Type mismatch" },
+        { "inf", "Type mismatch" },
+        { "nan", "Type mismatch" },
+        { "32768", "Overflow" },
+        { "-32769", "Overflow" },
+        { "1e9", "Overflow" },
     };
     for (const auto &c : cases) {
         try {

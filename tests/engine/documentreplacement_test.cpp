@@ -22,31 +22,31 @@ const QString notSet = objectNotSetDescription();
 const QString loopNotInitialized = u"For loop not initialized"_s;
 
 FakeShape shape(int id, const QString &text, const QString &lock = QString(),
-                std::vector<FakeShape> members = {})
+    std::vector<FakeShape> members = {})
 {
-    return FakeShape{id, text, lock, std::move(members)};
+    return FakeShape { id, text, lock, std::move(members) };
 }
 
 // Two pages: a plain shape and a group whose second member is itself a group; the second
 // page's shape carries a lock formula that is not a plain number.
 FakeDrawing groupDrawing()
 {
-    return FakeDrawing{{
-        FakePage{{shape(1, u"Foo bar"_s),
-                  shape(2, QString(), u"1"_s,
-                        {shape(3, u"foo"_s), shape(4, QString(), u"0"_s, {shape(5, u"Foo"_s)})})}},
-        FakePage{{shape(1, u"FOO"_s, u"GUARD(1)"_s)}},
-    }};
+    return FakeDrawing { {
+        FakePage { { shape(1, u"Foo bar"_s),
+            shape(2, QString(), u"1"_s,
+                { shape(3, u"foo"_s), shape(4, QString(), u"0"_s, { shape(5, u"Foo"_s) }) }) } },
+        FakePage { { shape(1, u"FOO"_s, u"GUARD(1)"_s) } },
+    } };
 }
 
 FakeDrawing oneShape(const QString &text, const QString &lock = QString())
 {
-    return FakeDrawing{{FakePage{{shape(1, text, lock)}}}};
+    return FakeDrawing { { FakePage { { shape(1, text, lock) } } } };
 }
 
 FakeDrawing twoShapes(const QString &first, const QString &second)
 {
-    return FakeDrawing{{FakePage{{shape(1, first), shape(2, second)}}}};
+    return FakeDrawing { { FakePage { { shape(1, first), shape(2, second) } } } };
 }
 
 using Reports = std::vector<std::pair<int, QString>>;
@@ -55,8 +55,8 @@ QStringList reportTexts(const QString &procedure, const Reports &reports)
 {
     QStringList texts;
     for (const auto &[line, description] : reports) {
-        texts << errorReportText(description,
-                                 locationText(u"Skelder"_s, u"Visio1"_s, procedure), line);
+        texts << errorReportText(
+            description, locationText(u"Skelder"_s, u"Visio1"_s, procedure), line);
     }
     return texts;
 }
@@ -68,14 +68,14 @@ protected:
 
     DocumentContext context()
     {
-        return {fake, prompter, waiter, [this] {
+        return { fake, prompter, waiter, [this] {
                     ++matchCaseReads;
                     return matchCase;
-                }};
+                } };
     }
 
-    DocumentResult replacePair(const QString &findText, const QString &replaceText,
-                               const DocumentOptions &options = {})
+    DocumentResult replacePair(
+        const QString &findText, const QString &replaceText, const DocumentOptions &options = {})
     {
         return Visio1::ReplaceByFileXY(path, findText, replaceText, context(), options);
     }
@@ -117,11 +117,11 @@ TEST_F(DocumentReplacement, WalksPagesShapesAndDirectMembersAndPutsEveryLockBack
     const DocumentResult result = replacePair(u"Foo"_s, u"Baz"_s);
 
     EXPECT_EQ(fake.transcript(),
-              uR"t(create | hide | open /d/a.vsdx | lock 1/1 "0" | text 1/1 "Foo bar"->"Baz bar" | )t"
-              uR"t(lock 1/1 "" | lock 1/2 "0" | lock 1/3 "0" | text 1/3 "foo"->"Baz" | lock 1/3 "" | )t"
-              uR"t(lock 1/4 "0" | lock 1/4 "0" | lock 1/2 "1" | )t"
-              uR"t(lock 2/1 "0" | text 2/1 "FOO"->"Baz" | lock 2/1 "GUARD(1)" | )t"
-              uR"t(save /d/a.vsdx | close | quit)t"_s);
+        uR"t(create | hide | open /d/a.vsdx | lock 1/1 "0" | text 1/1 "Foo bar"->"Baz bar" | )t"
+        uR"t(lock 1/1 "" | lock 1/2 "0" | lock 1/3 "0" | text 1/3 "foo"->"Baz" | lock 1/3 "" | )t"
+        uR"t(lock 1/4 "0" | lock 1/4 "0" | lock 1/2 "1" | )t"
+        uR"t(lock 2/1 "0" | text 2/1 "FOO"->"Baz" | lock 2/1 "GUARD(1)" | )t"
+        uR"t(save /d/a.vsdx | close | quit)t"_s);
     FakeDrawing expected = groupDrawing();
     expected.pages[0].shapes[0].text = u"Baz bar"_s;
     expected.pages[0].shapes[1].members[0].text = u"Baz"_s;
@@ -139,14 +139,20 @@ TEST_F(DocumentReplacement, AllLevelsVisitsMembersOfMembers)
 {
     DocumentOptions options;
     options.allLevels = true;
-    const StringListSetsSource sets({u"Foo"_s}, {u"Baz"_s});
+    const StringListSetsSource sets({ u"Foo"_s }, { u"Baz"_s });
     const struct
     {
         const char *name;
         std::function<DocumentResult()> replace;
     } procedures[] = {
-        {"one pair", [&] { return replacePair(u"Foo"_s, u"Baz"_s, options); }},
-        {"sets", [&] { return replaceSets(sets, options); }},
+        { "one pair",
+            [&] {
+                return replacePair(u"Foo"_s, u"Baz"_s, options);
+            } },
+        { "sets",
+            [&] {
+                return replaceSets(sets, options);
+            } },
     };
     for (const auto &procedure : procedures) {
         SCOPED_TRACE(procedure.name);
@@ -157,8 +163,8 @@ TEST_F(DocumentReplacement, AllLevelsVisitsMembersOfMembers)
         EXPECT_TRUE(fake.transcript().contains(
             uR"t(lock 1/4 "0" | lock 1/5 "0" | text 1/5 "Foo"->"Baz" | lock 1/5 "" | lock 1/4 "0" | lock 1/2 "1")t"_s))
             << fake.transcript().toStdString();
-        EXPECT_EQ(storedTexts(), QStringList({u"Baz bar"_s, QString(), u"Baz"_s, QString(),
-                                              u"Baz"_s, u"Baz"_s}));
+        EXPECT_EQ(storedTexts(),
+            QStringList({ u"Baz bar"_s, QString(), u"Baz"_s, QString(), u"Baz"_s, u"Baz"_s }));
         EXPECT_EQ(result.replacements, 4);
         EXPECT_EQ(result.failures, 0);
     }
@@ -173,15 +179,15 @@ TEST_F(DocumentReplacement, MatchCaseDecidesWhatMatchesAndTheReplaceTextIsKeptAs
         QString expected;
         int replacements;
     } cases[] = {
-        {"ticked: only the exact spelling", true, u"Foo xY FOO"_s, 1},
-        {"not ticked: every spelling", false, u"xY xY xY"_s, 3},
+        { "ticked: only the exact spelling", true, u"Foo xY FOO"_s, 1 },
+        { "not ticked: every spelling", false, u"xY xY xY"_s, 3 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         fake.addFile(path, oneShape(u"Foo foo FOO"_s));
         matchCase = c.matchCase;
         const DocumentResult result = replacePair(u"foo"_s, u"xY"_s);
-        EXPECT_EQ(storedTexts(), QStringList{c.expected});
+        EXPECT_EQ(storedTexts(), QStringList { c.expected });
         EXPECT_EQ(result.replacements, c.replacements);
     }
 }
@@ -197,7 +203,7 @@ TEST_F(DocumentReplacement, MatchCaseIsReadAnewForEveryText)
     });
     replacePair(u"foo"_s, u"x"_s);
 
-    EXPECT_EQ(storedTexts(), QStringList({u"FOO"_s, u"x"_s}));
+    EXPECT_EQ(storedTexts(), QStringList({ u"FOO"_s, u"x"_s }));
     EXPECT_EQ(matchCaseReads, 2);
 }
 
@@ -211,11 +217,11 @@ TEST_F(DocumentReplacement, TextsAreWrittenBackEvenWithoutAMatch)
         QString line;
         QString stored;
     } cases[] = {
-        {"no match", u"zzz"_s, u"y"_s, uR"t(text 1/1 "abc abc"->"abc abc")t"_s, u"abc abc"_s},
-        {"empty find text", QString(), u"y"_s, uR"t(text 1/1 "abc abc"->"abc abc")t"_s,
-         u"abc abc"_s},
-        {"empty replace text deletes", u"b"_s, QString(), uR"t(text 1/1 "abc abc"->"ac ac")t"_s,
-         u"ac ac"_s},
+        { "no match", u"zzz"_s, u"y"_s, uR"t(text 1/1 "abc abc"->"abc abc")t"_s, u"abc abc"_s },
+        { "empty find text", QString(), u"y"_s, uR"t(text 1/1 "abc abc"->"abc abc")t"_s,
+            u"abc abc"_s },
+        { "empty replace text deletes", u"b"_s, QString(), uR"t(text 1/1 "abc abc"->"ac ac")t"_s,
+            u"ac ac"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,8 +229,8 @@ TEST_F(DocumentReplacement, TextsAreWrittenBackEvenWithoutAMatch)
         fake.addFile(path, oneShape(u"abc abc"_s, u"1"_s));
         replacePair(c.findText, c.replaceText);
         EXPECT_EQ(fake.transcript(),
-                  u"create | hide | open /d/a.vsdx | lock 1/1 \"0\" | "_s + c.line
-                      + u" | lock 1/1 \"1\" | save /d/a.vsdx | close | quit"_s);
+            u"create | hide | open /d/a.vsdx | lock 1/1 \"0\" | "_s + c.line
+                + u" | lock 1/1 \"1\" | save /d/a.vsdx | close | quit"_s);
         EXPECT_EQ(fake.file(path), oneShape(c.stored, u"1"_s));
     }
 }
@@ -232,27 +238,29 @@ TEST_F(DocumentReplacement, TextsAreWrittenBackEvenWithoutAMatch)
 TEST_F(DocumentReplacement, AFailedMatchCaseReadIsReportedAndTheExactComparisonIsUsed)
 {
     fake.addFile(path, oneShape(u"Foo foo"_s));
-    const DocumentContext failing{fake, prompter, waiter,
-                                  []() -> bool { throw Failure(u"Control is gone"_s); }};
+    const DocumentContext failing { fake, prompter, waiter, []() -> bool {
+                                       throw Failure(u"Control is gone"_s);
+                                   } };
     Visio1::ReplaceByFileXY(path, u"foo"_s, u"x"_s, failing);
-    const StringListSetsSource sets({u"FOO"_s, u"Foo"_s}, {u"y"_s, u"z"_s});
+    const StringListSetsSource sets({ u"FOO"_s, u"Foo"_s }, { u"y"_s, u"z"_s });
     Visio1::ReplaceByFileXYCombo(path, sets, failing);
 
-    QStringList expected = reportTexts(u"ReplaceByFileXY"_s, {{120, u"Control is gone"_s}});
+    QStringList expected = reportTexts(u"ReplaceByFileXY"_s, { { 120, u"Control is gone"_s } });
     expected += reportTexts(u"ReplaceByFileXYCombo"_s,
-                            {{122, u"Control is gone"_s}, {122, u"Control is gone"_s}});
+        { { 122, u"Control is gone"_s }, { 122, u"Control is gone"_s } });
     EXPECT_EQ(prompter.messageTexts(), expected);
-    EXPECT_EQ(storedTexts(), QStringList{u"z x"_s});
+    EXPECT_EQ(storedTexts(), QStringList { u"z x"_s });
 }
 
 TEST_F(DocumentReplacement, EmptyTextsAreLeftAloneButTheDrawingIsWalkedAndSaved)
 {
-    fake.addFile(path, FakeDrawing{{FakePage{{shape(1, QString(), u"1"_s)}}, FakePage{}}});
+    fake.addFile(
+        path, FakeDrawing { { FakePage { { shape(1, QString(), u"1"_s) } }, FakePage {} } });
     replacePair(u"a"_s, u"b"_s);
 
     EXPECT_EQ(fake.transcript(),
-              uR"t(create | hide | open /d/a.vsdx | lock 1/1 "0" | lock 1/1 "1" | )t"
-              uR"t(save /d/a.vsdx | close | quit)t"_s);
+        uR"t(create | hide | open /d/a.vsdx | lock 1/1 "0" | lock 1/1 "1" | )t"
+        uR"t(save /d/a.vsdx | close | quit)t"_s);
     EXPECT_EQ(matchCaseReads, 0);
 }
 
@@ -265,22 +273,18 @@ TEST_F(DocumentReplacement, SetsChainInListOrder)
         QStringList replaceTexts;
         QStringList lines;
     } cases[] = {
-        {"a later set works on an earlier set's result",
-         {u"cat"_s, u"dog"_s},
-         {u"dog"_s, u"bird"_s},
-         {uR"t(text 1/1 "cat dog"->"dog dog")t"_s, uR"t(text 1/1 "dog dog"->"bird bird")t"_s}},
-        {"the other order gives another result",
-         {u"dog"_s, u"cat"_s},
-         {u"bird"_s, u"dog"_s},
-         {uR"t(text 1/1 "cat dog"->"cat bird")t"_s, uR"t(text 1/1 "cat bird"->"dog bird")t"_s}},
-        {"a set whose replace text holds its find text is applied once",
-         {u"a"_s},
-         {u"aa"_s},
-         {uR"t(text 1/1 "cat dog"->"caat dog")t"_s}},
-        {"a set without a match still writes the text back",
-         {u"zebra"_s, u"cat"_s},
-         {u"x"_s, QString()},
-         {uR"t(text 1/1 "cat dog"->"cat dog")t"_s, uR"t(text 1/1 "cat dog"->" dog")t"_s}},
+        { "a later set works on an earlier set's result", { u"cat"_s, u"dog"_s },
+            { u"dog"_s, u"bird"_s },
+            { uR"t(text 1/1 "cat dog"->"dog dog")t"_s,
+                uR"t(text 1/1 "dog dog"->"bird bird")t"_s } },
+        { "the other order gives another result", { u"dog"_s, u"cat"_s }, { u"bird"_s, u"dog"_s },
+            { uR"t(text 1/1 "cat dog"->"cat bird")t"_s,
+                uR"t(text 1/1 "cat bird"->"dog bird")t"_s } },
+        { "a set whose replace text holds its find text is applied once", { u"a"_s }, { u"aa"_s },
+            { uR"t(text 1/1 "cat dog"->"caat dog")t"_s } },
+        { "a set without a match still writes the text back", { u"zebra"_s, u"cat"_s },
+            { u"x"_s, QString() },
+            { uR"t(text 1/1 "cat dog"->"cat dog")t"_s, uR"t(text 1/1 "cat dog"->" dog")t"_s } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,9 +292,9 @@ TEST_F(DocumentReplacement, SetsChainInListOrder)
         fake.addFile(path, oneShape(u"cat dog"_s));
         const StringListSetsSource sets(c.findTexts, c.replaceTexts);
         replaceSets(sets);
-        EXPECT_EQ(fake.transcript(), u"create | hide | open /d/a.vsdx | lock 1/1 \"0\" | "_s
-                                         + c.lines.join(u" | "_s)
-                                         + u" | lock 1/1 \"\" | save /d/a.vsdx | close | quit"_s);
+        EXPECT_EQ(fake.transcript(),
+            u"create | hide | open /d/a.vsdx | lock 1/1 \"0\" | "_s + c.lines.join(u" | "_s)
+                + u" | lock 1/1 \"\" | save /d/a.vsdx | close | quit"_s);
     }
 }
 
@@ -301,9 +305,9 @@ TEST_F(DocumentReplacement, AnEmptySetsListStillWalksLocksAndSaves)
     const DocumentResult result = replaceSets(sets);
 
     EXPECT_EQ(fake.transcript(),
-              uR"t(create | hide | open /d/a.vsdx | lock 1/1 "0" | lock 1/1 "" | lock 1/2 "0" | )t"
-              uR"t(lock 1/3 "0" | lock 1/3 "" | lock 1/4 "0" | lock 1/4 "0" | lock 1/2 "1" | )t"
-              uR"t(lock 2/1 "0" | lock 2/1 "GUARD(1)" | save /d/a.vsdx | close | quit)t"_s);
+        uR"t(create | hide | open /d/a.vsdx | lock 1/1 "0" | lock 1/1 "" | lock 1/2 "0" | )t"
+        uR"t(lock 1/3 "0" | lock 1/3 "" | lock 1/4 "0" | lock 1/4 "0" | lock 1/2 "1" | )t"
+        uR"t(lock 2/1 "0" | lock 2/1 "GUARD(1)" | save /d/a.vsdx | close | quit)t"_s);
     EXPECT_EQ(fake.file(path), groupDrawing());
     EXPECT_EQ(result.replacements, 0);
 }
@@ -316,17 +320,17 @@ TEST_F(DocumentReplacement, MatchCaseIsReadForEachSet)
         bool matchCase;
         QString expected;
     } cases[] = {
-        {"ticked", true, u"Foo y x"_s},
-        {"not ticked", false, u"x x x"_s},
+        { "ticked", true, u"Foo y x"_s },
+        { "not ticked", false, u"x x x"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         matchCaseReads = 0;
         matchCase = c.matchCase;
         fake.addFile(path, oneShape(u"Foo FOO foo"_s));
-        const StringListSetsSource sets({u"foo"_s, u"FOO"_s}, {u"x"_s, u"y"_s});
+        const StringListSetsSource sets({ u"foo"_s, u"FOO"_s }, { u"x"_s, u"y"_s });
         replaceSets(sets);
-        EXPECT_EQ(storedTexts(), QStringList{c.expected});
+        EXPECT_EQ(storedTexts(), QStringList { c.expected });
         EXPECT_EQ(matchCaseReads, 2);
     }
 }
@@ -334,7 +338,7 @@ TEST_F(DocumentReplacement, MatchCaseIsReadForEachSet)
 TEST_F(DocumentReplacement, SetsAreReadLiveByIndex)
 {
     fake.addFile(path, twoShapes(u"a"_s, u"a c"_s));
-    StringListSetsSource sets({u"a"_s}, {u"b"_s});
+    StringListSetsSource sets({ u"a"_s }, { u"b"_s });
     // A set added while the first text is being worked on counts from the next text on.
     fake.setListener([&](const QString &line) {
         if (line.startsWith(u"text 1/1"_s)) {
@@ -352,12 +356,12 @@ TEST_F(DocumentReplacement, SetsAreReadLiveByIndex)
 TEST_F(DocumentReplacement, ASetWithoutReplaceEntryIsReportedAndChangesNothing)
 {
     fake.addFile(path, oneShape(u"a b"_s));
-    const StringListSetsSource sets({u"a"_s, u"b"_s}, {u"x"_s});
+    const StringListSetsSource sets({ u"a"_s, u"b"_s }, { u"x"_s });
     const DocumentResult result = replaceSets(sets);
 
     EXPECT_EQ(prompter.messageTexts(),
-              reportTexts(u"ReplaceByFileXYCombo"_s, {{124, u"Invalid property array index"_s}}));
-    EXPECT_EQ(storedTexts(), QStringList{u"x b"_s});
+        reportTexts(u"ReplaceByFileXYCombo"_s, { { 124, u"Invalid property array index"_s } }));
+    EXPECT_EQ(storedTexts(), QStringList { u"x b"_s });
     EXPECT_EQ(result.replacements, 1);
     EXPECT_EQ(result.failures, 1);
 }
@@ -369,13 +373,28 @@ TEST_F(DocumentReplacement, AnUnopenableFileGivesItsSeriesOfReportsAndStaysUncha
     const DocumentResult result = replacePair(u"Foo"_s, u"Baz"_s);
 
     // Each walk runs once with nothing to walk; the Match Case reads need no object and pass.
-    const Reports expected{
-        {104, u"The file is damaged"_s},
-        {108, notSet}, {110, notSet}, {112, notSet}, {114, notSet}, {116, notSet},
-        {118, notSet}, {122, notSet}, {124, notSet}, {126, notSet}, {128, notSet},
-        {130, notSet}, {132, notSet}, {136, notSet}, {138, notSet},
-        {140, loopNotInitialized}, {142, notSet}, {144, loopNotInitialized},
-        {146, loopNotInitialized}, {148, notSet}, {150, notSet},
+    const Reports expected {
+        { 104, u"The file is damaged"_s },
+        { 108, notSet },
+        { 110, notSet },
+        { 112, notSet },
+        { 114, notSet },
+        { 116, notSet },
+        { 118, notSet },
+        { 122, notSet },
+        { 124, notSet },
+        { 126, notSet },
+        { 128, notSet },
+        { 130, notSet },
+        { 132, notSet },
+        { 136, notSet },
+        { 138, notSet },
+        { 140, loopNotInitialized },
+        { 142, notSet },
+        { 144, loopNotInitialized },
+        { 146, loopNotInitialized },
+        { 148, notSet },
+        { 150, notSet },
     };
     EXPECT_EQ(prompter.messageTexts(), reportTexts(u"ReplaceByFileXY"_s, expected));
     for (const PromptRecord &record : prompter.records()) {
@@ -393,16 +412,33 @@ TEST_F(DocumentReplacement, AnUnopenableFileWithSetsReportsTheTextStepOncePerSet
 {
     fake.addFile(path, groupDrawing());
     fake.failOn(u"open /d/a.vsdx"_s, u"The file is damaged"_s);
-    const StringListSetsSource sets({u"a"_s, u"b"_s}, {u"x"_s, u"y"_s});
+    const StringListSetsSource sets({ u"a"_s, u"b"_s }, { u"x"_s, u"y"_s });
     replaceSets(sets);
 
-    const Reports expected{
-        {104, u"The file is damaged"_s},
-        {108, notSet}, {110, notSet}, {112, notSet}, {114, notSet}, {116, notSet},
-        {118, notSet}, {124, notSet}, {124, notSet}, {126, notSet}, {128, notSet},
-        {130, notSet}, {132, notSet}, {134, notSet}, {140, notSet}, {140, notSet},
-        {142, notSet}, {144, loopNotInitialized}, {146, notSet}, {148, loopNotInitialized},
-        {150, loopNotInitialized}, {152, notSet}, {154, notSet},
+    const Reports expected {
+        { 104, u"The file is damaged"_s },
+        { 108, notSet },
+        { 110, notSet },
+        { 112, notSet },
+        { 114, notSet },
+        { 116, notSet },
+        { 118, notSet },
+        { 124, notSet },
+        { 124, notSet },
+        { 126, notSet },
+        { 128, notSet },
+        { 130, notSet },
+        { 132, notSet },
+        { 134, notSet },
+        { 140, notSet },
+        { 140, notSet },
+        { 142, notSet },
+        { 144, loopNotInitialized },
+        { 146, notSet },
+        { 148, loopNotInitialized },
+        { 150, loopNotInitialized },
+        { 152, notSet },
+        { 154, notSet },
     };
     EXPECT_EQ(prompter.messageTexts(), reportTexts(u"ReplaceByFileXYCombo"_s, expected));
     EXPECT_EQ(fake.file(path), groupDrawing());
@@ -414,14 +450,32 @@ TEST_F(DocumentReplacement, WhenNoApplicationCanBeCreatedEveryStepFails)
     fake.failOn(u"create"_s, u"ActiveX component can't create object"_s);
     replacePair(u"Foo"_s, u"Baz"_s);
 
-    const Reports expected{
-        {100, u"ActiveX component can't create object"_s},
-        {102, notSet}, {104, notSet}, {106, notSet},
-        {108, notSet}, {110, notSet}, {112, notSet}, {114, notSet}, {116, notSet},
-        {118, notSet}, {122, notSet}, {124, notSet}, {126, notSet}, {128, notSet},
-        {130, notSet}, {132, notSet}, {136, notSet}, {138, notSet},
-        {140, loopNotInitialized}, {142, notSet}, {144, loopNotInitialized},
-        {146, loopNotInitialized}, {148, notSet}, {150, notSet}, {152, notSet},
+    const Reports expected {
+        { 100, u"ActiveX component can't create object"_s },
+        { 102, notSet },
+        { 104, notSet },
+        { 106, notSet },
+        { 108, notSet },
+        { 110, notSet },
+        { 112, notSet },
+        { 114, notSet },
+        { 116, notSet },
+        { 118, notSet },
+        { 122, notSet },
+        { 124, notSet },
+        { 126, notSet },
+        { 128, notSet },
+        { 130, notSet },
+        { 132, notSet },
+        { 136, notSet },
+        { 138, notSet },
+        { 140, loopNotInitialized },
+        { 142, notSet },
+        { 144, loopNotInitialized },
+        { 146, loopNotInitialized },
+        { 148, notSet },
+        { 150, notSet },
+        { 152, notSet },
     };
     EXPECT_EQ(prompter.messageTexts(), reportTexts(u"ReplaceByFileXY"_s, expected));
     EXPECT_EQ(fake.transcript(), u"create (failed)"_s);
@@ -435,12 +489,12 @@ TEST_F(DocumentReplacement, AFailingTextWriteIsReportedAndTheWalkGoesOn)
     const DocumentResult result = replacePair(u"a"_s, u"b"_s);
 
     EXPECT_EQ(prompter.messageTexts(),
-              reportTexts(u"ReplaceByFileXY"_s, {{122, u"Text is protected"_s}}));
+        reportTexts(u"ReplaceByFileXY"_s, { { 122, u"Text is protected"_s } }));
     EXPECT_EQ(fake.transcript(),
-              uR"t(create | hide | open /d/a.vsdx | lock 1/1 "0" | text 1/1 "a1"->"b1" (failed) | )t"
-              uR"t(lock 1/1 "" | lock 1/2 "0" | text 1/2 "a2"->"b2" | lock 1/2 "" | )t"
-              uR"t(save /d/a.vsdx | close | quit)t"_s);
-    EXPECT_EQ(storedTexts(), QStringList({u"a1"_s, u"b2"_s}));
+        uR"t(create | hide | open /d/a.vsdx | lock 1/1 "0" | text 1/1 "a1"->"b1" (failed) | )t"
+        uR"t(lock 1/1 "" | lock 1/2 "0" | text 1/2 "a2"->"b2" | lock 1/2 "" | )t"
+        uR"t(save /d/a.vsdx | close | quit)t"_s);
+    EXPECT_EQ(storedTexts(), QStringList({ u"a1"_s, u"b2"_s }));
     EXPECT_EQ(result.replacements, 1);
     EXPECT_EQ(result.failures, 1);
 }
@@ -452,28 +506,28 @@ TEST_F(DocumentReplacement, AnUnreadableTextIsReportedAtTheTestAndAtTheTextStep)
     replacePair(u"a"_s, u"b"_s);
 
     EXPECT_EQ(prompter.messageTexts(),
-              reportTexts(u"ReplaceByFileXY"_s,
-                          {{118, u"Text cannot be read"_s}, {122, u"Text cannot be read"_s}}));
-    EXPECT_EQ(storedTexts(), QStringList({u"a1"_s, u"b2"_s}));
+        reportTexts(u"ReplaceByFileXY"_s,
+            { { 118, u"Text cannot be read"_s }, { 122, u"Text cannot be read"_s } }));
+    EXPECT_EQ(storedTexts(), QStringList({ u"a1"_s, u"b2"_s }));
 }
 
 TEST_F(DocumentReplacement, AFailingMemberWalkRunsItsStepsOnceWithoutAMember)
 {
-    fake.addFile(path, FakeDrawing{{FakePage{{shape(1, u"a"_s, QString(), {shape(2, u"a"_s)}),
-                                              shape(3, u"a"_s)}}}});
+    fake.addFile(path,
+        FakeDrawing { { FakePage {
+            { shape(1, u"a"_s, QString(), { shape(2, u"a"_s) }), shape(3, u"a"_s) } } } });
     fake.failOn(u"members 1/1"_s, u"Group is damaged"_s);
     replacePair(u"a"_s, u"b"_s);
 
     EXPECT_EQ(prompter.messageTexts(),
-              reportTexts(u"ReplaceByFileXY"_s,
-                          {{124, u"Group is damaged"_s}, {126, notSet}, {128, notSet},
-                           {130, notSet}, {132, notSet}, {136, notSet}, {138, notSet},
-                           {140, loopNotInitialized}}));
+        reportTexts(u"ReplaceByFileXY"_s,
+            { { 124, u"Group is damaged"_s }, { 126, notSet }, { 128, notSet }, { 130, notSet },
+                { 132, notSet }, { 136, notSet }, { 138, notSet }, { 140, loopNotInitialized } }));
     // The group's own lock is put back and the next shape is processed as usual.
     EXPECT_TRUE(fake.transcript().contains(
         uR"t(members 1/1 (failed) | lock 1/1 "" | lock 1/3 "0" | text 1/3 "a"->"b")t"_s))
         << fake.transcript().toStdString();
-    EXPECT_EQ(storedTexts(), QStringList({u"b"_s, u"a"_s, u"b"_s}));
+    EXPECT_EQ(storedTexts(), QStringList({ u"b"_s, u"a"_s, u"b"_s }));
 }
 
 TEST_F(DocumentReplacement, ALockThatCannotBeReadEndsLocked)
@@ -483,7 +537,7 @@ TEST_F(DocumentReplacement, ALockThatCannotBeReadEndsLocked)
     replacePair(u"a"_s, u"b"_s);
 
     EXPECT_EQ(prompter.messageTexts(),
-              reportTexts(u"ReplaceByFileXY"_s, {{112, u"Cell is damaged"_s}}));
+        reportTexts(u"ReplaceByFileXY"_s, { { 112, u"Cell is damaged"_s } }));
     EXPECT_EQ(fake.file(path), oneShape(u"b"_s, u"1"_s));
 }
 
@@ -493,7 +547,8 @@ TEST_F(DocumentReplacement, AFailingSaveIsReportedAndTheDocumentIsStillClosedAnd
     fake.failOn(u"save"_s, u"Disk full"_s);
     const DocumentResult result = replacePair(u"a"_s, u"b"_s);
 
-    EXPECT_EQ(prompter.messageTexts(), reportTexts(u"ReplaceByFileXY"_s, {{148, u"Disk full"_s}}));
+    EXPECT_EQ(
+        prompter.messageTexts(), reportTexts(u"ReplaceByFileXY"_s, { { 148, u"Disk full"_s } }));
     EXPECT_TRUE(fake.transcript().endsWith(u"save /d/a.vsdx (failed) | close | quit"_s));
     EXPECT_EQ(fake.file(path), oneShape(u"a"_s));
     EXPECT_EQ(result.failures, 1);
@@ -522,8 +577,8 @@ TEST_F(DocumentReplacement, WaitsTheApplicationsSettleTimeAfterOpening)
         int settleSeconds;
         int events;
     } cases[] = {
-        {"live Visio settles for two seconds", 2, 8},
-        {"an engine that needs no settling", 0, 0},
+        { "live Visio settles for two seconds", 2, 8 },
+        { "an engine that needs no settling", 0, 0 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -533,8 +588,9 @@ TEST_F(DocumentReplacement, WaitsTheApplicationsSettleTimeAfterOpening)
         ScriptedWaiter clock;
         QList<qsizetype> linesAtEvents;
         clock.setOnEvents([&] { linesAtEvents << fake.transcriptLines().size(); });
-        Visio1::ReplaceByFileXY(path, u"a"_s, u"b"_s,
-                                {fake, prompter, clock, [] { return false; }});
+        Visio1::ReplaceByFileXY(path, u"a"_s, u"b"_s, { fake, prompter, clock, [] {
+                                                           return false;
+                                                       } });
         EXPECT_EQ(clock.events(), c.events);
         // Every event pump falls between the open and the first lock.
         for (qsizetype lines : linesAtEvents)

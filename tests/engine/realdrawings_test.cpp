@@ -1,7 +1,7 @@
 #include "engine/visio1.h"
 
-#include "engine/direct/directapplicationfactory.h"
 #include "core/errorreport.h"
+#include "engine/direct/directapplicationfactory.h"
 #include "engine/replacerun.h"
 #include "engine/replacerundisplay.h"
 #include "engine/replaceruninputs.h"
@@ -59,17 +59,17 @@ void PrintTo(const ShapeState &state, std::ostream *out)
 std::vector<ShapeState> engineShapes(const QString &path)
 {
     DirectApplicationFactory factory;
-    std::unique_ptr<Automation::Application> application =
-        factory.create(Visio1::visioProgId());
+    std::unique_ptr<Automation::Application> application = factory.create(Visio1::visioProgId());
     Automation::Document &document = application->documents().open(path);
     std::vector<ShapeState> states;
     const std::function<void(Automation::Shapes &)> visit = [&](Automation::Shapes &shapes) {
         for (int i = 1; i <= shapes.count(); ++i) {
             Automation::Shape &shape = shapes.item(i);
-            states.push_back({shape.characters().text(),
-                              shape.cellsSRC(Automation::sectionObject, Automation::rowLock,
-                                             Automation::cellLockTextEdit)
-                                  .formulaU()});
+            states.push_back({ shape.characters().text(),
+                shape
+                    .cellsSRC(Automation::sectionObject, Automation::rowLock,
+                        Automation::cellLockTextEdit)
+                    .formulaU() });
             visit(shape.shapes());
         }
     };
@@ -85,7 +85,7 @@ std::vector<ShapeState> engineShapes(const QString &path)
 QByteArray pageParts(const QString &path)
 {
     QProcess unzip;
-    unzip.start(u"unzip"_s, {u"-p"_s, path, u"visio/pages/page*.xml"_s});
+    unzip.start(u"unzip"_s, { u"-p"_s, path, u"visio/pages/page*.xml"_s });
     if (!unzip.waitForFinished(60000) || unzip.exitCode() != 0) {
         ADD_FAILURE() << "unzip could not read " << path.toStdString();
         return {};
@@ -131,7 +131,9 @@ protected:
 
     DocumentContext context(bool matchCase)
     {
-        return {factory, prompter, waiter, [matchCase] { return matchCase; }};
+        return { factory, prompter, waiter, [matchCase] {
+                    return matchCase;
+                } };
     }
 
     DirectApplicationFactory factory;
@@ -180,16 +182,16 @@ TEST_F(RealDrawings, AReplacedWordShowsInTheIndependentReader)
         QString replaceText;
         bool matchCase;
     } cases[] = {
-        {"a package drawing, exact case", u"aspose-net-FindReplaceText.vsdx"_s,
-         u"[[CompanyName]]"_s, u"Halvery Ltd"_s, true},
-        {"an XML drawing, any case and beyond ASCII", u"drawio-utf8.vdx"_s, u"USUÁRIO"_s,
-         u"cliente"_s, false},
+        { "a package drawing, exact case", u"aspose-net-FindReplaceText.vsdx"_s,
+            u"[[CompanyName]]"_s, u"Halvery Ltd"_s, true },
+        { "an XML drawing, any case and beyond ASCII", u"drawio-utf8.vdx"_s, u"USUÁRIO"_s,
+            u"cliente"_s, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = copy(c.file);
-        const Qt::CaseSensitivity sensitivity = c.matchCase ? Qt::CaseSensitive
-                                                            : Qt::CaseInsensitive;
+        const Qt::CaseSensitivity sensitivity
+            = c.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
         QStringList expected = IndependentReader::textLines(path);
         qsizetype occurrences = 0;
         for (QString &line : expected) {
@@ -198,8 +200,8 @@ TEST_F(RealDrawings, AReplacedWordShowsInTheIndependentReader)
         }
         ASSERT_GT(occurrences, 0);
 
-        const DocumentResult result = Visio1::ReplaceByFileXY(path, c.findText, c.replaceText,
-                                                              context(c.matchCase));
+        const DocumentResult result
+            = Visio1::ReplaceByFileXY(path, c.findText, c.replaceText, context(c.matchCase));
 
         EXPECT_EQ(result.replacements, occurrences);
         EXPECT_EQ(result.failures, 0);
@@ -212,9 +214,12 @@ TEST_F(RealDrawings, AReplacedWordShowsInTheIndependentReader)
 TEST_F(RealDrawings, ADrawingWithoutAMatchStaysByteForByte)
 {
     const QString names[] = {
-        u"aspose-net-FindReplaceText.vsdx"_s, u"aspose-net-DrawingTimeLine.vsdx"_s,
-        u"aspose-net-BFlowcht.vsdx"_s,        u"drawio-utf8.vsdx"_s,
-        u"groupdocs-sample.vsdx"_s,        u"drawio-utf8.vdx"_s,
+        u"aspose-net-FindReplaceText.vsdx"_s,
+        u"aspose-net-DrawingTimeLine.vsdx"_s,
+        u"aspose-net-BFlowcht.vsdx"_s,
+        u"drawio-utf8.vsdx"_s,
+        u"groupdocs-sample.vsdx"_s,
+        u"drawio-utf8.vdx"_s,
         u"aspose-net-LayOutShapesInCompactTreeStyle.vdx"_s,
     };
     for (const QString &name : names) {
@@ -222,8 +227,8 @@ TEST_F(RealDrawings, ADrawingWithoutAMatchStaysByteForByte)
         const QString path = copy(name);
         const QByteArray before = fileBytes(path);
         // The whole walk runs: every lock is opened and put back, every text written back.
-        const DocumentResult result =
-            Visio1::ReplaceByFileXY(path, u"no such text anywhere"_s, u"x"_s, context(false));
+        const DocumentResult result
+            = Visio1::ReplaceByFileXY(path, u"no such text anywhere"_s, u"x"_s, context(false));
         EXPECT_EQ(result.failures, 0);
         EXPECT_EQ(result.replacements, 0);
         EXPECT_TRUE(fileBytes(path) == before);
@@ -255,8 +260,8 @@ TEST_F(RealDrawings, LockCellsEndAsTheyWere)
 
     DocumentOptions options;
     options.allLevels = true;
-    const DocumentResult result =
-        Visio1::ReplaceByFileXY(path, u"trial"_s, u"Study"_s, context(false), options);
+    const DocumentResult result
+        = Visio1::ReplaceByFileXY(path, u"trial"_s, u"Study"_s, context(false), options);
 
     EXPECT_TRUE(prompter.records().empty()) << prompter.messageTexts().join(u'\n').toStdString();
     EXPECT_GE(result.replacements, 2);
@@ -278,8 +283,8 @@ TEST_F(RealDrawings, SetsChainOverTextBeyondAscii)
         line.replace(u"会意字"_s, u"kanji"_s);
     }
     // The second set works on what the first one wrote.
-    const StringListSetsSource sets({u"äpfel"_s, u"Birnen"_s, u"会意字"_s},
-                                    {u"Birnen"_s, u"Pears"_s, u"kanji"_s});
+    const StringListSetsSource sets(
+        { u"äpfel"_s, u"Birnen"_s, u"会意字"_s }, { u"Birnen"_s, u"Pears"_s, u"kanji"_s });
     Visio1::ReplaceByFileXYCombo(path, sets, context(false));
 
     EXPECT_TRUE(prompter.records().empty()) << prompter.messageTexts().join(u'\n').toStdString();
@@ -296,8 +301,8 @@ TEST_F(RealDrawings, ADryRunChangesNoByteButCountsTheReplacements)
     ASSERT_GT(placeholders, 0);
     DocumentOptions options;
     options.save = false;
-    const DocumentResult result =
-        Visio1::ReplaceByFileXY(path, u"[["_s, u"<<"_s, context(true), options);
+    const DocumentResult result
+        = Visio1::ReplaceByFileXY(path, u"[["_s, u"<<"_s, context(true), options);
 
     EXPECT_EQ(result.replacements, placeholders);
     EXPECT_EQ(result.failures, 0);
@@ -322,10 +327,10 @@ public:
     QString replaceText() const override { return text2; }
     const SetsSource &sets() const override { return m_sets; }
     bool matchCase() const override { return true; }
-    void setProgressValue(int) override {}
-    void setProgressText(const QString &) override {}
-    void setBusyPointer(bool) override {}
-    void processEvents() override {}
+    void setProgressValue(int) override { }
+    void setProgressText(const QString &) override { }
+    void setBusyPointer(bool) override { }
+    void processEvents() override { }
 
     QStringList rows;
     QString text1;
@@ -351,7 +356,7 @@ TEST_F(RealDrawings, ARunGoesPastADrawingTheEngineCannotOpen)
     run.start();
 
     EXPECT_TRUE(fileBytes(window.rows.at(1)) == binaryBefore);
-    for (const QString &path : {window.rows.at(0), window.rows.at(2)})
+    for (const QString &path : { window.rows.at(0), window.rows.at(2) })
         EXPECT_TRUE(IndependentReader::textLines(path).contains(u"Halvery Ltd"_s))
             << path.toStdString();
     const QStringList messages = prompter.messageTexts();
@@ -374,32 +379,32 @@ TEST_F(FixtureDrawings, AReplacedWordShowsInTheIndependentReaderWithItsRunsAndLo
         bool matchCase;
         int replacements;
     } cases[] = {
-        {"every page and the background page of a package, exact case",
-         u"background-page.vsdx"_s, u"pump"_s, u"impeller"_s, true, 2},
-        {"the background page of an XML drawing, any case and beyond ASCII",
-         u"background-page.vdx"_s, u"SÜD"_s, u"Nord"_s, false, 1},
-        {"groups and their members at every depth", u"nested-groups.vsdx"_s, u"pump"_s,
-         u"valve"_s, false, 4},
-        {"the texts of groups three deep", u"nested-groups.vdx"_s, u"group"_s, u"cluster"_s,
-         true, 3},
-        {"runs and a field of a package", u"formatted-runs-and-field.vsdx"_s, u"pump"_s,
-         u"motor"_s, true, 3},
-        {"runs of an XML drawing", u"formatted-runs-and-field.vdx"_s, u"daily"_s, u"weekly"_s,
-         true, 1},
-        {"instances showing their master's text and field", u"inherited-master-text.vsdx"_s,
-         u"tag"_s, u"label"_s, true, 3},
-        {"instances of an XML drawing's master", u"inherited-master-text.vdx"_s, u"Pump"_s,
-         u"Fan"_s, true, 2},
-        {"a locked text and an open one in a package", u"locked-text-cell.vsdx"_s, u"label"_s,
-         u"sign"_s, true, 2},
-        {"a locked text and an open one in an XML drawing", u"locked-text-cell.vdx"_s,
-         u"PUMP"_s, u"fan"_s, false, 2},
+        { "every page and the background page of a package, exact case", u"background-page.vsdx"_s,
+            u"pump"_s, u"impeller"_s, true, 2 },
+        { "the background page of an XML drawing, any case and beyond ASCII",
+            u"background-page.vdx"_s, u"SÜD"_s, u"Nord"_s, false, 1 },
+        { "groups and their members at every depth", u"nested-groups.vsdx"_s, u"pump"_s, u"valve"_s,
+            false, 4 },
+        { "the texts of groups three deep", u"nested-groups.vdx"_s, u"group"_s, u"cluster"_s, true,
+            3 },
+        { "runs and a field of a package", u"formatted-runs-and-field.vsdx"_s, u"pump"_s,
+            u"motor"_s, true, 3 },
+        { "runs of an XML drawing", u"formatted-runs-and-field.vdx"_s, u"daily"_s, u"weekly"_s,
+            true, 1 },
+        { "instances showing their master's text and field", u"inherited-master-text.vsdx"_s,
+            u"tag"_s, u"label"_s, true, 3 },
+        { "instances of an XML drawing's master", u"inherited-master-text.vdx"_s, u"Pump"_s,
+            u"Fan"_s, true, 2 },
+        { "a locked text and an open one in a package", u"locked-text-cell.vsdx"_s, u"label"_s,
+            u"sign"_s, true, 2 },
+        { "a locked text and an open one in an XML drawing", u"locked-text-cell.vdx"_s, u"PUMP"_s,
+            u"fan"_s, false, 2 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = copy(c.file);
-        const Qt::CaseSensitivity sensitivity = c.matchCase ? Qt::CaseSensitive
-                                                            : Qt::CaseInsensitive;
+        const Qt::CaseSensitivity sensitivity
+            = c.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
         QStringList expected = IndependentReader::textLines(path);
         for (QString &line : expected)
             line.replace(c.findText, c.replaceText, sensitivity);
@@ -412,8 +417,8 @@ TEST_F(FixtureDrawings, AReplacedWordShowsInTheIndependentReaderWithItsRunsAndLo
 
         DocumentOptions options;
         options.allLevels = true;
-        const DocumentResult result = Visio1::ReplaceByFileXY(path, c.findText, c.replaceText,
-                                                              context(c.matchCase), options);
+        const DocumentResult result = Visio1::ReplaceByFileXY(
+            path, c.findText, c.replaceText, context(c.matchCase), options);
 
         EXPECT_EQ(result.replacements, c.replacements);
         EXPECT_EQ(result.failures, 0);
@@ -436,21 +441,21 @@ TEST_F(FixtureDrawings, MembersOfMembersAreReachedOnlyWhenAllLevelsAreAskedFor)
         int replacements;
         QStringList shown;
     } cases[] = {
-        {"page shapes and their members", false, 1,
-         {u"Valve A"_s, u"Pump B"_s, u"Pump C"_s, u"Inner group"_s, u"Middle group"_s,
-          u"Outer group of pumps"_s}},
-        {"every level", true, 3,
-         {u"Valve A"_s, u"Valve B"_s, u"Valve C"_s, u"Inner group"_s, u"Middle group"_s,
-          u"Outer group of pumps"_s}},
+        { "page shapes and their members", false, 1,
+            { u"Valve A"_s, u"Pump B"_s, u"Pump C"_s, u"Inner group"_s, u"Middle group"_s,
+                u"Outer group of pumps"_s } },
+        { "every level", true, 3,
+            { u"Valve A"_s, u"Valve B"_s, u"Valve C"_s, u"Inner group"_s, u"Middle group"_s,
+                u"Outer group of pumps"_s } },
     };
     for (const auto &c : cases) {
-        for (const QString &file : {u"nested-groups.vsdx"_s, u"nested-groups.vdx"_s}) {
+        for (const QString &file : { u"nested-groups.vsdx"_s, u"nested-groups.vdx"_s }) {
             SCOPED_TRACE(c.name + (u" in "_s + file).toStdString());
             const QString path = copy(file, (c.allLevels ? u"all-"_s : u"two-"_s) + file);
             DocumentOptions options;
             options.allLevels = c.allLevels;
-            const DocumentResult result =
-                Visio1::ReplaceByFileXY(path, u"Pump"_s, u"Valve"_s, context(true), options);
+            const DocumentResult result
+                = Visio1::ReplaceByFileXY(path, u"Pump"_s, u"Valve"_s, context(true), options);
             EXPECT_EQ(result.replacements, c.replacements);
             EXPECT_EQ(IndependentReader::textLines(path), c.shown);
         }
@@ -484,18 +489,18 @@ TEST_F(FixtureDrawings, ADrawingWithoutAMatchOrWithNoSetsStaysByteForByte)
 
 TEST_F(FixtureDrawings, SetsChainOverTextBeyondAscii)
 {
-    for (const QString &file : {u"background-page.vsdx"_s, u"background-page.vdx"_s}) {
+    for (const QString &file : { u"background-page.vsdx"_s, u"background-page.vdx"_s }) {
         SCOPED_TRACE(file.toStdString());
         const QString path = copy(file);
         // The second set works on what the first one wrote.
-        const StringListSetsSource sets({u"süd"_s, u"NORD"_s, u"pump"_s},
-                                        {u"Nord"_s, u"Nordost"_s, u"Pumpe"_s});
+        const StringListSetsSource sets(
+            { u"süd"_s, u"NORD"_s, u"pump"_s }, { u"Nord"_s, u"Nordost"_s, u"Pumpe"_s });
         Visio1::ReplaceByFileXYCombo(path, sets, context(false));
 
         const QString station = u"Pumpe station \u2013 Nordost"_s;
         EXPECT_EQ(IndependentReader::textLines(path),
-                  QStringList({station, u"Pumpe P-101"_s, u"Tank T-1, fed by the Pumpe"_s, station,
-                               u"Service the Pumpe every 90 days"_s, station}));
+            QStringList({ station, u"Pumpe P-101"_s, u"Tank T-1, fed by the Pumpe"_s, station,
+                u"Service the Pumpe every 90 days"_s, station }));
     }
     EXPECT_TRUE(prompter.records().empty()) << prompter.messageTexts().join(u'\n').toStdString();
 }
@@ -507,9 +512,9 @@ TEST_F(FixtureDrawings, ADryRunChangesNoByteButCountsTheReplacements)
         QString file;
         int replacements;
     } cases[] = {
-        {u"formatted-runs-and-field.vdx"_s, 3},
-        {u"nested-groups.vsdx"_s, 4},
-        {u"inherited-master-text.vsdx"_s, 3},
+        { u"formatted-runs-and-field.vdx"_s, 3 },
+        { u"nested-groups.vsdx"_s, 4 },
+        { u"inherited-master-text.vsdx"_s, 3 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -518,8 +523,8 @@ TEST_F(FixtureDrawings, ADryRunChangesNoByteButCountsTheReplacements)
         DocumentOptions options;
         options.save = false;
         options.allLevels = true;
-        const DocumentResult result =
-            Visio1::ReplaceByFileXY(path, u"pump"_s, u"motor"_s, context(false), options);
+        const DocumentResult result
+            = Visio1::ReplaceByFileXY(path, u"pump"_s, u"motor"_s, context(false), options);
 
         EXPECT_EQ(result.replacements, c.replacements);
         EXPECT_EQ(result.failures, 0);
@@ -532,8 +537,7 @@ TEST_F(FixtureDrawings, ARunGoesPastDrawingsTheEngineCannotOpen)
     QuietWindow window;
     // A file in the binary format (told by its first bytes) and a package cut short.
     const QString binary = filePath(u"binary.vsd"_s);
-    writeFile(binary, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)
-                                          + QByteArray(504, '\0'));
+    writeFile(binary, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0'));
     const QString damaged = filePath(u"damaged.vsdx"_s);
     const QByteArray package = fileBytes(TestDrawings::fixture(u"formatted-runs-and-field.vsdx"_s));
     writeFile(damaged, package.left(package.size() / 2));
@@ -549,15 +553,15 @@ TEST_F(FixtureDrawings, ARunGoesPastDrawingsTheEngineCannotOpen)
 
     EXPECT_TRUE(fileBytes(binary) == binaryBefore);
     EXPECT_TRUE(fileBytes(damaged) == damagedBefore);
-    for (const QString &path : {window.rows.at(0), window.rows.at(3)}) {
+    for (const QString &path : { window.rows.at(0), window.rows.at(3) }) {
         EXPECT_TRUE(IndependentReader::textLines(path).contains(u"Pump station \u2013 Nord"_s))
             << path.toStdString();
     }
     const QStringList messages = prompter.messageTexts();
     ASSERT_FALSE(messages.isEmpty());
     // Each series starts at the failed open, names the drawing and the document procedure.
-    const QStringList opens = messages.filter(
-        u"\r\nin Skelder2021/08/31.Visio1.ReplaceByFileXY at line 104\r\r"_s);
+    const QStringList opens
+        = messages.filter(u"\r\nin Skelder2021/08/31.Visio1.ReplaceByFileXY at line 104\r\r"_s);
     ASSERT_EQ(opens.size(), 2) << messages.join(u'\n').toStdString();
     EXPECT_EQ(messages.first(), opens.at(0));
     EXPECT_TRUE(opens.at(0).contains(u"\"binary.vsd\""_s)) << opens.at(0).toStdString();

@@ -2,9 +2,9 @@
 
 #include "core/errorreport.h"
 #include "core/failure.h"
-#include "fakeautomation.h"
 #include "engine/replacerundisplay.h"
 #include "engine/replaceruninputs.h"
+#include "fakeautomation.h"
 #include "scriptedprompter.h"
 #include "scriptedwaiter.h"
 #include "sets/stringlistsetssource.h"
@@ -70,7 +70,6 @@ public:
             onEvents();
     }
 
-
     QStringList rows;
     int failingRow = 0;
     int tab = 0;
@@ -91,7 +90,7 @@ public:
 
 FakeDrawing oneText(const QString &text)
 {
-    return FakeDrawing{{FakePage{{FakeShape{1, text, QString(), {}}}}}};
+    return FakeDrawing { { FakePage { { FakeShape { 1, text, QString(), {} } } } } };
 }
 
 class ReplaceRunTest : public ::testing::Test
@@ -100,14 +99,15 @@ protected:
     ReplaceRunTest()
     {
         window.prompter.acknowledgeNotices();
-        window.prompter.setMessageListener(
-            [this](const QString &text) { window.log << u"message "_s + text.section(u"\r\n"_s, 0, 0); });
+        window.prompter.setMessageListener([this](const QString &text) {
+            window.log << u"message "_s + text.section(u"\r\n"_s, 0, 0);
+        });
     }
 
     // Three drawings in one folder, each holding the text "Foo".
     void addThreeFiles()
     {
-        for (const QString &name : {u"a.vsdx"_s, u"b.vsdx"_s, u"c.vsdx"_s}) {
+        for (const QString &name : { u"a.vsdx"_s, u"b.vsdx"_s, u"c.vsdx"_s }) {
             fake.addFile(u"/d/"_s + name, oneText(u"Foo"_s));
             window.rows << u"/d/"_s + name;
         }
@@ -132,13 +132,13 @@ protected:
     FakeWindow window;
     FakeAutomation fake;
     ScriptedWaiter waiter;
-    ReplaceRun run{window, window, fake, window.prompter, waiter, title};
+    ReplaceRun run { window, window, fake, window.prompter, waiter, title };
 };
 
 QString runReport(int line, const QString &description)
 {
-    return errorReportText(description,
-                           locationText(u"Skelder"_s, u"Form1"_s, u"PushButton7_Click"_s), line);
+    return errorReportText(
+        description, locationText(u"Skelder"_s, u"Form1"_s, u"PushButton7_Click"_s), line);
 }
 
 } // namespace
@@ -151,10 +151,19 @@ TEST(ReplaceRunProgress, IsTheWholePartOfTheShareInDoublePrecision)
         int count;
         int percent;
     } cases[] = {
-        {1, 3, 33}, {2, 3, 66}, {3, 3, 100}, {1, 4, 25}, {2, 4, 50}, {3, 4, 75}, {4, 4, 100},
-        {1, 1, 100}, {1, 7, 14},
+        { 1, 3, 33 },
+        { 2, 3, 66 },
+        { 3, 3, 100 },
+        { 1, 4, 25 },
+        { 2, 4, 50 },
+        { 3, 4, 75 },
+        { 4, 4, 100 },
+        { 1, 1, 100 },
+        { 1, 7, 14 },
         // 29 / 100 * 100 is 28.999999999999996 in double precision.
-        {29, 100, 28}, {57, 100, 56}, {1, 32767, 0},
+        { 29, 100, 28 },
+        { 57, 100, 56 },
+        { 1, 32767, 0 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.row) + " of " + std::to_string(c.count));
@@ -167,7 +176,7 @@ TEST_F(ReplaceRunTest, AnEmptyListOnlySaysNoFilesAdded)
 {
     run.start();
 
-    EXPECT_EQ(window.log, QStringList{u"message No files added."_s});
+    EXPECT_EQ(window.log, QStringList { u"message No files added."_s });
     ASSERT_EQ(window.prompter.records().size(), 1u);
     const PromptRecord &record = window.prompter.records()[0];
     EXPECT_EQ(record.title, title);
@@ -186,13 +195,12 @@ TEST_F(ReplaceRunTest, ThreeFilesShowTheirProgressAndTheBarIsResetBeforeDone)
     run.start();
 
     EXPECT_EQ(displayLog(),
-              QStringList({u"value 33"_s, u"text Processing: a.vsdx"_s, u"events"_s, u"busy"_s,
-                           u"value 66"_s, u"text Processing: b.vsdx"_s, u"events"_s, u"busy"_s,
-                           u"value 100"_s, u"text Processing: c.vsdx"_s, u"events"_s, u"busy"_s,
-                           u"default pointer"_s, u"value 0"_s, u"text Progress Bar"_s,
-                           u"message Done."_s}));
+        QStringList({ u"value 33"_s, u"text Processing: a.vsdx"_s, u"events"_s, u"busy"_s,
+            u"value 66"_s, u"text Processing: b.vsdx"_s, u"events"_s, u"busy"_s, u"value 100"_s,
+            u"text Processing: c.vsdx"_s, u"events"_s, u"busy"_s, u"default pointer"_s,
+            u"value 0"_s, u"text Progress Bar"_s, u"message Done."_s }));
     EXPECT_EQ(window.prompter.records().back().title, title);
-    for (const QString &name : {u"a"_s, u"b"_s, u"c"_s})
+    for (const QString &name : { u"a"_s, u"b"_s, u"c"_s })
         EXPECT_EQ(storedText(u"/d/"_s + name + u".vsdx"_s), u"Bar"_s);
     // One application at a time, each quit before the next.
     EXPECT_EQ(fake.transcript().count(u"create"_s), 3);
@@ -211,8 +219,8 @@ TEST_F(ReplaceRunTest, EachFileIsProcessedWhileTheBarShowsIt)
     const qsizetype openB = window.log.indexOf(u"engine open /d/b.vsdx"_s);
     ASSERT_GT(openB, 0);
     EXPECT_EQ(window.log.mid(openB - 5, 5),
-              QStringList({u"text Processing: b.vsdx"_s, u"events"_s, u"busy"_s,
-                           u"engine create"_s, u"engine hide"_s}));
+        QStringList({ u"text Processing: b.vsdx"_s, u"events"_s, u"busy"_s, u"engine create"_s,
+            u"engine hide"_s }));
     EXPECT_LT(window.log.indexOf(u"engine quit"_s), window.log.indexOf(u"value 66"_s));
 }
 
@@ -233,12 +241,14 @@ TEST_F(ReplaceRunTest, AnsweringNoToTheVisioWarningChangesNothing)
     window.prompter.answerMessage(MessageAnswer::No);
     run.start();
 
-    EXPECT_EQ(window.log, QStringList{u"message Visio may be open. It is recommended that you "
-                                      u"close Visio first."_s});
+    EXPECT_EQ(window.log,
+        QStringList { u"message Visio may be open. It is recommended that you "
+                      u"close Visio first."_s });
     const PromptRecord &record = window.prompter.records().at(0);
     EXPECT_EQ(record.title, title);
-    EXPECT_EQ(record.text, u"Visio may be open. It is recommended that you close Visio first."
-                           u"\r\n\r\nWould you like to proceed anyway?"_s);
+    EXPECT_EQ(record.text,
+        u"Visio may be open. It is recommended that you close Visio first."
+        u"\r\n\r\nWould you like to proceed anyway?"_s);
     EXPECT_EQ(record.buttons, MessageButtons::YesNo);
     EXPECT_EQ(record.icon, MessageIcon::None);
     // The running instance is only looked at.
@@ -270,7 +280,7 @@ TEST_F(ReplaceRunTest, AFailingLookAtTheRunningInstanceIsReportedAndNothingIsTou
     run.start();
 
     EXPECT_EQ(window.prompter.messageTexts(),
-              QStringList{runReport(104, u"The remote server machine does not exist"_s)});
+        QStringList { runReport(104, u"The remote server machine does not exist"_s) });
     EXPECT_FALSE(fake.transcript().contains(u"open"_s));
     EXPECT_FALSE(run.isRunning());
 }
@@ -281,7 +291,7 @@ TEST_F(ReplaceRunTest, AnInstanceWithAnotherNameIsNotVisio)
     fake.setRunningInstance(u"Microsoft Visio Viewer"_s);
     run.start();
 
-    EXPECT_EQ(window.prompter.messageTexts(), QStringList{u"Done."_s});
+    EXPECT_EQ(window.prompter.messageTexts(), QStringList { u"Done."_s });
 }
 
 TEST_F(ReplaceRunTest, ASecondClickDuringARunDoesNothing)
@@ -304,7 +314,7 @@ TEST_F(ReplaceRunTest, ASecondClickDuringARunDoesNothing)
     // Each file was replaced once: a second run would have doubled the text again.
     EXPECT_EQ(storedText(u"/d/b.vsdx"_s), u"FooFoo"_s);
     EXPECT_EQ(fake.transcript().count(u"open"_s), 3);
-    EXPECT_EQ(window.prompter.messageTexts(), QStringList{u"Done."_s});
+    EXPECT_EQ(window.prompter.messageTexts(), QStringList { u"Done."_s });
     EXPECT_FALSE(run.isRunning());
 }
 
@@ -362,10 +372,8 @@ TEST_F(ReplaceRunTest, AnUnopenableFileInTheMiddleIsReportedAndTheNextFilesArePr
     // The series of the document procedure, from the failed open to the failed close.
     ASSERT_EQ(messages.size(), 22);
     const QString location = locationText(u"Skelder"_s, u"Visio1"_s, u"ReplaceByFileXY"_s);
-    EXPECT_EQ(messages.first(),
-              errorReportText(u"The file is damaged"_s, location, 104));
-    EXPECT_EQ(messages.at(20),
-              errorReportText(objectNotSetDescription(), location, 150));
+    EXPECT_EQ(messages.first(), errorReportText(u"The file is damaged"_s, location, 104));
+    EXPECT_EQ(messages.at(20), errorReportText(objectNotSetDescription(), location, 150));
     EXPECT_EQ(messages.last(), u"Done."_s);
     EXPECT_TRUE(displayLog().contains(u"value 100"_s));
 }
@@ -384,10 +392,9 @@ TEST_F(ReplaceRunTest, ARowThatCanNoLongerBeReadIsSkippedNotReplacedByAnother)
     EXPECT_TRUE(fake.transcript().contains(u"open /d/a.vsdx"_s));
     EXPECT_TRUE(fake.transcript().contains(u"open /d/b.vsdx"_s));
     EXPECT_EQ(displayLog(),
-              QStringList({u"value 33"_s, u"text Processing: a.vsdx"_s, u"events"_s, u"busy"_s,
-                           u"value 100"_s, u"text Processing: b.vsdx"_s, u"events"_s, u"busy"_s,
-                           u"default pointer"_s, u"value 0"_s, u"text Progress Bar"_s,
-                           u"message Done."_s}));
+        QStringList({ u"value 33"_s, u"text Processing: a.vsdx"_s, u"events"_s, u"busy"_s,
+            u"value 100"_s, u"text Processing: b.vsdx"_s, u"events"_s, u"busy"_s,
+            u"default pointer"_s, u"value 0"_s, u"text Progress Bar"_s, u"message Done."_s }));
 }
 
 TEST_F(ReplaceRunTest, ARowThatFailsToReadIsReportedAndSkipped)
@@ -397,7 +404,7 @@ TEST_F(ReplaceRunTest, ARowThatFailsToReadIsReportedAndSkipped)
     run.start();
 
     EXPECT_EQ(window.prompter.messageTexts(),
-              QStringList({runReport(108, u"Invalid property value"_s), u"Done."_s}));
+        QStringList({ runReport(108, u"Invalid property value"_s), u"Done."_s }));
     EXPECT_FALSE(fake.transcript().contains(u"open /d/b.vsdx"_s));
     EXPECT_EQ(fake.transcript().count(u"open"_s), 2);
 }
@@ -407,7 +414,7 @@ TEST_F(ReplaceRunTest, TheTabAndTheTextsAreReadAnewForEveryFile)
     addThreeFiles();
     window.text1 = u"Foo"_s;
     window.text2 = u"Pair"_s;
-    window.setsList = StringListSetsSource({u"Foo"_s}, {u"Sets"_s});
+    window.setsList = StringListSetsSource({ u"Foo"_s }, { u"Sets"_s });
     int pumped = 0;
     window.onEvents = [&] {
         ++pumped;
@@ -459,12 +466,11 @@ TEST_F(ReplaceRunTest, WithoutVisioEveryFileReportsItsSeriesAndTheRunEnds)
     run.start();
 
     const QStringList messages = window.prompter.messageTexts();
-    const QString first = errorReportText(
-        u"ActiveX component can't create object"_s,
+    const QString first = errorReportText(u"ActiveX component can't create object"_s,
         locationText(u"Skelder"_s, u"Visio1"_s, u"ReplaceByFileXY"_s), 100);
     EXPECT_EQ(messages.count(first), 3);
     EXPECT_EQ(messages.last(), u"Done."_s);
     // Only the look for a running Visio precedes the attempts.
     EXPECT_EQ(fake.transcript(),
-              u"attach (failed) | create (failed) | create (failed) | create (failed)"_s);
+        u"attach (failed) | create (failed) | create (failed) | create (failed)"_s);
 }

@@ -15,8 +15,9 @@ class ScriptedWaiter final : public Waiter
 public:
     ScriptedWaiter() = default;
     explicit ScriptedWaiter(std::vector<double> readings)
-        : m_readings(std::move(readings)), m_scripted(true)
-    {}
+        : m_readings(std::move(readings))
+        , m_scripted(true)
+    { }
 
     double secondsSinceMidnight() override
     {

@@ -65,10 +65,10 @@ TEST(IsVisioRunning, AnswersFromTheRunningInstancesName)
         bool expected;
         QString transcript;
     } cases[] = {
-        {"nothing runs", std::nullopt, false, u"attach (failed)"_s},
-        {"Visio runs", u"Microsoft Visio"_s, true, u"attach"_s},
-        {"the name is compared exactly", u"microsoft visio"_s, false, u"attach"_s},
-        {"another program answers", u"Microsoft Visio Viewer"_s, false, u"attach"_s},
+        { "nothing runs", std::nullopt, false, u"attach (failed)"_s },
+        { "Visio runs", u"Microsoft Visio"_s, true, u"attach"_s },
+        { "the name is compared exactly", u"microsoft visio"_s, false, u"attach"_s },
+        { "another program answers", u"Microsoft Visio Viewer"_s, false, u"attach"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,9 +89,9 @@ TEST(CancelIfVisioOpen, AsksOnlyWhenVisioRunsAndCancelsOnNo)
         std::optional<MessageAnswer> answer;
         bool cancel;
     } cases[] = {
-        {"no Visio: no question, go on", false, std::nullopt, false},
-        {"Visio runs and the user goes on", true, MessageAnswer::Yes, false},
-        {"Visio runs and the user stops", true, MessageAnswer::No, true},
+        { "no Visio: no question, go on", false, std::nullopt, false },
+        { "Visio runs and the user goes on", true, MessageAnswer::Yes, false },
+        { "Visio runs and the user stops", true, MessageAnswer::No, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -23,10 +23,10 @@ TEST(ExtensionCheck, ExtensionIsTheTextAfterTheLastDot)
         const char *path;
         const char *extension;
     } cases[] = {
-        {"/a/plan.vsdx", "vsdx"},
-        {"/old.drawings/plan", "drawings/plan"},
-        {"/a/noextension", "/a/noextension"},
-        {"/a/name.", ""},
+        { "/a/plan.vsdx", "vsdx" },
+        { "/old.drawings/plan", "drawings/plan" },
+        { "/a/noextension", "/a/noextension" },
+        { "/a/name.", "" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(Main::GetFileExtension(QString::fromUtf8(c.path)), QString::fromUtf8(c.extension))
@@ -40,10 +40,18 @@ TEST(ExtensionCheck, AcceptanceIsASubstringSearchIgnoringCase)
         const char *path;
         bool accepted;
     } cases[] = {
-        {"/a/b.vsd", true},    {"/a/b.VSDX", true},  {"/a/b.Vst", true},
-        {"/a/b.vdw", true},    {"/a/b.vs", true},    {"/a/b.d,v", true},
-        {"/a/b.x", true},      {"/a/b.", true},      {"/a/notes.txt", false},
-        {"/a/b.doc", false},   {"/a/vsd", false},    {"/old.drawings/plan", false},
+        { "/a/b.vsd", true },
+        { "/a/b.VSDX", true },
+        { "/a/b.Vst", true },
+        { "/a/b.vdw", true },
+        { "/a/b.vs", true },
+        { "/a/b.d,v", true },
+        { "/a/b.x", true },
+        { "/a/b.", true },
+        { "/a/notes.txt", false },
+        { "/a/b.doc", false },
+        { "/a/vsd", false },
+        { "/old.drawings/plan", false },
     };
     for (const auto &c : cases)
         EXPECT_EQ(Main::HasAcceptedExtension(QString::fromUtf8(c.path)), c.accepted) << c.path;
@@ -52,9 +60,10 @@ TEST(ExtensionCheck, AcceptanceIsASubstringSearchIgnoringCase)
 TEST(ExtensionCheck, RejectedRowsAreListedOnceAndRemovedOnYes)
 {
     FileListModel rows;
-    fill(rows, {QStringLiteral("/a/one.vsd"), QStringLiteral("/a/notes.txt"),
-                QStringLiteral("/a/two.vsdx"), QStringLiteral("/a/b.doc"),
-                QStringLiteral("/a/notes.txt")});
+    fill(rows,
+        { QStringLiteral("/a/one.vsd"), QStringLiteral("/a/notes.txt"),
+            QStringLiteral("/a/two.vsdx"), QStringLiteral("/a/b.doc"),
+            QStringLiteral("/a/notes.txt") });
     ScriptedPrompter prompter;
     prompter.answerMessage(MessageAnswer::Yes);
     Main::ValidateListFiles(rows, prompter, title);
@@ -65,25 +74,25 @@ TEST(ExtensionCheck, RejectedRowsAreListedOnceAndRemovedOnYes)
     EXPECT_EQ(question.buttons, MessageButtons::YesNo);
     EXPECT_EQ(question.icon, MessageIcon::None);
     EXPECT_EQ(question.text,
-              QStringLiteral("These files: \r\n\r\n/a/notes.txt\r\n/a/b.doc\r\n/a/notes.txt\r\n"
-                             "\r\ndo not appear to be in the expected file format because of "
-                             "their file extension.\r\n\r\nWould you like to remove them from "
-                             "list?"));
-    EXPECT_EQ(rows.paths(),
-              QStringList({QStringLiteral("/a/one.vsd"), QStringLiteral("/a/two.vsdx")}));
+        QStringLiteral("These files: \r\n\r\n/a/notes.txt\r\n/a/b.doc\r\n/a/notes.txt\r\n"
+                       "\r\ndo not appear to be in the expected file format because of "
+                       "their file extension.\r\n\r\nWould you like to remove them from "
+                       "list?"));
+    EXPECT_EQ(
+        rows.paths(), QStringList({ QStringLiteral("/a/one.vsd"), QStringLiteral("/a/two.vsdx") }));
 }
 
 TEST(ExtensionCheck, NoKeepsEveryRowAndAnAcceptedListAsksNothing)
 {
     FileListModel rows;
-    fill(rows, {QStringLiteral("/a/one.vsd"), QStringLiteral("/a/notes.txt")});
+    fill(rows, { QStringLiteral("/a/one.vsd"), QStringLiteral("/a/notes.txt") });
     ScriptedPrompter prompter;
     prompter.answerMessage(MessageAnswer::No);
     Main::ValidateListFiles(rows, prompter, title);
     EXPECT_EQ(rows.count(), 2);
 
     FileListModel drawings;
-    fill(drawings, {QStringLiteral("/a/one.VSD"), QStringLiteral("/a/two.vsdx")});
+    fill(drawings, { QStringLiteral("/a/one.VSD"), QStringLiteral("/a/two.vsdx") });
     FileListModel empty;
     ScriptedPrompter silent;
     Main::ValidateListFiles(drawings, silent, title);

@@ -26,7 +26,7 @@ QStringList relative(const QStringList &paths, const QString &base)
     return result;
 }
 
-void noYield() {}
+void noYield() { }
 
 } // namespace
 
@@ -37,12 +37,12 @@ TEST(FolderRoutines, CleanPathCollapsesDoubledSeparators)
         const char *path;
         const char *clean;
     } cases[] = {
-        {"/home/a//b.vsd", "/home/a/b.vsd"},
-        {"//server/share//a.vsd", "/server/share/a.vsd"},
-        {"///a.vsd", "/a.vsd"},
-        {"a///b", "a//b"},
-        {"a////b", "a//b"},
-        {"/a/b.vsd", "/a/b.vsd"},
+        { "/home/a//b.vsd", "/home/a/b.vsd" },
+        { "//server/share//a.vsd", "/server/share/a.vsd" },
+        { "///a.vsd", "/a.vsd" },
+        { "a///b", "a//b" },
+        { "a////b", "a//b" },
+        { "/a/b.vsd", "/a/b.vsd" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(Main::CleanPath(QString::fromUtf8(c.path)), QString::fromUtf8(c.clean)) << c.path;
@@ -84,19 +84,19 @@ TEST(FolderRoutines, TreeIsScannedLevelByLevelWithItsSkipRules)
     touch(a + QStringLiteral("/日本/skipped.vsd"));
 
     ScriptedPrompter prompter;
-    const QStringList found = AddFolder::filesInFolderTree(a, QStringLiteral("*.vsd"), prompter, noYield);
+    const QStringList found
+        = AddFolder::filesInFolderTree(a, QStringLiteral("*.vsd"), prompter, noYield);
     EXPECT_EQ(relative(found, a),
-              QStringList({QStringLiteral(".readonly.vsd"), QStringLiteral("top.vsd"),
-                           QStringLiteral(".hiddenfolder/inside.vsd"),
-                           QStringLiteral("B/middle.VSD"), QStringLiteral("D/side.vsd"),
-                           QStringLiteral("B/C/deep.vsd")}));
+        QStringList({ QStringLiteral(".readonly.vsd"), QStringLiteral("top.vsd"),
+            QStringLiteral(".hiddenfolder/inside.vsd"), QStringLiteral("B/middle.VSD"),
+            QStringLiteral("D/side.vsd"), QStringLiteral("B/C/deep.vsd") }));
     EXPECT_TRUE(prompter.records().empty());
 
-    const QStringList all = AddFolder::filesInFolderTree(a + QStringLiteral("/B/"), QStringLiteral("*.*"),
-                                              prompter, noYield);
-    EXPECT_EQ(relative(all, a), QStringList({QStringLiteral("B/middle.VSD"),
-                                             QStringLiteral("B/notes.txt"),
-                                             QStringLiteral("B/C/deep.vsd")}));
+    const QStringList all = AddFolder::filesInFolderTree(
+        a + QStringLiteral("/B/"), QStringLiteral("*.*"), prompter, noYield);
+    EXPECT_EQ(relative(all, a),
+        QStringList({ QStringLiteral("B/middle.VSD"), QStringLiteral("B/notes.txt"),
+            QStringLiteral("B/C/deep.vsd") }));
 }
 
 TEST(FolderRoutines, LinkedFolderLoopsAreEnteredOnce)
@@ -105,14 +105,16 @@ TEST(FolderRoutines, LinkedFolderLoopsAreEnteredOnce)
     const QString a = dir.filePath(QStringLiteral("A"));
     touch(a + QStringLiteral("/B/b.vsd"));
     ASSERT_EQ(::symlink(QFile::encodeName(a).constData(),
-                        QFile::encodeName(a + QStringLiteral("/B/up")).constData()), 0);
+                  QFile::encodeName(a + QStringLiteral("/B/up")).constData()),
+        0);
     ASSERT_EQ(::symlink(QFile::encodeName(a).constData(),
-                        QFile::encodeName(a + QStringLiteral("/B/again")).constData()), 0);
+                  QFile::encodeName(a + QStringLiteral("/B/again")).constData()),
+        0);
     ScriptedPrompter prompter;
     int yields = 0;
-    const QStringList found =
-        AddFolder::filesInFolderTree(a, QStringLiteral("*"), prompter, [&] { ++yields; });
-    EXPECT_EQ(relative(found, a), QStringList({QStringLiteral("B/b.vsd")}));
+    const QStringList found
+        = AddFolder::filesInFolderTree(a, QStringLiteral("*"), prompter, [&] { ++yields; });
+    EXPECT_EQ(relative(found, a), QStringList({ QStringLiteral("B/b.vsd") }));
     EXPECT_GT(yields, 0);
 }
 
@@ -126,9 +128,10 @@ TEST(FolderRoutines, AFolderThatCannotBeListedIsDropped)
     touch(a + QStringLiteral("/Locked/x.vsd"));
     QFile::setPermissions(a + QStringLiteral("/Locked"), QFileDevice::Permissions());
     ScriptedPrompter prompter;
-    const QStringList found = AddFolder::filesInFolderTree(a, QStringLiteral("*"), prompter, noYield);
-    QFile::setPermissions(a + QStringLiteral("/Locked"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(relative(found, a), QStringList({QStringLiteral("a.vsd")}));
+    const QStringList found
+        = AddFolder::filesInFolderTree(a, QStringLiteral("*"), prompter, noYield);
+    QFile::setPermissions(
+        a + QStringLiteral("/Locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(relative(found, a), QStringList({ QStringLiteral("a.vsd") }));
     EXPECT_TRUE(prompter.records().empty());
 }

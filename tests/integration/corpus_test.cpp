@@ -1,9 +1,9 @@
 // The built-in engine on every drawing it can edit, of the corpus beside the project (packages
 // and XML drawings, whatever their names say) and of the project's own fixture drawings.
 
-#include "engine/direct/directapplicationfactory.h"
-#include "drawingfixture.h"
 #include "core/failure.h"
+#include "drawingfixture.h"
+#include "engine/direct/directapplicationfactory.h"
 #include "engine/direct/zippackage.h"
 #include "independentreader.h"
 #include "testdrawings.h"
@@ -63,7 +63,7 @@ std::vector<EditableDrawing> editableDrawings(const QString &folder, bool fixtur
             continue;
         QFile file(QDir(folder).filePath(name));
         if (file.open(QIODevice::ReadOnly) && kindOf(file.read(8)) != Kind::Other)
-            drawings.push_back({name.toStdString(), folder, fixtures});
+            drawings.push_back({ name.toStdString(), folder, fixtures });
     }
     return drawings;
 }
@@ -350,7 +350,7 @@ TEST_P(Drawing, aReplacedWordShowsInAnIndependentReader)
     // The formatted runs are the same but for the word: every run around it kept its font,
     // size and colour.
     EXPECT_EQ(IndependentReader::formattedRuns(libvisioOutput("vsd2xhtml", m_path)),
-              IndependentReader::formattedRuns(QString(formattedBefore).replace(word, replacement)))
+        IndependentReader::formattedRuns(QString(formattedBefore).replace(word, replacement)))
         << "word: " << word.toStdString();
 
     // The engine reads back what it wrote.

@@ -49,7 +49,7 @@ TEST(SetsFile, Utf16WithItsMarkReadsTheSameSets)
     const QList<FindReplaceSet> sets = Main::parseSetsText(read, QStringLiteral("::"));
     ASSERT_EQ(sets.size(), 3);
     EXPECT_EQ(sets[0].find, QStringLiteral("hi"));
-    EXPECT_EQ(sets[2], (FindReplaceSet{QStringLiteral("日本"), QStringLiteral("Japan")}));
+    EXPECT_EQ(sets[2], (FindReplaceSet { QStringLiteral("日本"), QStringLiteral("Japan") }));
 }
 
 TEST(SetsFile, AFirstByteOfFFOrFEMeansUtf16)
@@ -76,19 +76,21 @@ TEST(SetsFile, LinesFollowTheLineRule)
         const char *separator;
         QList<FindReplaceSet> sets;
     } cases[] = {
-        {"CR LF and LF line ends read alike", "a::b\r\nc::d\ne::f", "::",
-         {{S("a"), S("b")}, {S("c"), S("d")}, {S("e"), S("f")}}},
-        {"CR alone does not end a line", "a::b\rc::d", "::", {{S("a"), S("bc")}}},
-        {"lines without the separator and empty lines are skipped", "\n   \nnone\na::b\n", "::",
-         {{S("a"), S("b")}}},
-        {"pieces after the second are dropped", "a::b::c", "::", {{S("a"), S("b")}}},
-        {"empty find and empty replace texts are kept", "::b\na::", "::", {{S(""), S("b")}, {S("a"), S("")}}},
-        {"nothing is trimmed", " a :: b ", "::", {{S(" a "), S(" b ")}}},
-        {"another separator", "hi,hello\nhi::hello", ",", {{S("hi"), S("hello")}}},
-        {"a letter separator matches its case only", "aXb\naxb", "X", {{S("a"), S("b")}}},
+        { "CR LF and LF line ends read alike", "a::b\r\nc::d\ne::f",
+            "::", { { S("a"), S("b") }, { S("c"), S("d") }, { S("e"), S("f") } } },
+        { "CR alone does not end a line", "a::b\rc::d", "::", { { S("a"), S("bc") } } },
+        { "lines without the separator and empty lines are skipped", "\n   \nnone\na::b\n",
+            "::", { { S("a"), S("b") } } },
+        { "pieces after the second are dropped", "a::b::c", "::", { { S("a"), S("b") } } },
+        { "empty find and empty replace texts are kept",
+            "::b\na::", "::", { { S(""), S("b") }, { S("a"), S("") } } },
+        { "nothing is trimmed", " a :: b ", "::", { { S(" a "), S(" b ") } } },
+        { "another separator", "hi,hello\nhi::hello", ",", { { S("hi"), S("hello") } } },
+        { "a letter separator matches its case only", "aXb\naxb", "X", { { S("a"), S("b") } } },
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(Main::parseSetsText(QString::fromUtf8(c.text), QString::fromUtf8(c.separator)), c.sets)
+        EXPECT_EQ(
+            Main::parseSetsText(QString::fromUtf8(c.text), QString::fromUtf8(c.separator)), c.sets)
             << c.name;
     }
 }

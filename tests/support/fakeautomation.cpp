@@ -18,8 +18,10 @@ class FakeLockCell final : public Automation::Cell
 {
 public:
     FakeLockCell(FakeAutomation &fake, FakeShape &data, const QString &label)
-        : m_fake(fake), m_data(data), m_label(label)
-    {}
+        : m_fake(fake)
+        , m_data(data)
+        , m_label(label)
+    { }
 
     QString formulaU() const override
     {
@@ -30,7 +32,7 @@ public:
     void setFormulaU(const QString &formula) override
     {
         m_fake.call(QStringLiteral("lock ") + m_label,
-                    QStringLiteral("lock ") + m_label + QLatin1Char(' ') + quoted(formula));
+            QStringLiteral("lock ") + m_label + QLatin1Char(' ') + quoted(formula));
         m_data.lock = formula;
     }
 
@@ -44,8 +46,10 @@ class FakeCharacters final : public Automation::Characters
 {
 public:
     FakeCharacters(FakeAutomation &fake, FakeShape &data, const QString &label)
-        : m_fake(fake), m_data(data), m_label(label)
-    {}
+        : m_fake(fake)
+        , m_data(data)
+        , m_label(label)
+    { }
 
     QString text() const override
     {
@@ -56,8 +60,8 @@ public:
     void setText(const QString &text) override
     {
         m_fake.call(QStringLiteral("text ") + m_label,
-                    QStringLiteral("text ") + m_label + QLatin1Char(' ') + quoted(m_data.text)
-                        + QStringLiteral("->") + quoted(text));
+            QStringLiteral("text ") + m_label + QLatin1Char(' ') + quoted(m_data.text)
+                + QStringLiteral("->") + quoted(text));
         m_data.text = text;
     }
 
@@ -86,10 +90,12 @@ class FakeShapeObject final : public Automation::Shape
 {
 public:
     FakeShapeObject(FakeAutomation &fake, FakeShape &data, int page)
-        : m_fake(fake), m_label(QString::number(page) + QLatin1Char('/') + QString::number(data.id)),
-          m_members(fake, data.members, page), m_lock(fake, data, m_label),
-          m_characters(fake, data, m_label)
-    {}
+        : m_fake(fake)
+        , m_label(QString::number(page) + QLatin1Char('/') + QString::number(data.id))
+        , m_members(fake, data.members, page)
+        , m_lock(fake, data, m_label)
+        , m_characters(fake, data, m_label)
+    { }
 
     Automation::Shapes &shapes() override
     {
@@ -138,8 +144,10 @@ class FakePageObject final : public Automation::Page
 {
 public:
     FakePageObject(FakeAutomation &fake, FakePage &data, int index)
-        : m_fake(fake), m_index(index), m_shapes(fake, data.shapes, index)
-    {}
+        : m_fake(fake)
+        , m_index(index)
+        , m_shapes(fake, data.shapes, index)
+    { }
 
     Automation::Shapes &shapes() override
     {
@@ -182,9 +190,11 @@ class FakeDocument final : public Automation::Document
 {
 public:
     FakeDocument(FakeAutomation &fake, FakeApplication &application, FakeDrawing drawing)
-        : m_fake(fake), m_application(application), m_working(std::move(drawing)),
-          m_pages(fake, m_working)
-    {}
+        : m_fake(fake)
+        , m_application(application)
+        , m_working(std::move(drawing))
+        , m_pages(fake, m_working)
+    { }
 
     Automation::Pages &pages() override
     {
@@ -212,8 +222,9 @@ class FakeDocuments final : public Automation::Documents
 {
 public:
     FakeDocuments(FakeAutomation &fake, FakeApplication &application)
-        : m_fake(fake), m_application(application)
-    {}
+        : m_fake(fake)
+        , m_application(application)
+    { }
 
     Automation::Document &open(const QString &path) override;
 
@@ -227,8 +238,11 @@ class FakeApplication final : public Automation::Application
 {
 public:
     FakeApplication(FakeAutomation &fake, QString name, bool attached)
-        : m_fake(fake), m_name(std::move(name)), m_attached(attached), m_documents(fake, *this)
-    {}
+        : m_fake(fake)
+        , m_name(std::move(name))
+        , m_attached(attached)
+        , m_documents(fake, *this)
+    { }
 
     QString name() const override
     {
@@ -326,7 +340,7 @@ void FakeAutomation::setRunningInstance(std::optional<QString> name)
 
 void FakeAutomation::failOn(const QString &key, const QString &description)
 {
-    m_failRules.push_back({key, description});
+    m_failRules.push_back({ key, description });
 }
 
 QString FakeAutomation::transcript() const

@@ -63,8 +63,8 @@ public:
     // "pages", "shapes PAGE", "members LABEL", "characters LABEL", "read LABEL" (text read),
     // "text LABEL" (text write), "lockread LABEL", "lock LABEL" (lock write), "save PATH",
     // "close", "quit". A failed call shows in the transcript with " (failed)" behind it.
-    void failOn(const QString &key,
-                const QString &description = QStringLiteral("Simulated failure"));
+    void failOn(
+        const QString &key, const QString &description = QStringLiteral("Simulated failure"));
 
     // Called with every line just after it is recorded; tests change the window's state here.
     void setListener(std::function<void(const QString &line)> listener)

@@ -1,6 +1,6 @@
-#include "engine/direct/directapplicationfactory.h"
-#include "drawingfixture.h"
 #include "core/failure.h"
+#include "drawingfixture.h"
+#include "engine/direct/directapplicationfactory.h"
 
 #include <QTemporaryDir>
 

@@ -235,7 +235,8 @@ const BadInput badInputs[] = {
 };
 
 class BadInputTest : public testing::TestWithParam<BadInput>
-{ };
+{
+};
 
 // Opening or walking fails with a description that names the file; a walk that changes
 // nothing, the save and the close leave the file byte for byte as it was.

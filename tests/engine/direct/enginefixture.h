@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/automation.h"
 #include "drawingfixture.h"
+#include "engine/automation.h"
 
 #include <QTemporaryDir>
 

@@ -135,7 +135,8 @@ const LockCase xmlCases[] = {
 };
 
 class LockSequence : public testing::TestWithParam<LockParam>
-{ };
+{
+};
 
 TEST_P(LockSequence, leavesTheCellWhereTheFormatWantsIt)
 {
@@ -178,7 +179,8 @@ struct RestoreCase
 };
 
 class LockRestore : public testing::TestWithParam<RestoreCase>
-{ };
+{
+};
 
 TEST_P(LockRestore, writingBackTheFormulaReadLeavesTheCellAsItWas)
 {
@@ -242,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(States, LockRestore,
         RestoreCase { Format::Xml, "<Shape ID='1' Type='Shape' Master='2'/>" }));
 
 class LockBothFormats : public testing::TestWithParam<Format>
-{ };
+{
+};
 
 TEST_P(LockBothFormats, aGuardedLockRefusesChangesButTakesItsOwnFormulaBack)
 {

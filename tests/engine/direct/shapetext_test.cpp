@@ -91,7 +91,8 @@ struct TextParam
 };
 
 class ShapeTextEdit : public testing::TestWithParam<TextParam>
-{ };
+{
+};
 
 TEST_P(ShapeTextEdit, leavesThePageAsExpected)
 {
@@ -128,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShapeTextEdit, testing::ValuesIn(textParams()),
     });
 
 class BothFormats : public testing::TestWithParam<Format>
-{ };
+{
+};
 
 TEST_P(BothFormats, unchangedTextsLeaveTheFileUntouched)
 {

@@ -18,7 +18,8 @@ struct ReadCase
 };
 
 class TextContentRead : public testing::TestWithParam<ReadCase>
-{ };
+{
+};
 
 TEST_P(TextContentRead, showsWhatTheUserSees)
 {
@@ -68,7 +69,8 @@ struct WriteCase
 };
 
 class TextContentWrite : public testing::TestWithParam<WriteCase>
-{ };
+{
+};
 
 TEST_P(TextContentWrite, keepsEveryUnchangedStretch)
 {
@@ -221,10 +223,10 @@ TEST(TextDiff, neverFoldsAnEqualStretchWhereARunStarts)
     const std::u32string after = U"cXd";
     EXPECT_EQ(TextDiff::compare(before, after, {}).size(), 1u);
     TextDiff::Anchors anchors;
-    anchors.runStarts = {false, true, false, false};
+    anchors.runStarts = { false, true, false, false };
     EXPECT_EQ(TextDiff::compare(before, after, anchors).size(), 2u);
-    anchors.runStarts = {false, false, false, false};
-    anchors.fixed = {false, true, false};
+    anchors.runStarts = { false, false, false, false };
+    anchors.fixed = { false, true, false };
     EXPECT_EQ(TextDiff::compare(before, after, anchors).size(), 2u);
 }
 
