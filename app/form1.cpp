@@ -112,7 +112,8 @@ Form1::Form1(SettingsStore &settings, Prompter &prompter, Automation::Applicatio
     if (!m_hooks.recordSampleList) {
         m_hooks.recordSampleList = [](Form1 &form) {
             Main::RecordSampleList(
-                form.m_programFolder, form.m_settings, [&form] { form.processEvents(); });
+                form.m_programFolder, form.m_settings, [&form] { form.processEvents(); },
+                Main::sampleCopyFolder(form.m_programFolder));
         };
     }
     if (!m_hooks.applyButtonFaceColours)

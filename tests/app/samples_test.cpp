@@ -222,6 +222,53 @@ TEST_F(SamplesTest, ARecordThatCannotBeStoredIsReportedAndStartUpGoesOn)
     EXPECT_TRUE(form.isVisible());
 }
 
+TEST_F(SamplesTest, SamplesTheUserMayNotChangeAreCopiedOnceAndTheCopiesOffered)
+{
+    installSamples();
+    // Where the user may write beside the program, nothing is copied.
+    EXPECT_EQ(Main::sampleCopyFolder(programFolder()), QString());
+
+    const QString copies = m_dir.filePath(QStringLiteral("data/brimwell/Samples"));
+    const auto copyOf = [&](const QString &name) {
+        return copies + QLatin1Char('/') + name;
+    };
+    {
+        SettingsStore settings(iniPath());
+        Main::RecordSampleList(programFolder(), settings, {}, copies);
+    }
+    EXPECT_EQ(recorded(),
+        QStringList({ copyOf(sampleNames[0]), copyOf(sampleNames[1]), copyOf(sampleNames[2]) }));
+    for (const QString &name : sampleNames) {
+        QFile copy(copyOf(name));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << name.toStdString();
+        QFile original(samplePath(name));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(copy.readAll() == original.readAll()) << name.toStdString();
+        EXPECT_TRUE(copy.permissions() & QFileDevice::WriteOwner) << name.toStdString();
+    }
+
+    // A copy the user changed is kept when the samples are recorded again.
+    {
+        QFile changed(copyOf(sampleNames[1]));
+        ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
+        changed.write("changed");
+    }
+    {
+        SettingsStore settings(iniPath());
+        Main::RecordSampleList(programFolder(), settings, {}, copies);
+    }
+    QFile changed(copyOf(sampleNames[1]));
+    ASSERT_TRUE(changed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(changed.readAll(), QByteArray("changed"));
+
+    start();
+    loadSamples(MessageAnswer::Yes);
+    EXPECT_EQ(rows(),
+        QStringList({ copyOf(sampleNames[0]), copyOf(sampleNames[1]), copyOf(sampleNames[2]) }));
+    EXPECT_EQ(prompts(),
+        QStringList({ question(), QStringLiteral("openExternal: ") + copies + QLatin1Char('/') }));
+}
+
 // Answers like the scripted prompter, but the sample question fails, as a broken message box
 // would.
 class FailingQuestionPrompter final : public Prompter
