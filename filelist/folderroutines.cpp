@@ -4,14 +4,12 @@
 #include "core/errorreport.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <optional>
-#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -176,10 +174,9 @@ QStringList GetFilesInFolder(const QString &folder, const QString &pattern)
 
 namespace {
 
-// One level of the scan; entered holds the real folders met so far in the whole scan.
+// One level of the scan, and the levels below it when recursive.
 void scanLevel(QStringList &folderList, bool recursive, Prompter &prompter,
-    const std::function<void()> &yield, const std::function<bool()> &stopped,
-    std::set<QString> &entered)
+    const std::function<void()> &yield, const std::function<bool()> &stopped)
 {
     ReportingProcedure p(prompter, QStringLiteral("AddFolder"),
         QStringLiteral("GetSubDirectories2016"), QStringLiteral("Morvath"));
@@ -218,17 +215,14 @@ void scanLevel(QStringList &folderList, bool recursive, Prompter &prompter,
                 // A link to a folder is never followed: one to "/" would walk the machine.
                 if (FileAttributes(folder + name) & ReparsePoint)
                     return;
-                const QString subfolder = folder + name + separator;
-                if (!entered.insert(QFileInfo(subfolder).canonicalFilePath()).second)
-                    return;
-                newFolders << subfolder;
+                newFolders << folder + name + separator;
             });
             if (halted())
                 return;
         }
     }
     if (recursive && !newFolders.isEmpty())
-        p.step(112, [&] { scanLevel(newFolders, true, prompter, yield, stopped, entered); });
+        p.step(112, [&] { scanLevel(newFolders, true, prompter, yield, stopped); });
     for (const QString &folder : std::as_const(newFolders)) {
         if (halted())
             return;
@@ -245,12 +239,8 @@ void scanLevel(QStringList &folderList, bool recursive, Prompter &prompter,
 void GetSubDirectories2016(QStringList &folderList, bool recursive, Prompter &prompter,
     const std::function<void()> &yield, const std::function<bool()> &stopped)
 {
-    // A linked folder that leads back into the tree would otherwise be scanned again and
-    // again until its path grew too long: each real folder is entered once.
-    std::set<QString> entered;
-    for (const QString &folder : std::as_const(folderList))
-        entered.insert(QFileInfo(folder).canonicalFilePath());
-    scanLevel(folderList, recursive, prompter, yield, stopped, entered);
+    // Links to folders are never entered, so the tree has no cycle to guard against.
+    scanLevel(folderList, recursive, prompter, yield, stopped);
 }
 
 } // namespace AddFolder
