@@ -1,0 +1,127 @@
+#include "filelist/pathfilter.h"
+
+#include "core/failure.h"
+
+namespace {
+
+// The regular expression for one glob, "/" kept as the only separator.
+QString expressionOf(const QString &glob, const QString &whole)
+{
+    QString expression;
+    const qsizetype size = glob.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar character = glob[i];
+        if (character == u'*' && i + 1 < size && glob[i + 1] == u'*') {
+            const bool atStart = i == 0 || glob[i - 1] == u'/';
+            const bool atEnd = i + 2 == size || glob[i + 2] == u'/';
+            if (atStart && atEnd) {
+                // "**/" is any number of folders, none included; a final "**" anything below.
+                if (i + 2 == size) {
+                    expression += QLatin1String(".*");
+                    i += 1;
+                } else {
+                    expression += QLatin1String("(?:[^/]*/)*");
+                    i += 2;
+                }
+                continue;
+            }
+            expression += QLatin1String("[^/]*");
+            i += 1;
+        } else if (character == u'*') {
+            expression += QLatin1String("[^/]*");
+        } else if (character == u'?') {
+            expression += QLatin1String("[^/]");
+        } else if (character == u'[') {
+            qsizetype end = i + 1;
+            if (end < size && (glob[end] == u'!' || glob[end] == u'^'))
+                ++end;
+            if (end < size && glob[end] == u']')
+                ++end;
+            while (end < size && glob[end] != u']')
+                ++end;
+            if (end >= size)
+                throw Failure(QStringLiteral("the pattern \"") + whole
+                    + QStringLiteral("\" has a \"[\" without its \"]\""));
+            QString set = glob.mid(i + 1, end - i - 1);
+            if (set.startsWith(u'!'))
+                set[0] = u'^';
+            set.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+            // Like "*" and "?", a set never matches the separator.
+            if (set.startsWith(u'^'))
+                set += u'/';
+            expression += QLatin1Char('[') + set + QLatin1String("]");
+            i = end;
+        } else if (character == u'\\' && i + 1 < size) {
+            expression += QRegularExpression::escape(QString(glob[++i]));
+        } else {
+            expression += QRegularExpression::escape(QString(character));
+        }
+    }
+    return expression;
+}
+
+} // namespace
+
+PathFilter::Pattern PathFilter::compile(const QString &pattern)
+{
+    Pattern compiled;
+    QString glob = pattern;
+    if (glob.size() > 1 && glob.endsWith(u'/')) {
+        compiled.foldersOnly = true;
+        glob.chop(1);
+    }
+    compiled.anyDepth = !glob.contains(u'/');
+    if (glob.startsWith(u'/'))
+        glob.remove(0, 1);
+    if (glob.isEmpty())
+        throw Failure(QStringLiteral("the pattern \"") + pattern + QStringLiteral("\" is empty"));
+    compiled.expression
+        = QRegularExpression(QRegularExpression::anchoredPattern(expressionOf(glob, pattern)),
+            QRegularExpression::DotMatchesEverythingOption);
+    if (!compiled.expression.isValid())
+        throw Failure(QStringLiteral("the pattern \"") + pattern
+            + QStringLiteral("\" cannot be read: ") + compiled.expression.errorString());
+    return compiled;
+}
+
+void PathFilter::include(const QString &pattern)
+{
+    m_includes.push_back(compile(pattern));
+}
+
+void PathFilter::exclude(const QString &pattern)
+{
+    m_excludes.push_back(compile(pattern));
+}
+
+bool PathFilter::matches(const Pattern &pattern, const QStringList &names)
+{
+    // The file itself, then each folder it lies in: a folder that matches takes its contents.
+    const qsizetype last = names.size() - 1;
+    QString path;
+    for (qsizetype i = 0; i <= last; ++i) {
+        path += (i > 0 ? QStringLiteral("/") : QString()) + names[i];
+        const bool isFolder = i < last;
+        if (pattern.foldersOnly && !isFolder)
+            continue;
+        const QString &subject = pattern.anyDepth ? names[i] : path;
+        if (pattern.expression.match(subject).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+bool PathFilter::takes(const QString &relativePath) const
+{
+    const QStringList names = relativePath.split(u'/', Qt::SkipEmptyParts);
+    if (names.isEmpty())
+        return false;
+    auto any = [&](const std::vector<Pattern> &patterns) {
+        for (const Pattern &pattern : patterns) {
+            if (matches(pattern, names))
+                return true;
+        }
+        return false;
+    };
+    return (m_includes.empty() || any(m_includes)) && !any(m_excludes);
+}

@@ -1,0 +1,91 @@
+#include "core/failure.h"
+#include "filelist/pathfilter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FilterCase
+{
+    const char *includes; // patterns separated by "|", or ""
+    const char *excludes;
+    const char *path;
+    bool taken;
+};
+
+PathFilter filterOf(const FilterCase &c)
+{
+    PathFilter filter;
+    for (const QString &pattern :
+        QString::fromUtf8(c.includes).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        filter.include(pattern);
+    for (const QString &pattern :
+        QString::fromUtf8(c.excludes).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        filter.exclude(pattern);
+    return filter;
+}
+
+} // namespace
+
+TEST(PathFilter, TakesWhatTheIncludesAndExcludesSay)
+{
+    const FilterCase cases[] = {
+        // Nothing given: everything.
+        { "", "", "a/b/plan.vsdx", true },
+        // Without "/": the name at any depth.
+        { "*.vsdx", "", "plan.vsdx", true },
+        { "*.vsdx", "", "a/b/plan.vsdx", true },
+        { "*.vsdx", "", "a/b/plan.vdx", false },
+        { "plan?.vsdx", "", "x/plan1.vsdx", true },
+        { "plan?.vsdx", "", "x/plan12.vsdx", false },
+        { "[ps]lan.vsdx", "", "slan.vsdx", true },
+        { "[!ps]lan.vsdx", "", "slan.vsdx", false },
+        { "[!ps]lan.vsdx", "", "klan.vsdx", true },
+        // Names are compared exactly.
+        { "*.vsdx", "", "PLAN.VSDX", false },
+        // A folder's name takes everything in it, at any depth.
+        { "", "Archive", "Archive/plan.vsdx", false },
+        { "", "Archive", "sites/Archive/old/plan.vsdx", false },
+        { "", "Archive", "sites/Archived/plan.vsdx", true },
+        // A trailing "/" means folders only.
+        { "", "plan.vsdx/", "plan.vsdx", true },
+        { "", "old/", "old/plan.vsdx", false },
+        { "", "old/", "x/old", true },
+        // With "/": the path relative to the folder given.
+        { "sites/*.vsdx", "", "sites/plan.vsdx", true },
+        { "sites/*.vsdx", "", "sites/north/plan.vsdx", false },
+        { "sites/*.vsdx", "", "other/sites/plan.vsdx", false },
+        { "/plan.vsdx", "", "plan.vsdx", true },
+        { "/plan.vsdx", "", "a/plan.vsdx", false },
+        // "**" crosses folders, "*" does not.
+        { "sites/**/*.vsdx", "", "sites/plan.vsdx", true },
+        { "sites/**/*.vsdx", "", "sites/a/b/plan.vsdx", true },
+        { "sites/**", "", "sites/a/b/plan.vsdx", true },
+        { "**/net/*.vsdx", "", "net/map.vsdx", true },
+        { "**/net/*.vsdx", "", "x/y/net/map.vsdx", true },
+        { "s*/plan.vsdx", "", "sites/north/plan.vsdx", false },
+        // Excludes win over includes; several includes are any of them.
+        { "*.vsdx", "old/**", "old/plan.vsdx", false },
+        { "*.vsdx", "old/**", "new/plan.vsdx", true },
+        { "*.vsdx|*.vdx", "", "a/map.vdx", true },
+        { "", "*~|.*", "a/.hidden.vsdx", false },
+        // Characters a regular expression would read are plain here.
+        { "plan (1).vsdx", "", "plan (1).vsdx", true },
+        { "a+b.vsdx", "", "aab.vsdx", false },
+        { "\\*.vsdx", "", "*.vsdx", true },
+        { "\\*.vsdx", "", "x.vsdx", false },
+        { "Pläne/*", "", "Pläne/ü.vsdx", true },
+    };
+    for (const FilterCase &c : cases) {
+        EXPECT_EQ(filterOf(c).takes(QString::fromUtf8(c.path)), c.taken)
+            << "include " << c.includes << " exclude " << c.excludes << " path " << c.path;
+    }
+}
+
+TEST(PathFilter, RefusesAPatternItCannotRead)
+{
+    for (const char *pattern : { "plan[1.vsdx", "", "/" }) {
+        PathFilter filter;
+        EXPECT_THROW(filter.exclude(QString::fromUtf8(pattern)), Failure) << pattern;
+    }
+}
