@@ -3,6 +3,7 @@
 #include "app/openwith.h"
 #include "app/qtprompter.h"
 #include "core/settingsstore.h"
+#include "core/temporaryfiles.h"
 #include "engine/direct/directapplicationfactory.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    TemporaryFiles::removeOnSignals();
     // The arguments left once Qt has taken its own: drawings opened with the program.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)

@@ -1,16 +1,21 @@
 #include "core/atomicfile.h"
 
 #include "core/failure.h"
+#include "core/originalfile.h"
+#include "core/temporaryfiles.h"
 
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace AtomicFile {
 
@@ -25,17 +30,51 @@ public:
         if (m_descriptor >= 0)
             ::close(m_descriptor);
         if (!m_name.isEmpty())
-            ::unlink(m_name.constData());
+            TemporaryFiles::remove(m_name);
     }
-    void release() { m_name.clear(); }
+    // The file has been renamed over its target; the descriptor is taken as well.
+    int release()
+    {
+        TemporaryFiles::forget(m_name);
+        m_name.clear();
+        const int descriptor = m_descriptor;
+        m_descriptor = -1;
+        return descriptor;
+    }
 
     QByteArray m_name;
     int m_descriptor = -1;
 };
 
+QString userName(uid_t user)
+{
+    std::vector<char> buffer(16384);
+    struct passwd entry = {};
+    struct passwd *found = nullptr;
+    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(user);
+}
+
+QString groupName(gid_t group)
+{
+    std::vector<char> buffer(16384);
+    struct group entry = {};
+    struct group *found = nullptr;
+    if (::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return QString::fromLocal8Bit(found->gr_name);
+    return QString::number(group);
+}
+
+int injected(Step step)
+{
+    qint64 length = 0;
+    return fault ? fault(step, 0, length) : 0;
+}
+
 } // namespace
 
-void write(const QString &path, const QByteArray &bytes)
+void write(const QString &path, const QByteArray &bytes, OriginalFile *original)
 {
     const QString shownName = QFileInfo(path).fileName();
     QByteArray target = QFile::encodeName(path);
@@ -50,6 +89,13 @@ void write(const QString &path, const QByteArray &bytes)
     auto failWithError = [&](int error) {
         fail(qt_error_string(error));
     };
+    // Another program's work stays as it left it, whatever that was.
+    auto failChanged = [&] {
+        throw Failure(QStringLiteral("\"%1\" could not be saved: another program changed, "
+                                     "replaced or removed it while it was being edited. It has "
+                                     "been left as that program left it.")
+                          .arg(shownName));
+    };
 
     if (exists && S_ISLNK(existing.st_mode)) {
         char *resolved = ::realpath(target.constData(), nullptr);
@@ -59,43 +105,62 @@ void write(const QString &path, const QByteArray &bytes)
         std::free(resolved);
         exists = ::stat(target.constData(), &existing) == 0;
     }
+    if (original && !original->isAt(target))
+        failChanged();
     if (exists && !S_ISREG(existing.st_mode))
         fail(QStringLiteral("it is not a regular file"));
-    if (exists && !(existing.st_mode & S_IWUSR))
+    // A file nobody may write is read-only for the superuser too; otherwise the caller's own
+    // right decides, whether it comes from the owner's, the group's or the others' bits.
+    if (exists && (existing.st_mode & 0222) == 0)
         fail(QStringLiteral("the file is read-only"));
+    if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0) {
+        if (errno == EACCES)
+            fail(QStringLiteral("the file is read-only for you"));
+        failWithError(errno);
+    }
 
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder
         = slash < 0 ? QByteArrayLiteral(".") : target.left(std::max<qsizetype>(slash, 1));
     const QByteArray base = slash < 0 ? target : target.mid(slash + 1);
 
+    TemporaryFiles::removeStale(folder);
     TemporaryFile temporary;
-    for (int attempt = 0; attempt < 100 && temporary.m_descriptor < 0; ++attempt) {
-        const QByteArray name = folder + "/." + base.left(180) + ".brimwell-"
-            + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        const int descriptor
-            = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor >= 0) {
-            temporary.m_name = name;
-            temporary.m_descriptor = descriptor;
-        } else if (errno != EEXIST) {
-            failWithError(errno);
-        }
-    }
+    if (const int error = injected(Step::Create))
+        failWithError(error);
+    temporary.m_descriptor = TemporaryFiles::create(folder, base, temporary.m_name);
     if (temporary.m_descriptor < 0)
-        fail(QStringLiteral("no temporary file could be created beside it"));
+        failWithError(errno);
 
     if (exists) {
-        if (::fchmod(temporary.m_descriptor, existing.st_mode & 07777) != 0)
+        // Ownership first: changing it clears the set-user-ID and set-group-ID bits.
+        struct stat made = {};
+        if (::fstat(temporary.m_descriptor, &made) != 0)
             failWithError(errno);
-        if (::geteuid() == 0
-            && ::fchown(temporary.m_descriptor, existing.st_uid, existing.st_gid) != 0)
+        if ((made.st_uid != existing.st_uid || made.st_gid != existing.st_gid)
+            && ::fchown(temporary.m_descriptor, existing.st_uid, existing.st_gid) != 0) {
+            if (errno != EPERM)
+                failWithError(errno);
+            if (made.st_uid != existing.st_uid)
+                fail(QStringLiteral("it belongs to another user (%1), and saving it would make "
+                                    "it yours")
+                         .arg(userName(existing.st_uid)));
+            fail(QStringLiteral("its group (%1) is not one of yours, and saving it would change "
+                                "its group")
+                     .arg(groupName(existing.st_gid)));
+        }
+        if (::fchmod(temporary.m_descriptor, existing.st_mode & 07777) != 0)
             failWithError(errno);
     }
     qsizetype written = 0;
     while (written < bytes.size()) {
-        const ssize_t count = ::write(
-            temporary.m_descriptor, bytes.constData() + written, size_t(bytes.size() - written));
+        qint64 length = bytes.size() - written;
+        if (fault) {
+            if (const int error = fault(Step::Content, written, length))
+                failWithError(error);
+        }
+        const ssize_t count
+            = ::write(temporary.m_descriptor, bytes.constData() + written, size_t(length));
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -103,15 +168,33 @@ void write(const QString &path, const QByteArray &bytes)
         }
         written += count;
     }
+    if (const int error = injected(Step::Sync))
+        failWithError(error);
     if (::fsync(temporary.m_descriptor) != 0)
         failWithError(errno);
-    const int descriptor = temporary.m_descriptor;
-    temporary.m_descriptor = -1;
-    if (::close(descriptor) != 0)
-        failWithError(errno);
+    if (original) {
+        // Locked before it can be seen at the path, so that another run waits for this one
+        // to finish with the new file as it waited for the old.
+        ::flock(temporary.m_descriptor, LOCK_EX | LOCK_NB);
+        // Other Brimwell runs wait for the lock; a program that takes none can still replace
+        // the file between this check and the rename, a window of one system call that no
+        // call on Linux closes (a rename cannot be made conditional on what it replaces).
+        if (!original->isAt(target))
+            failChanged();
+    } else {
+        // Some file systems report a failed write only when the file is closed.
+        const int descriptor = temporary.m_descriptor;
+        temporary.m_descriptor = -1;
+        if (::close(descriptor) != 0)
+            failWithError(errno);
+    }
+    if (const int error = injected(Step::Rename))
+        failWithError(error);
     if (::rename(temporary.m_name.constData(), target.constData()) != 0)
         failWithError(errno);
-    temporary.release();
+    const int descriptor = temporary.release();
+    if (original)
+        original->replacedBy(descriptor);
 
     // The rename itself must reach the disk too.
     const int directory = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

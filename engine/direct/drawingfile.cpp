@@ -2,6 +2,7 @@
 
 #include "core/atomicfile.h"
 #include "core/failure.h"
+#include "core/originalfile.h"
 #include "engine/direct/fileformat.h"
 #include "engine/direct/packagedrawing.h"
 #include "engine/direct/xmldrawing.h"
@@ -57,15 +58,23 @@ std::unique_ptr<DrawingFile> DrawingFile::open(const QString &path)
         refuse(QStringLiteral("there is no such file"));
     if (!info.isFile())
         refuse(QStringLiteral("it is not a file"));
-    if (info.size() > maximumFileSize)
+    std::unique_ptr<OriginalFile> original;
+    try {
+        original = std::make_unique<OriginalFile>(path);
+    } catch (const Failure &failure) {
+        refuse(failure.description());
+    }
+    // Read from the locked file, which may be another than the one looked at above when
+    // another run replaced it meanwhile.
+    if (original->size() > maximumFileSize)
         refuse(QStringLiteral("it is larger than any drawing Brimwell reads (%1 bytes)")
-                   .arg(info.size()));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+                   .arg(original->size()));
+    QFile file;
+    if (!file.open(original->descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         refuse(file.errorString());
     // Read at the size the file has, not in the growing steps of readAll, whose spare room
     // would stay with the document; a file that grew meanwhile is still read to its end.
-    QByteArray bytes = file.read(file.size());
+    QByteArray bytes = file.read(original->size());
     if (file.error() == QFileDevice::NoError)
         bytes += file.readAll();
     if (file.error() != QFileDevice::NoError)
@@ -74,17 +83,18 @@ std::unique_ptr<DrawingFile> DrawingFile::open(const QString &path)
         refuse(QStringLiteral("it is larger than any drawing Brimwell reads"));
     file.close();
 
+    std::unique_ptr<DrawingFile> drawing;
     switch (FileFormat::detect(bytes)) {
     case FileFormat::Kind::Package:
         try {
-            return std::make_unique<PackageDrawing>(path, bytes);
+            drawing = std::make_unique<PackageDrawing>(path, bytes);
         } catch (const Failure &failure) {
             refuse(failure.description() + QStringLiteral(". The file has not been changed"));
         }
         break;
     case FileFormat::Kind::XmlDrawing:
         try {
-            return std::make_unique<XmlDrawing>(path, bytes);
+            drawing = std::make_unique<XmlDrawing>(path, bytes);
         } catch (const Failure &failure) {
             refuse(failure.description() + QStringLiteral(". The file has not been changed"));
         }
@@ -97,7 +107,8 @@ std::unique_ptr<DrawingFile> DrawingFile::open(const QString &path)
     case FileFormat::Kind::Unknown:
         throw Failure(FileFormat::unknownFormatRefusal(name));
     }
-    return nullptr;
+    drawing->m_original = std::move(original);
+    return drawing;
 }
 
 void DrawingFile::index(Master &master, const XmlPart &part, pugi::xml_node shapes, bool topLevel)
@@ -202,7 +213,7 @@ void DrawingFile::saveAs(const QString &path)
                               .arg(QFileInfo(path).fileName(), failure.description()));
         }
     }
-    AtomicFile::write(path, bytes);
+    AtomicFile::write(path, bytes, ownPath ? m_original.get() : nullptr);
     if (ownPath) {
         m_diskModified = modified;
         m_diskRevision = revision();

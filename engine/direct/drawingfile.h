@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+class OriginalFile;
+
 // One open drawing file of either format: its pages, its masters as far as inheritance needs
 // them, and writing it back. The formats differ in where things are kept, not in what an edit
 // does; the shape rules on top of this work on both.
@@ -35,8 +37,9 @@ public:
         bool hasMembers = false;
     };
 
-    // Reads the file and tells its format by its first bytes. Throws a Failure whose
-    // description names the file and says why it cannot be opened.
+    // Reads the file and tells its format by its first bytes; the file stays locked against
+    // other Brimwell processes until the drawing is closed. Throws a Failure whose description
+    // names the file and says why it cannot be opened.
     static std::unique_ptr<DrawingFile> open(const QString &path);
     virtual ~DrawingFile();
 
@@ -96,6 +99,8 @@ private:
     void index(Master &master, const XmlPart &part, pugi::xml_node shapes, bool topLevel);
 
     QString m_path;
+    // The file as it was read, locked until the drawing is closed.
+    std::unique_ptr<OriginalFile> m_original;
     QByteArray m_bytes;
     std::map<QByteArray, Master> m_masters;
     bool m_diskModified = false;

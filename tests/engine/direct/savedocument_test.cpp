@@ -165,9 +165,14 @@ TEST_P(SaveBothFormats, savingAgainWritesOnlyWhatChangedSinceAndATakenBackChange
     fixture.save();
     const QByteArray changed = fixture.fileBytes();
     EXPECT_NE(changed, original);
-    setOldTime(fixture.path());
+    // Saving again writes nothing: the file the first save made stays, untouched. (Changing
+    // its time here would make it another program's file, which a save leaves alone.)
+    const struct stat saved = statOf(fixture.path());
     fixture.save();
-    EXPECT_EQ(statOf(fixture.path()).st_mtime, 1000000000);
+    const struct stat again = statOf(fixture.path());
+    EXPECT_EQ(again.st_ino, saved.st_ino);
+    EXPECT_EQ(again.st_mtim.tv_sec, saved.st_mtim.tv_sec);
+    EXPECT_EQ(again.st_mtim.tv_nsec, saved.st_mtim.tv_nsec);
     text.setText(QStringLiteral("Alpha"));
     fixture.save();
     EXPECT_EQ(fixture.fileBytes(), original);

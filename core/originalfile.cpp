@@ -1,0 +1,110 @@
+#include "core/originalfile.h"
+
+#include "core/failure.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+bool sameFile(const struct stat &left, const struct stat &right)
+{
+    return left.st_dev == right.st_dev && left.st_ino == right.st_ino;
+}
+
+bool unchanged(const struct stat &left, const struct stat &right)
+{
+    return sameFile(left, right) && left.st_size == right.st_size
+        && left.st_mtim.tv_sec == right.st_mtim.tv_sec
+        && left.st_mtim.tv_nsec == right.st_mtim.tv_nsec;
+}
+
+// Takes the lock on the open file, waiting until the deadline while another process holds it.
+// False when it stayed locked; true also where the file system has no such locks, for the
+// check before the rename still guards the file there.
+bool lock(int descriptor, std::chrono::steady_clock::time_point deadline)
+{
+    std::chrono::milliseconds pause(2);
+    for (;;) {
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(100));
+    }
+}
+
+} // namespace
+
+OriginalFile::OriginalFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const auto deadline = std::chrono::steady_clock::now() + lockWait;
+    for (;;) {
+        const int descriptor
+            = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (descriptor < 0)
+            throw Failure(qt_error_string(errno));
+        auto fail = [descriptor](const QString &reason) {
+            ::close(descriptor);
+            throw Failure(reason);
+        };
+        struct stat opened = {};
+        if (::fstat(descriptor, &opened) != 0)
+            fail(qt_error_string(errno));
+        if (!S_ISREG(opened.st_mode))
+            fail(QStringLiteral("it is not a file"));
+        if (!lock(descriptor, deadline))
+            fail(QStringLiteral("another program is editing it, and it stayed locked for %1 "
+                                "seconds")
+                     .arg(lockWait.count() / 1000.0));
+        // The process that held the lock may have replaced the file meanwhile; then the name
+        // leads to its new file, and that is the one to read.
+        struct stat named = {};
+        if (::stat(name.constData(), &named) != 0)
+            fail(qt_error_string(errno));
+        if (sameFile(named, opened)) {
+            // Taken again now that no other run writes it: this is the file as it is read.
+            if (::fstat(descriptor, &m_status) != 0)
+                fail(qt_error_string(errno));
+            m_descriptor = descriptor;
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            fail(QStringLiteral("another program kept replacing it"));
+        ::close(descriptor);
+    }
+}
+
+OriginalFile::~OriginalFile()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+bool OriginalFile::isAt(const QByteArray &path) const
+{
+    struct stat named = {};
+    return ::stat(path.constData(), &named) == 0 && unchanged(named, m_status);
+}
+
+void OriginalFile::replacedBy(int descriptor)
+{
+    struct stat status = {};
+    ::fstat(descriptor, &status);
+    ::close(m_descriptor);
+    m_descriptor = descriptor;
+    m_status = status;
+}
