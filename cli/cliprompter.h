@@ -9,8 +9,20 @@
 class CliPrompter final : public Prompter
 {
 public:
-    // What the prompts said, ready for standard error.
-    const QString &output() const { return m_output; }
+    // Which "Application Error" reports are printed in full.
+    enum class Reports {
+        // Every one: the reports of a folder scan each name a different folder.
+        All,
+        // The first only: once a drawing has failed, the procedure's later statements fail
+        // for the same reason, and their reports are only counted.
+        FirstInFull,
+    };
+
+    explicit CliPrompter(Reports reports = Reports::All);
+
+    // What the prompts said, ready for standard error. A report leaves out the window's
+    // request for a screenshot, which has no place in a terminal or a log.
+    QString output() const;
     // How many "Application Error" reports were shown.
     int errorReports() const { return m_errorReports; }
 
@@ -26,6 +38,7 @@ public:
     void openExternal(const QString &target) override;
 
 private:
+    Reports m_reports;
     QString m_output;
     int m_errorReports = 0;
 };

@@ -33,9 +33,11 @@ QString plural(int count, const char *word)
 }
 
 // The drawings the paths stand for: a folder stands for its whole tree, as when it is
-// dropped on the window's list; files whose extension is not a drawing's are skipped.
-void listDrawings(const QStringList &arguments, CliPrompter &prompter, FileListModel &drawings)
+// dropped on the window's list; files whose extension is not a drawing's are skipped. Returns
+// how many paths named nothing.
+int listDrawings(const QStringList &arguments, CliPrompter &prompter, FileListModel &drawings)
 {
+    int missing = 0;
     auto skipped = [](const QString &path) {
         if (Main::HasAcceptedExtension(path))
             return false;
@@ -51,10 +53,15 @@ void listDrawings(const QStringList &arguments, CliPrompter &prompter, FileListM
                 if (!skipped(path))
                     drawings.append(path);
             }
+        } else if (!AddFolder::IsExistingFile(argument)) {
+            print(
+                stderr, QStringLiteral("no such file or folder: ") + argument + QLatin1Char('\n'));
+            ++missing;
         } else if (!skipped(argument)) {
             drawings.append(argument);
         }
     }
+    return missing;
 }
 
 } // namespace
@@ -85,6 +92,8 @@ int main(int argc, char *argv[])
     if (options.setsFile) {
         QString text;
         try {
+            if (AddFolder::IsFolder(*options.setsFile))
+                throw Failure(*options.setsFile + QStringLiteral(" is a folder, not a file."));
             if (!AddFolder::IsExistingFile(*options.setsFile))
                 throw Failure(*options.setsFile + QStringLiteral(" not found."));
             text = Main::ReadTextFile(*options.setsFile);
@@ -102,7 +111,7 @@ int main(int argc, char *argv[])
 
     CliPrompter scanPrompter;
     FileListModel list;
-    listDrawings(options.paths, scanPrompter, list);
+    const int missingPaths = listDrawings(options.paths, scanPrompter, list);
     const QStringList &drawings = list.paths();
     print(stderr, scanPrompter.output());
 
@@ -112,7 +121,7 @@ int main(int argc, char *argv[])
 
     auto process = [&](const QString &path) {
         DirectApplicationFactory factory;
-        CliPrompter prompter;
+        CliPrompter prompter(CliPrompter::Reports::FirstInFull);
         SystemWaiter waiter;
         const DocumentContext context { factory, prompter, waiter, [&] {
                                            return options.matchCase;
@@ -121,7 +130,9 @@ int main(int argc, char *argv[])
             ? Visio1::ReplaceByFileXYCombo(path, sets, context, documentOptions)
             : Visio1::ReplaceByFileXY(
                 path, *options.findText, *options.replaceText, context, documentOptions);
-        return FileOutcome { result.replacements, result.failures, prompter.output() };
+        // A drawing counts as one failure however many statements its first failure
+        // brought down after it.
+        return FileOutcome { result.replacements, result.failures > 0 ? 1 : 0, prompter.output() };
     };
 
     const bool showProgress = ::isatty(STDERR_FILENO);
@@ -153,5 +164,5 @@ int main(int argc, char *argv[])
             + (options.dryRun ? QStringLiteral(" (dry run: nothing saved)") : QString())
             + QStringLiteral(", ") + plural(failedFiles, "drawing")
             + QStringLiteral(" with failures\n"));
-    return failedFiles > 0 || scanPrompter.errorReports() > 0 ? 1 : 0;
+    return failedFiles > 0 || missingPaths > 0 || scanPrompter.errorReports() > 0 ? 1 : 0;
 }

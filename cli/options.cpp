@@ -7,13 +7,19 @@ ParsedOptions parseOptions(const QStringList &arguments)
     bool onlyPaths = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         QString argument = arguments[i];
-        if (onlyPaths || !argument.startsWith(QLatin1String("--")) || argument.size() == 2) {
-            if (!onlyPaths && argument == QLatin1String("--")) {
-                onlyPaths = true;
-                continue;
-            }
+        // A lone "-" names a file, as does everything after "--".
+        if (onlyPaths || !argument.startsWith(QLatin1Char('-')) || argument.size() == 1) {
             options.paths << argument;
             continue;
+        }
+        if (argument == QLatin1String("--")) {
+            onlyPaths = true;
+            continue;
+        }
+        // No short options yet: "-x" is a mistyped option, never a file name.
+        if (!argument.startsWith(QLatin1String("--"))) {
+            parsed.error = QStringLiteral("unknown option ") + argument;
+            return parsed;
         }
         std::optional<QString> inlineValue;
         const qsizetype equals = argument.indexOf(QLatin1Char('='));

@@ -14,8 +14,12 @@ QString locationText(const QString &project, const QString &module, const QStrin
 QString errorReportText(const QString &description, const QString &location, int line)
 {
     return description + QStringLiteral("\r\n") + location + QStringLiteral("at line ")
-        + QString::number(line) + QStringLiteral("\r\r")
-        + QStringLiteral("Please email screenshot of this message to ")
+        + QString::number(line) + supportRequestText();
+}
+
+QString supportRequestText()
+{
+    return QStringLiteral("\r\rPlease email screenshot of this message to ")
         + QString::fromLatin1(supportEmailAddress);
 }
 

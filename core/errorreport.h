@@ -15,6 +15,9 @@ QString locationText(const QString &project, const QString &module, const QStrin
 // The text of the "Application Error" box, built in its fixed order.
 QString errorReportText(const QString &description, const QString &location, int line);
 
+// The end of every report text: the request to e-mail a screenshot, after an empty line.
+QString supportRequestText();
+
 // Shows the "Application Error" box through the prompter and returns when it is closed.
 void reportError(Prompter &prompter, const QString &description, const QString &location, int line);
 

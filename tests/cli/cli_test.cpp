@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,9 +19,10 @@ struct CliRun
     QString err;
 };
 
-CliRun runCli(const QStringList &arguments)
+CliRun runCli(const QStringList &arguments, const QString &workingDirectory = {})
 {
     QProcess process;
+    process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(BRIMWELL_CLI), arguments);
     process.closeWriteChannel();
     EXPECT_TRUE(process.waitForFinished(120000));
@@ -81,23 +83,121 @@ TEST(CliEndToEnd, UsageErrorsExitWithTwoAndTouchNothing)
     const QString drawing
         = copyFixture("background-page.vsdx", dir.filePath(QStringLiteral("a.vsdx")));
     const QByteArray before = bytesOf(drawing);
-    const QList<QStringList> cases = {
-        { QStringLiteral("--frobnicate"), drawing },
-        { drawing },
-        { QStringLiteral("--sets"), dir.filePath(QStringLiteral("missing.txt")), drawing },
+    const QStringList findReplace = { QStringLiteral("--find"), QStringLiteral("pump"),
+        QStringLiteral("--replace"), QStringLiteral("fan") };
+    const struct
+    {
+        QStringList arguments;
+        QString message;
+    } cases[] = {
+        { { QStringLiteral("--frobnicate"), drawing },
+            QStringLiteral("unknown option --frobnicate") },
+        { findReplace + QStringList { QStringLiteral("--frobnicate=1"), drawing },
+            QStringLiteral("unknown option --frobnicate") },
+        // Not a file named "-x": a mistyped option must not slip through as a path.
+        { findReplace + QStringList { QStringLiteral("-x"), drawing },
+            QStringLiteral("unknown option -x") },
+        { { drawing }, QStringLiteral("no find text") },
+        { { QStringLiteral("--sets"), dir.filePath(QStringLiteral("missing.txt")), drawing },
+            QStringLiteral("cannot read the sets file: ")
+                + dir.filePath(QStringLiteral("missing.txt")) + QStringLiteral(" not found.") },
+        { { QStringLiteral("--sets"), dir.path(), drawing },
+            QStringLiteral("cannot read the sets file: ") + dir.path()
+                + QStringLiteral(" is a folder, not a file.") },
     };
-    for (const QStringList &arguments : cases) {
-        const CliRun run = runCli(arguments);
-        EXPECT_EQ(run.exitCode, 2) << arguments.join(QLatin1Char(' ')).toStdString();
-        EXPECT_TRUE(run.err.contains(QStringLiteral("usage: brimwell-cli"))
-            || run.err.contains(QStringLiteral("cannot read the sets file")))
+    for (const auto &c : cases) {
+        const CliRun run = runCli(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("brimwell-cli: ") + c.message))
             << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     }
     EXPECT_EQ(bytesOf(drawing), before);
 
     const CliRun help = runCli({ QStringLiteral("--help") });
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains(QStringLiteral("--dry-run")));
+}
+
+TEST(CliOnFixtureDrawings, APathThatNamesNothingIsAFailureAndTheOthersAreStillProcessed)
+{
+    QTemporaryDir dir;
+    const QString first
+        = copyFixture("background-page.vsdx", dir.filePath(QStringLiteral("a.vsdx")));
+    // A name that looks like an option is a path after "--"; a lone "-" is a path anywhere.
+    const QString odd
+        = copyFixture("formatted-runs-and-field.vdx", dir.filePath(QStringLiteral("-x.vdx")));
+    const QString missing = dir.filePath(QStringLiteral("missing.vsdx"));
+
+    const CliRun run
+        = runCli({ QStringLiteral("--find"), QStringLiteral("pump"), QStringLiteral("--replace"),
+                     QStringLiteral("fan"), missing, QStringLiteral("a.vsdx"), QStringLiteral("-"),
+                     QStringLiteral("--"), QStringLiteral("-x.vdx") },
+            dir.path());
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(linesOf(run.err),
+        QStringList({ QStringLiteral("no such file or folder: ") + missing,
+            QStringLiteral("no such file or folder: -") }));
+    EXPECT_EQ(linesOf(run.out),
+        QStringList(
+            { QStringLiteral("a.vsdx: 4 replacements"), QStringLiteral("-x.vdx: 3 replacements"),
+                QStringLiteral("2 drawings, 7 replacements, 0 drawings with failures") }));
+    EXPECT_TRUE(
+        IndependentReader::text(first).contains(QStringLiteral("Service the fan every 90 days")));
+    EXPECT_TRUE(
+        IndependentReader::text(odd).contains(QStringLiteral("Part P-101 of the spare fan")));
+}
+
+TEST(CliOnFixtureDrawings, AnUnreadableDrawingIsOneReportAndOneFailure)
+{
+    QTemporaryDir dir;
+    const QString damaged = dir.filePath(QStringLiteral("damaged.vdx"));
+    const QByteArray whole = bytesOf(TestDrawings::fixture(QStringLiteral("locked-text-cell.vdx")));
+    writeFile(damaged, whole.left(whole.size() / 2));
+    const QString good
+        = copyFixture("background-page.vsdx", dir.filePath(QStringLiteral("b.vsdx")));
+    const QString sets = dir.filePath(QStringLiteral("sets.txt"));
+    writeFile(sets, "pump::fan\r\n");
+
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        QString procedure;
+    } cases[] = {
+        { "one pair",
+            { QStringLiteral("--find"), QStringLiteral("pump"), QStringLiteral("--replace"),
+                QStringLiteral("fan") },
+            QStringLiteral("ReplaceByFileXY") },
+        { "sets", { QStringLiteral("--sets"), sets }, QStringLiteral("ReplaceByFileXYCombo") },
+    };
+    for (const auto &c : cases) {
+        const CliRun run = runCli(c.arguments + QStringList { damaged, good });
+        EXPECT_EQ(run.exitCode, 1) << c.name;
+        const QStringList err = linesOf(run.err);
+        ASSERT_EQ(err.size(), 3) << c.name << "\n" << run.err.toStdString();
+        EXPECT_TRUE(err[0].startsWith(QStringLiteral("Application Error: \"damaged.vdx\" cannot "
+                                                     "be opened: ")))
+            << run.err.toStdString();
+        EXPECT_EQ(err[1],
+            QStringLiteral("in Skelder2021/08/31.Visio1.") + c.procedure
+                + QStringLiteral(" at line 104"));
+        // The statements after the failed open fail for want of a document; they are counted,
+        // not printed, and the window's request for a screenshot has no place here.
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^  and [1-9][0-9]* follow-on reports of "
+                                                      "the same drawing$"))
+                        .match(err[2])
+                        .hasMatch())
+            << err[2].toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("screenshot"))) << run.err.toStdString();
+        EXPECT_EQ(linesOf(run.out),
+            QStringList({ damaged + QStringLiteral(": 0 replacements, 1 failure"),
+                good + QStringLiteral(": 4 replacements"),
+                QStringLiteral("2 drawings, 4 replacements, 1 drawing with failures") }))
+            << c.name;
+        QFile::remove(good);
+        copyFixture("background-page.vsdx", good);
+    }
 }
 
 TEST(CliEndToEnd, AFolderStandsForItsTreeAndOtherFilesAreSkippedWithANote)

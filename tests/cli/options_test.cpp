@@ -16,13 +16,13 @@ QStringList words(std::initializer_list<const char *> list)
 
 TEST(CliOptions, FindReplaceAndPathsAreTakenAsGiven)
 {
-    const ParsedOptions parsed = parseOptions(
-        words({ "--match-case", "--find", "Site A", "--replace=", "a.vsdx", "--", "--odd.vsdx" }));
+    const ParsedOptions parsed = parseOptions(words({ "--match-case", "--find", "Site A",
+        "--replace=", "a.vsdx", "-", "--", "--odd.vsdx", "-x.vsdx", "--", "-" }));
     ASSERT_TRUE(parsed.error.isEmpty()) << parsed.error.toStdString();
     EXPECT_TRUE(parsed.options.matchCase);
     EXPECT_EQ(parsed.options.findText, QStringLiteral("Site A"));
     EXPECT_EQ(parsed.options.replaceText, QString());
-    EXPECT_EQ(parsed.options.paths, words({ "a.vsdx", "--odd.vsdx" }));
+    EXPECT_EQ(parsed.options.paths, words({ "a.vsdx", "-", "--odd.vsdx", "-x.vsdx", "--", "-" }));
 }
 
 TEST(CliOptions, UsageErrorsNameTheirCause)
@@ -33,6 +33,10 @@ TEST(CliOptions, UsageErrorsNameTheirCause)
         const char *error;
     } cases[] = {
         { { "--frobnicate", "a.vsdx" }, "unknown option --frobnicate" },
+        { { "--find", "x", "--replace", "y", "-x", "a.vsdx" }, "unknown option -x" },
+        { { "--find", "x", "--replace", "y", "a.vsdx", "-q" }, "unknown option -q" },
+        { { "--find", "x", "--replace", "y", "--frobnicate=1", "a.vsdx" },
+            "unknown option --frobnicate" },
         { { "a.vsdx" }, "no find text" },
         { { "--find", "", "--replace", "x", "a.vsdx" }, "the find text is empty" },
         { { "--find", "x", "a.vsdx" }, "--find needs --replace" },
