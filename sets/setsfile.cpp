@@ -20,14 +20,24 @@ QString ReadTextFile(const QString &path)
         throw Failure(QStringLiteral("Input past end of file: %1").arg(path));
     if (bytes.isEmpty())
         return {};
+    const QByteArray utf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
+    if (bytes.startsWith(utf8Mark))
+        return QString::fromUtf8(bytes.mid(utf8Mark.size()));
     const auto first = static_cast<unsigned char>(bytes[0]);
-    if (first != 0xFF && first != 0xFE)
-        return CodePage::toUnicode(bytes);
+    if (first != 0xFF && first != 0xFE) {
+        // Editors on Linux write UTF-8 without a mark; Save Sets writes Windows-1252, whose
+        // letters beyond ASCII almost never form valid UTF-8 sequences (and ASCII reads the
+        // same either way).
+        return bytes.isValidUtf8() ? QString::fromUtf8(bytes) : CodePage::toUnicode(bytes);
+    }
+    const bool bigEndian
+        = first == 0xFE && bytes.size() >= 2 && static_cast<unsigned char>(bytes[1]) == 0xFF;
     // A trailing odd byte cannot form a code unit and is dropped.
     QString text(bytes.size() / 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i) {
-        text[i] = QChar(char16_t(static_cast<unsigned char>(bytes[2 * i])
-            | static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+        const auto low = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 1 : 0)]);
+        const auto high = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 0 : 1)]);
+        text[i] = QChar(char16_t(low | high << 8));
     }
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);

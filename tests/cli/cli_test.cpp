@@ -376,6 +376,36 @@ TEST(CliOnFixtureDrawings, SetsFileInUtf16IsAppliedInOrder)
             QStringLiteral("Part P-101 of the spare très petit moteur") }));
 }
 
+TEST(CliOnFixtureDrawings, SetsFileInUtf8IsReadAsUtf8WithOrWithoutItsMark)
+{
+    const QByteArray sets
+        = QStringLiteral("the pump::there pump\nthere::thére\nSüd::Nörd\n").toUtf8();
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        { "without a mark, as editors on Linux write it", sets },
+        { "with the UTF-8 mark", "\xEF\xBB\xBF" + sets },
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString drawing
+            = copyFixture("background-page.vsdx", dir.filePath(QStringLiteral("a.vsdx")));
+        const QString setsFile = dir.filePath(QStringLiteral("sets.txt"));
+        writeFile(setsFile, c.bytes);
+
+        const CliRun run = runCli({ QStringLiteral("--sets"), setsFile, drawing });
+        EXPECT_EQ(run.exitCode, 0) << c.name << run.err.toStdString();
+        const QString station = QStringLiteral("Pump station \u2013 Nörd");
+        EXPECT_EQ(IndependentReader::textLines(drawing),
+            QStringList({ station, QStringLiteral("Pump P-101"),
+                QStringLiteral("Tank T-1, fed by thére pump"), station,
+                QStringLiteral("Service thére pump every 90 days"), station }))
+            << c.name;
+    }
+}
+
 TEST(CliOnFixtureDrawings, DryRunReportsButLeavesEveryFileUnchanged)
 {
     QTemporaryDir dir;

@@ -1,3 +1,4 @@
+#include "sets/savesets.h"
 #include "sets/setsfile.h"
 
 #include <QFile>
@@ -50,6 +51,41 @@ TEST(SetsFile, Utf16WithItsMarkReadsTheSameSets)
     ASSERT_EQ(sets.size(), 3);
     EXPECT_EQ(sets[0].find, QStringLiteral("hi"));
     EXPECT_EQ(sets[2], (FindReplaceSet { QStringLiteral("日本"), QStringLiteral("Japan") }));
+}
+
+TEST(SetsFile, EncodingIsToldByTheMarkOrElseByTheBytes)
+{
+    const QString text = QStringLiteral("there::thére\r\nSüd::Nörd €\r\n日本::Japan\r\n");
+    QByteArray utf16be("\xFE\xFF", 2);
+    for (const QChar c : text)
+        utf16be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    const QByteArray saved = Main::setsFileBytes(
+        { QStringLiteral("thére"), QStringLiteral("Straße"), QStringLiteral("€ and ü") },
+        { QStringLiteral("Größe"), QStringLiteral("Weg"), QStringLiteral("ÿ") });
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        { "UTF-8 with its mark, which is dropped", "\xEF\xBB\xBF" + text.toUtf8(), text },
+        { "UTF-8 without a mark", text.toUtf8(), text },
+        { "the UTF-8 mark alone", "\xEF\xBB\xBF", QString() },
+        { "Windows-1252 beyond ASCII that is no UTF-8", "price\x80::cost \xE9t\xE9\r\n",
+            QStringLiteral("price€::cost été\r\n") },
+        { "Windows-1252 with a lead byte at the end", "caf\xC3", QStringLiteral("cafÃ") },
+        { "an overlong form is no UTF-8", "\xC0\xAF::x", QStringLiteral("À¯::x") },
+        { "an encoded surrogate is no UTF-8", "\xED\xA0\x80::x",
+            QStringLiteral("í\u00A0\u20AC::x") },
+        { "pure ASCII", "hi::hello\r\n", QStringLiteral("hi::hello\r\n") },
+        { "UTF-16 little-endian with its mark", utf16le(text, true), text },
+        { "UTF-16 big-endian with its mark", utf16be, text },
+        { "what Save Sets writes", saved,
+            QStringLiteral("thére::Größe\r\nStraße::Weg\r\n€ and ü::ÿ\r\n") },
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases)
+        EXPECT_EQ(Main::ReadTextFile(write(dir, c.bytes)), c.text) << c.name;
 }
 
 TEST(SetsFile, AFirstByteOfFFOrFEMeansUtf16)
