@@ -34,7 +34,40 @@ public:
     virtual QString text() const = 0;
     // Replaces the whole text; writing the current text changes nothing.
     virtual void setText(const QString &text) = 0;
+    // True while the shape shows its master's text, having none of its own.
+    virtual bool isInherited() const = 0;
 };
+
+// A text kept in a cell rather than in a shape's text: a shape data value, a user-defined
+// cell or a review comment.
+class TextValue
+{
+public:
+    virtual ~TextValue() = default;
+    // The name of the row that holds it; empty for a comment.
+    virtual QString name() const = 0;
+    // The value as the user sees it.
+    virtual QString text() const = 0;
+    // True when the value is the master's (the shape has none of its own, or marks its own as
+    // inherited): it is never written, so the master's value keeps reaching the shape.
+    virtual bool isInherited() const = 0;
+    // Replaces the value; writing the current value changes nothing. Throws a Failure for an
+    // inherited value.
+    virtual void setText(const QString &text) = 0;
+};
+
+// An ordered collection of text values.
+class TextValues
+{
+public:
+    virtual ~TextValues() = default;
+    virtual int count() const = 0;
+    // The value at a position from 1 to count().
+    virtual TextValue &item(int index) = 0;
+};
+
+// The rows of a shape whose text values a replacement can reach.
+enum class CellRows { ShapeData, UserDefined };
 
 // An ordered collection of shapes: a page's top-level shapes or a group's members.
 class Shapes
@@ -54,6 +87,13 @@ public:
     virtual Shapes &shapes() = 0;
     virtual Cell &cellsSRC(int section, int row, int column) = 0;
     virtual Characters &characters() = 0;
+    // The shape's ID within its page.
+    virtual int id() const = 0;
+    // The shape's name as the user sees it.
+    virtual QString name() const = 0;
+    // The text values of the shape's data rows or user-defined cells, in row order: values that
+    // are numbers, dates or computed by a formula are left out.
+    virtual TextValues &textCells(CellRows rows) = 0;
 };
 
 class Page
@@ -61,6 +101,12 @@ class Page
 public:
     virtual ~Page() = default;
     virtual Shapes &shapes() = 0;
+    // The page's name as the user sees it.
+    virtual QString name() const = 0;
+    // Renames the page for the user; the universal name, which formulas use, stays.
+    virtual void setName(const QString &name) = 0;
+    // The review comments made on the page.
+    virtual TextValues &comments() = 0;
 };
 
 // A document's pages in collection order: foreground pages, then background pages.

@@ -6,6 +6,7 @@
 #include "engine/automation.h"
 #include "engine/pause.h"
 #include "engine/replacetext.h"
+#include "engine/textmatch.h"
 #include "sets/setssource.h"
 
 #include <functional>
@@ -45,9 +46,26 @@ QString requiredEntry(const std::optional<QString> &entry)
 class DocumentSteps
 {
 public:
-    DocumentSteps(const QString &procedure, const DocumentContext &context)
+    // The find/replace pairs in the order they apply, read anew for every value outside
+    // shape text.
+    using Pairs = std::function<std::vector<std::pair<QString, QString>>()>;
+
+    // The statement numbers of the steps for places beyond shape text.
+    struct PlaceLines
+    {
+        int pageName;
+        int comments;
+    };
+
+    DocumentSteps(const QString &procedure, const DocumentContext &context,
+        const DocumentOptions &options = {}, QString path = {}, Pairs pairs = {},
+        PlaceLines placeLines = {})
         : p(context.prompter, QStringLiteral("Visio1"), procedure)
         , m_context(context)
+        , m_options(options)
+        , m_path(std::move(path))
+        , m_pairs(std::move(pairs))
+        , m_placeLines(placeLines)
     { }
 
     void create() { m_application = m_context.factory.create(Visio1::visioProgId()); }
@@ -61,10 +79,99 @@ public:
         const QString &replacement, bool exact)
     {
         Automation::Characters &target = required(characters);
-        const ReplaceResult result = replaceText(
-            target.text(), findText, replacement, exact ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        const ReplaceResult result = match(findText, replacement, exact).apply(target.text());
         target.setText(result.text);
         m_replacements += result.count;
+        m_byPlace[size_t(TextPlace::ShapeText)] += result.count;
+    }
+
+    // The pair as a match, made anew only when the pair or the case option changed.
+    const TextMatch &match(const QString &findText, const QString &replacement, bool exact)
+    {
+        const Qt::CaseSensitivity sensitivity = exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        if (!m_match || !m_match->sameAs(findText, replacement, sensitivity, m_options.match))
+            m_match.emplace(findText, replacement, sensitivity, m_options.match);
+        return *m_match;
+    }
+
+    // Applies every pair to the value and writes the result; an inherited value is only told.
+    void replaceInValue(Automation::TextValue &value, TextPlace place, Automation::Shape *shape)
+    {
+        const QString before = value.text();
+        QString text = before;
+        int count = 0;
+        for (const auto &[findText, replacement] : m_pairs()) {
+            const ReplaceResult result = match(findText, replacement, m_context.matchCase())
+                                             .apply(text);
+            text = result.text;
+            count += result.count;
+        }
+        if (count == 0)
+            return;
+        TextChange change = changeAt(place, shape);
+        change.cell = value.name();
+        change.before = before;
+        change.after = text;
+        change.replacements = count;
+        if (value.isInherited()) {
+            ++m_inheritedLeftAlone;
+            change.inherited = true;
+            change.leftAlone = true;
+        } else {
+            value.setText(text);
+            m_replacements += count;
+            m_byPlace[size_t(place)] += count;
+        }
+        if (m_options.observer)
+            m_options.observer->changed(change);
+    }
+
+    // The shape's data rows and user-defined cells, as far as the options ask for them.
+    void replaceInCells(Automation::Shape *shape)
+    {
+        const std::pair<TextPlace, Automation::CellRows> kinds[]
+            = { { TextPlace::ShapeData, Automation::CellRows::ShapeData },
+                  { TextPlace::UserCells, Automation::CellRows::UserDefined } };
+        for (const auto &[place, rows] : kinds) {
+            if (!m_options.searches(place))
+                continue;
+            Automation::TextValues &values = required(shape).textCells(rows);
+            for (int index = 1; index <= values.count(); ++index)
+                replaceInValue(values.item(index), place, shape);
+        }
+    }
+
+    // Everything on the page outside its shapes that the options ask for: its name and its
+    // comments, named in changes by the name the page had before.
+    void replaceOnPage(Automation::Page *page)
+    {
+        if (m_options.searches(TextPlace::Comments)) {
+            p.step(m_placeLines.comments, [&] {
+                Automation::TextValues &comments = required(page).comments();
+                for (int index = 1; index <= comments.count(); ++index)
+                    replaceInValue(comments.item(index), TextPlace::Comments, nullptr);
+            });
+        }
+        if (m_options.searches(TextPlace::PageNames)) {
+            p.step(m_placeLines.pageName, [&] {
+                PageNameValue name(required(page));
+                replaceInValue(name, TextPlace::PageNames, nullptr);
+            });
+        }
+    }
+
+    // Notes the name of the page whose shapes come next, for the changes to name.
+    void enterPage(Automation::Page *page)
+    {
+        m_pageName.clear();
+        if (page && (m_options.observer || m_options.places != DocumentOptions::placeBit(
+                                               TextPlace::ShapeText))) {
+            try {
+                m_pageName = page->name();
+            } catch (const Failure &) {
+                // A page whose name cannot be read is named by nothing in the changes.
+            }
+        }
     }
 
     // Walks a collection item by item: startLine gets the collection and its first item,
@@ -109,6 +216,8 @@ public:
         int characters;
         int hasText;
         int restore;
+        // The step for the shape's data and user-defined cells, when the options ask for them.
+        int cells = 0;
     };
 
     // Unlocks the shape's text, hands its characters to edit when it has text (or when that
@@ -125,23 +234,106 @@ public:
         bool hasText = false;
         if (!p.step(lines.hasText, [&] { hasText = !required(characters).text().isEmpty(); })
             || hasText)
-            edit(characters);
+            editObserved(shape, characters, edit);
+        if (lines.cells && (m_options.searches(TextPlace::ShapeData)
+                               || m_options.searches(TextPlace::UserCells)))
+            p.step(lines.cells, [&] { replaceInCells(shape); });
         visitMembers();
         p.step(lines.restore, [&] { lockCell(shape).setFormulaU(restoredLock(lock)); });
     }
 
     // A drawing that could not be saved holds none of the replacements made in memory.
-    void discardReplacements() { m_replacements = 0; }
+    void discardReplacements()
+    {
+        m_replacements = 0;
+        m_byPlace = {};
+    }
 
-    DocumentResult result() const { return { m_replacements, p.failureCount() }; }
+    DocumentResult result() const
+    {
+        return { m_replacements, p.failureCount(), m_byPlace, m_inheritedLeftAlone };
+    }
 
     ReportingProcedure p;
 
 private:
+    // A page's name as a value like the others.
+    class PageNameValue final : public Automation::TextValue
+    {
+    public:
+        explicit PageNameValue(Automation::Page &page)
+            : m_page(page)
+        { }
+        QString name() const override { return {}; }
+        QString text() const override { return m_page.name(); }
+        bool isInherited() const override { return false; }
+        void setText(const QString &text) override { m_page.setName(text); }
+
+    private:
+        Automation::Page &m_page;
+    };
+
+    TextChange changeAt(TextPlace place, Automation::Shape *shape) const
+    {
+        TextChange change;
+        change.file = m_path;
+        change.page = m_pageName;
+        change.place = place;
+        if (shape) {
+            change.shapeId = shape->id();
+            change.shapeName = shape->name();
+        }
+        return change;
+    }
+
+    // Runs the text step and tells the observer what it changed in the shape's text.
+    void editObserved(Automation::Shape *shape, Automation::Characters *characters,
+        const std::function<void(Automation::Characters *)> &edit)
+    {
+        if (!m_options.observer || !shape || !characters) {
+            edit(characters);
+            return;
+        }
+        QString before;
+        bool inherited = false;
+        try {
+            before = characters->text();
+            inherited = characters->isInherited();
+        } catch (const Failure &) {
+            // The text step meets the same failure and reports it.
+            edit(characters);
+            return;
+        }
+        const int counted = m_byPlace[size_t(TextPlace::ShapeText)];
+        edit(characters);
+        const int count = m_byPlace[size_t(TextPlace::ShapeText)] - counted;
+        if (count == 0)
+            return;
+        TextChange change;
+        try {
+            change = changeAt(TextPlace::ShapeText, shape);
+            change.after = characters->text();
+        } catch (const Failure &) {
+            return;
+        }
+        change.before = before;
+        change.replacements = count;
+        change.inherited = inherited;
+        m_options.observer->changed(change);
+    }
+
     const DocumentContext &m_context;
+    DocumentOptions m_options;
+    QString m_path;
+    Pairs m_pairs;
+    PlaceLines m_placeLines;
+    std::optional<TextMatch> m_match;
+    QString m_pageName;
     std::unique_ptr<Automation::Application> m_application;
     Automation::Document *m_document = nullptr;
     int m_replacements = 0;
+    std::array<int, textPlaceCount> m_byPlace {};
+    int m_inheritedLeftAlone = 0;
 };
 
 } // namespace
@@ -158,7 +350,10 @@ QString visioProgId()
 DocumentResult ReplaceByFileXY(const QString &path, const QString &findText,
     const QString &replaceText, const DocumentContext &context, const DocumentOptions &options)
 {
-    DocumentSteps d(QStringLiteral("ReplaceByFileXY"), context);
+    // Steps for places beyond shape text carry numbers after the last of the procedure.
+    DocumentSteps d(QStringLiteral("ReplaceByFileXY"), context, options, path,
+        [&] { return std::vector<std::pair<QString, QString>> { { findText, replaceText } }; },
+        { 158, 160 });
     ReportingProcedure &p = d.p;
     using Automation::Characters;
     using Automation::Shape;
@@ -177,7 +372,7 @@ DocumentResult ReplaceByFileXY(const QString &path, const QString &findText,
 
     std::function<void(Shape *)> visitMember = [&](Shape *member) {
         d.visitShape(
-            member, { 126, 128, 130, 132, 138 },
+            member, { 126, 128, 130, 132, 138, 156 },
             [&](Characters *characters) { replaceWithLines(characters, 134, 136); },
             [&] {
                 // Deeper members only on request, and never below a missing member.
@@ -193,14 +388,16 @@ DocumentResult ReplaceByFileXY(const QString &path, const QString &findText,
     d.walk(
         108, 146, [&]() -> Automation::Pages & { return d.document().pages(); },
         [&](Automation::Page *page) {
+            d.enterPage(page);
             d.walk(
                 110, 144, [&]() -> Shapes & { return required(page).shapes(); },
                 [&](Shape *shape) {
                     d.visitShape(
-                        shape, { 112, 114, 116, 118, 142 },
+                        shape, { 112, 114, 116, 118, 142, 154 },
                         [&](Characters *characters) { replaceWithLines(characters, 120, 122); },
                         [&] { d.walk(124, 140, membersOf(shape), visitMember); });
                 });
+            d.replaceOnPage(page);
         });
     if (options.save && !p.step(148, [&] { d.application().activeDocument().saveAs(path); }))
         d.discardReplacements();
@@ -214,7 +411,16 @@ DocumentResult ReplaceByFileXY(const QString &path, const QString &findText,
 DocumentResult ReplaceByFileXYCombo(const QString &path, const SetsSource &sets,
     const DocumentContext &context, const DocumentOptions &options)
 {
-    DocumentSteps d(QStringLiteral("ReplaceByFileXYCombo"), context);
+    const auto pairs = [&] {
+        std::vector<std::pair<QString, QString>> all;
+        const int count = sets.count();
+        for (int index = 0; index < count; ++index)
+            all.emplace_back(
+                requiredEntry(sets.findText(index)), requiredEntry(sets.replaceText(index)));
+        return all;
+    };
+    DocumentSteps d(
+        QStringLiteral("ReplaceByFileXYCombo"), context, options, path, pairs, { 162, 164 });
     ReportingProcedure &p = d.p;
     using Automation::Characters;
     using Automation::Shape;
@@ -246,7 +452,7 @@ DocumentResult ReplaceByFileXYCombo(const QString &path, const SetsSource &sets,
 
     std::function<void(Shape *)> visitMember = [&](Shape *member) {
         d.visitShape(
-            member, { 128, 130, 132, 134, 142 },
+            member, { 128, 130, 132, 134, 142, 160 },
             [&](Characters *characters) { applySetsWithLines(characters, 136, 138, 140); },
             [&] {
                 if (options.allLevels && member)
@@ -261,16 +467,18 @@ DocumentResult ReplaceByFileXYCombo(const QString &path, const SetsSource &sets,
     d.walk(
         108, 150, [&]() -> Automation::Pages & { return d.document().pages(); },
         [&](Automation::Page *page) {
+            d.enterPage(page);
             d.walk(
                 110, 148, [&]() -> Shapes & { return required(page).shapes(); },
                 [&](Shape *shape) {
                     d.visitShape(
-                        shape, { 112, 114, 116, 118, 146 },
+                        shape, { 112, 114, 116, 118, 146, 158 },
                         [&](Characters *characters) {
                             applySetsWithLines(characters, 120, 122, 124);
                         },
                         [&] { d.walk(126, 144, membersOf(shape), visitMember); });
                 });
+            d.replaceOnPage(page);
         });
     if (options.save && !p.step(152, [&] { d.application().activeDocument().saveAs(path); }))
         d.discardReplacements();

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "engine/textchange.h"
+#include "engine/textmatch.h"
+
 #include <QString>
 
+#include <array>
 #include <functional>
 
 class Prompter;
@@ -33,6 +37,15 @@ struct DocumentOptions
     bool allLevels = false;
     // False for a dry run: replace in memory, close without saving.
     bool save = true;
+    // Whole words or a regular expression instead of the plain match.
+    MatchOptions match;
+    // The places searched, as bits of placeBit(); the window program searches shape text only.
+    unsigned places = placeBit(TextPlace::ShapeText);
+    // Told of every changed text when set.
+    TextChangeObserver *observer = nullptr;
+
+    static constexpr unsigned placeBit(TextPlace place) { return 1u << unsigned(place); }
+    bool searches(TextPlace place) const { return (places & placeBit(place)) != 0; }
 };
 
 // What a document procedure did; the window program ignores it.
@@ -43,6 +56,10 @@ struct DocumentResult
     int replacements = 0;
     // Failures reported while processing the document.
     int failures = 0;
+    // The replacements by place, indexed by TextPlace; they add up to replacements.
+    std::array<int, textPlaceCount> byPlace {};
+    // Matching values that were left as they are because they come from a master.
+    int inheritedLeftAlone = 0;
 };
 
 // The document procedures and the check for a running Visio.

@@ -1,7 +1,10 @@
 #include "engine/direct/directpage.h"
 
 #include "engine/direct/directshapes.h"
+#include "engine/direct/directtextvalues.h"
 #include "engine/direct/drawingfile.h"
+#include "engine/direct/pagecomments.h"
+#include "engine/direct/pagenames.h"
 
 DirectPage::DirectPage(DrawingFile &file, int index)
     : m_file(file)
@@ -14,7 +17,24 @@ Automation::Shapes &DirectPage::shapes()
 {
     if (!m_shapes) {
         const DrawingFile::ShapeList list = m_file.pageShapes(m_index);
-        m_shapes = std::make_unique<DirectShapes>(m_file, list.part, list.container);
+        m_shapes = std::make_unique<DirectShapes>(m_file, list.part, list.container, 1);
     }
     return *m_shapes;
+}
+
+QString DirectPage::name() const
+{
+    return PageNames::read(m_file.pageEntry(m_index));
+}
+
+void DirectPage::setName(const QString &name)
+{
+    PageNames::write(m_file.pageEntry(m_index), name);
+}
+
+Automation::TextValues &DirectPage::comments()
+{
+    if (!m_comments)
+        m_comments = std::make_unique<DirectTextValues>(PageComments::read(m_file, m_index));
+    return *m_comments;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 class DirectShapes;
+class DirectTextValues;
 class DrawingFile;
 
 // A page of an open drawing; its part is read when its shapes are first asked for.
@@ -15,9 +16,13 @@ public:
     ~DirectPage() override;
 
     Automation::Shapes &shapes() override;
+    QString name() const override;
+    void setName(const QString &name) override;
+    Automation::TextValues &comments() override;
 
 private:
     DrawingFile &m_file;
     int m_index = 0;
     std::unique_ptr<DirectShapes> m_shapes;
+    std::unique_ptr<DirectTextValues> m_comments;
 };

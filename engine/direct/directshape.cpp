@@ -2,12 +2,15 @@
 
 #include "core/failure.h"
 #include "engine/direct/directshapes.h"
+#include "engine/direct/directtextvalues.h"
+#include "engine/direct/shapecellvalues.h"
 #include "engine/direct/drawingfile.h"
 
 #include <cstring>
 
-DirectShape::DirectShape(DrawingFile &file, XmlPart &part, pugi::xml_node element)
+DirectShape::DirectShape(DrawingFile &file, XmlPart &part, pugi::xml_node element, int depth)
     : m_file(file)
+    , m_depth(depth)
     , m_element(file, part, element)
     , m_lock(m_element)
     , m_text(m_element)
@@ -24,6 +27,14 @@ Automation::Shapes &DirectShape::shapes()
         // shape that says it is no group has none, whatever its master is.
         const char *type = m_element.element().attribute("Type").value();
         const bool mayBeGroup = *type == '\0' || std::strcmp(type, "Group") == 0;
+        if (container && m_depth >= maximumDepth && part.child(container, "Shape")) {
+            throw Failure(QStringLiteral("\"%1\": the groups in it are nested more than %2 levels "
+                                         "deep (in the shape %3); the shapes below that level "
+                                         "are left as they are.")
+                              .arg(m_file.fileName())
+                              .arg(maximumDepth)
+                              .arg(QString::fromUtf8(m_element.element().attribute("ID").value())));
+        }
         if (!container && mayBeGroup && m_file.masterHasMembers(part, m_element.element())) {
             throw Failure(
                 QStringLiteral("\"%1\": the shape %2 is an instance whose member shapes the file "
@@ -31,7 +42,7 @@ Automation::Shapes &DirectShape::shapes()
                     .arg(m_file.fileName(),
                         QString::fromUtf8(m_element.element().attribute("ID").value())));
         }
-        m_members = std::make_unique<DirectShapes>(m_file, &part, container);
+        m_members = std::make_unique<DirectShapes>(m_file, &part, container, m_depth + 1);
     }
     return *m_members;
 }
@@ -53,4 +64,30 @@ Automation::Cell &DirectShape::cellsSRC(int section, int row, int column)
 Automation::Characters &DirectShape::characters()
 {
     return m_text;
+}
+
+int DirectShape::id() const
+{
+    return QByteArray(m_element.element().attribute("ID").value()).toInt();
+}
+
+QString DirectShape::name() const
+{
+    const pugi::xml_node element = m_element.element();
+    for (const char *attribute : { "Name", "NameU" }) {
+        if (const pugi::xml_attribute name = element.attribute(attribute))
+            return QString::fromUtf8(name.value());
+    }
+    return QStringLiteral("Sheet.%1").arg(id());
+}
+
+Automation::TextValues &DirectShape::textCells(Automation::CellRows rows)
+{
+    std::unique_ptr<DirectTextValues> &values
+        = rows == Automation::CellRows::ShapeData ? m_dataCells : m_userCells;
+    if (!values) {
+        values = std::make_unique<DirectTextValues>(ShapeCellValues::read(
+            m_file, m_element.part(), m_element.element(), rows));
+    }
+    return *values;
 }

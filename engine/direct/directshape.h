@@ -8,22 +8,35 @@
 #include <memory>
 
 class DirectShapes;
+class DirectTextValues;
 
 // A shape of an open drawing.
 class DirectShape final : public Automation::Shape
 {
 public:
-    DirectShape(DrawingFile &file, XmlPart &part, pugi::xml_node element);
+    // The deepest group level whose members are handed out. Walks over members go as deep as
+    // the groups do, and each level costs stack (also the chain of member collections, which
+    // each shape owns); real drawings stay far below this.
+    static constexpr int maximumDepth = 1000;
+
+    // depth is the shape's group level: 1 for a page's own shapes.
+    DirectShape(DrawingFile &file, XmlPart &part, pugi::xml_node element, int depth);
     ~DirectShape() override;
 
     Automation::Shapes &shapes() override;
     Automation::Cell &cellsSRC(int section, int row, int column) override;
     Automation::Characters &characters() override;
+    int id() const override;
+    QString name() const override;
+    Automation::TextValues &textCells(Automation::CellRows rows) override;
 
 private:
     DrawingFile &m_file;
+    int m_depth;
     ShapeElement m_element;
     LockCell m_lock;
     ShapeText m_text;
     std::unique_ptr<DirectShapes> m_members;
+    std::unique_ptr<DirectTextValues> m_dataCells;
+    std::unique_ptr<DirectTextValues> m_userCells;
 };

@@ -6,13 +6,14 @@
 
 #include <cstring>
 
-DirectShapes::DirectShapes(DrawingFile &file, XmlPart *part, pugi::xml_node container)
+DirectShapes::DirectShapes(
+    DrawingFile &file, XmlPart *part, pugi::xml_node container, int depth)
 {
     if (!part || !container)
         return;
     for (pugi::xml_node node : container.children()) {
         if (part->is(node, "Shape") && std::strcmp(node.attribute("Del").value(), "1") != 0)
-            m_shapes.push_back(std::make_unique<DirectShape>(file, *part, node));
+            m_shapes.push_back(std::make_unique<DirectShape>(file, *part, node, depth));
     }
 }
 

@@ -5,11 +5,13 @@
 #include "core/originalfile.h"
 #include "engine/direct/fileformat.h"
 #include "engine/direct/packagedrawing.h"
+#include "engine/direct/shapecellvalues.h"
 #include "engine/direct/xmldrawing.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -111,13 +113,32 @@ std::unique_ptr<DrawingFile> DrawingFile::open(const QString &path)
     return drawing;
 }
 
-void DrawingFile::index(Master &master, const XmlPart &part, pugi::xml_node shapes, bool topLevel)
+void DrawingFile::index(Master &master, const XmlPart &part, pugi::xml_node shapes)
 {
-    for (pugi::xml_node shape : shapes.children()) {
-        if (!part.is(shape, "Shape"))
-            continue;
+    // Shapes are summed up in document order, a group's members right after it, with a list
+    // of what is left to visit instead of recursion: a master's groups may be nested deeper
+    // than the stack would follow.
+    struct Pending
+    {
+        pugi::xml_node shape;
+        bool topLevel = false;
+    };
+    std::vector<Pending> pending;
+    const auto pushShapes = [&](pugi::xml_node container, bool topLevel) {
+        const auto first = std::ptrdiff_t(pending.size());
+        for (pugi::xml_node shape : container.children()) {
+            if (part.is(shape, "Shape"))
+                pending.push_back({ shape, topLevel });
+        }
+        std::reverse(pending.begin() + first, pending.end());
+    };
+    pushShapes(shapes, true);
+    while (!pending.empty()) {
+        const Pending next = pending.back();
+        pending.pop_back();
+        const pugi::xml_node shape = next.shape;
         const std::string id = shape.attribute("ID").value();
-        if (topLevel && std::strcmp(shape.attribute("Del").value(), "1") != 0)
+        if (next.topLevel && std::strcmp(shape.attribute("Del").value(), "1") != 0)
             master.topLevel.push_back(id);
         MasterShape summary;
         if (const pugi::xml_node text = part.child(shape, "Text")) {
@@ -131,9 +152,13 @@ void DrawingFile::index(Master &master, const XmlPart &part, pugi::xml_node shap
             summary.lock->element = pugi::xml_node();
         const pugi::xml_node members = part.child(shape, "Shapes");
         summary.hasMembers = members && part.child(members, "Shape");
+        summary.dataRows
+            = ShapeCellValues::rowElements(part, shape, Automation::CellRows::ShapeData);
+        summary.userRows
+            = ShapeCellValues::rowElements(part, shape, Automation::CellRows::UserDefined);
         master.byId.emplace(id, std::move(summary));
         if (members)
-            index(master, part, members, false);
+            pushShapes(members, false);
     }
 }
 
@@ -145,7 +170,7 @@ const DrawingFile::Master &DrawingFile::master(const QByteArray &id)
         try {
             const MasterSource source = loadMaster(id);
             if (source.part && source.shapes)
-                index(entry, *source.part, source.shapes, true);
+                index(entry, *source.part, source.shapes);
         } catch (const Failure &failure) {
             entry = Master();
             entry.failure = failure.description();

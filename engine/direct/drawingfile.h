@@ -35,6 +35,15 @@ public:
         QByteArray textPrefix;
         std::optional<LockCellFormat::Cell> lock;
         bool hasMembers = false;
+        // The elements that hold the shape's data rows and user-defined cells, as bytes.
+        QByteArray dataRows;
+        QByteArray userRows;
+    };
+    // The element that lists a page (its ID and names), in its part.
+    struct PageEntry
+    {
+        XmlPart *part = nullptr;
+        pugi::xml_node element;
     };
 
     // Reads the file and tells its format by its first bytes; the file stays locked against
@@ -52,6 +61,10 @@ public:
     // asked. Throws a Failure when the page cannot be read.
     virtual ShapeList pageShapes(int index) = 0;
     virtual const LockCellFormat &lockCellFormat() const = 0;
+    virtual PageEntry pageEntry(int index) = 0;
+    // The part that holds the review comments, read when first asked for; nullptr when the
+    // drawing has none. Throws a Failure when it cannot be read.
+    virtual XmlPart *commentsPart() = 0;
 
     // The master shape a page shape inherits from, or nullptr. Throws a Failure when the
     // master the shape names cannot be read.
@@ -96,7 +109,7 @@ private:
         std::unordered_map<std::string, MasterShape> byId;
     };
     const Master &master(const QByteArray &id);
-    void index(Master &master, const XmlPart &part, pugi::xml_node shapes, bool topLevel);
+    void index(Master &master, const XmlPart &part, pugi::xml_node shapes);
 
     QString m_path;
     // The file as it was read, locked until the drawing is closed.

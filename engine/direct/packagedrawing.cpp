@@ -35,12 +35,21 @@ PackageDrawing::PackageDrawing(QString path, QByteArray bytes)
         m_mastersPartName = masters->target;
         entryOf(m_mastersPartName, QStringLiteral("the masters part"));
     }
+    if (const auto *comments
+        = Relationships::findType(documentRelationships, Relationships::commentsType)) {
+        // Checked only when the comments are asked for: a run that leaves them alone must
+        // not fail on them.
+        m_commentsPartName = comments->target;
+    }
     const auto *pagesRelationship
         = Relationships::findType(documentRelationships, Relationships::pagesType);
     if (!pagesRelationship)
         return;
     const QString pagesPartName = pagesRelationship->target;
-    const std::unique_ptr<XmlPart> pages = readPart(pagesPartName);
+    // The page list stays: page names are edited in it.
+    m_pagesPartName = pagesPartName;
+    m_pagesPart = readPart(pagesPartName);
+    const XmlPart *pages = m_pagesPart.get();
     if (XmlScan::localNameOf(pages->root().name()) != QByteArrayView("Pages"))
         throw Failure(QStringLiteral("the part %1 is no page list").arg(pagesPartName));
     const std::vector<Relationships::Relationship> pageRelationships
@@ -52,6 +61,7 @@ PackageDrawing::PackageDrawing(QString path, QByteArray bytes)
         if (!pages->is(node, "Page"))
             continue;
         Page page;
+        page.entry = node;
         page.name = QString::fromUtf8(node.attribute("NameU").value());
         if (page.name.isEmpty())
             page.name = QString::fromUtf8(node.attribute("Name").value());
@@ -192,10 +202,31 @@ DrawingFile::MasterSource PackageDrawing::loadMaster(const QByteArray &id)
     }
 }
 
+DrawingFile::PageEntry PackageDrawing::pageEntry(int index)
+{
+    return { m_pagesPart.get(), m_pages.at(size_t(index)).entry };
+}
+
+XmlPart *PackageDrawing::commentsPart()
+{
+    if (!m_commentsPart && !m_commentsPartName.isEmpty()) {
+        try {
+            m_commentsPart = readPart(m_commentsPartName);
+        } catch (const Failure &failure) {
+            throw Failure(unreadableMessage(failure.description()));
+        }
+    }
+    return m_commentsPart.get();
+}
+
 bool PackageDrawing::isModified() const
 {
     for (const Page &page : m_pages) {
         if (page.part && page.part->isModified())
+            return true;
+    }
+    for (const XmlPart *part : { m_pagesPart.get(), m_commentsPart.get() }) {
+        if (part && part->isModified())
             return true;
     }
     return false;
@@ -208,6 +239,10 @@ quint64 PackageDrawing::revision() const
         if (page.part)
             sum += page.part->revision();
     }
+    for (const XmlPart *part : { m_pagesPart.get(), m_commentsPart.get() }) {
+        if (part)
+            sum += part->revision();
+    }
     return sum;
 }
 
@@ -218,6 +253,10 @@ QByteArray PackageDrawing::render()
         if (page.part && page.part->isModified())
             replacements.emplace(m_zip->find(page.partName), page.part->render());
     }
+    if (m_pagesPart && m_pagesPart->isModified())
+        replacements.emplace(m_zip->find(m_pagesPartName), m_pagesPart->render());
+    if (m_commentsPart && m_commentsPart->isModified())
+        replacements.emplace(m_zip->find(m_commentsPartName), m_commentsPart->render());
     return m_zip->write(replacements);
 }
 

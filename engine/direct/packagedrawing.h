@@ -24,6 +24,8 @@ public:
     int pageCount() const override;
     ShapeList pageShapes(int index) override;
     const LockCellFormat &lockCellFormat() const override { return m_format; }
+    PageEntry pageEntry(int index) override;
+    XmlPart *commentsPart() override;
 
 protected:
     MasterSource loadMaster(const QByteArray &id) override;
@@ -39,6 +41,7 @@ private:
         QString partName;
         std::unique_ptr<XmlPart> part;
         pugi::xml_node shapes;
+        pugi::xml_node entry; // in the page list
     };
 
     int entryOf(const QString &partName, const QString &role) const;
@@ -49,6 +52,10 @@ private:
 
     std::unique_ptr<ZipPackage> m_zip;
     std::vector<Page> m_pages;
+    QString m_pagesPartName;
+    std::unique_ptr<XmlPart> m_pagesPart;
+    QString m_commentsPartName;
+    std::unique_ptr<XmlPart> m_commentsPart;
     QString m_mastersPartName;
     bool m_mastersRead = false;
     QString m_mastersFailure;

@@ -20,6 +20,8 @@ struct Relationship
 inline constexpr char documentType[]
     = "http://schemas.microsoft.com/visio/2010/relationships/document";
 inline constexpr char pagesType[] = "http://schemas.microsoft.com/visio/2010/relationships/pages";
+inline constexpr char commentsType[]
+    = "http://schemas.microsoft.com/visio/2010/relationships/comments";
 inline constexpr char mastersType[]
     = "http://schemas.microsoft.com/visio/2010/relationships/masters";
 inline constexpr char signatureOriginType[]

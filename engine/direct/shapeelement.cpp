@@ -166,6 +166,12 @@ void ShapeElement::setText(const QString &text)
     update();
 }
 
+bool ShapeElement::textIsInherited()
+{
+    readText();
+    return !m_textNode && !m_text && !m_originalText.isEmpty();
+}
+
 QByteArray ShapeElement::textElement(const QByteArray &content) const
 {
     if (m_textNode) {
@@ -210,7 +216,9 @@ void ShapeElement::update()
     }
 
     std::vector<Splice> splices;
-    const XmlScan::ElementSpan shape = m_part.span(m_element);
+    // Only the start tag: a shape written as <Shape .../> ends with it, and any other's
+    // content is never rescanned for an edit.
+    const XmlScan::ElementSpan shape = m_part.startTag(m_element);
     const bool lockEdit = m_lockFormula.has_value();
     if (shape.selfClosing && (lockEdit || textBytes)) {
         // A shape written as <Shape .../> is opened to hold its new children.

@@ -30,6 +30,8 @@ public:
     QString text();
     // Replaces the text; an equal text changes nothing.
     void setText(const QString &text);
+    // True while the shape shows its master's text, having none of its own in the file.
+    bool textIsInherited();
 
 private:
     void readLock();

@@ -11,3 +11,8 @@ void ShapeText::setText(const QString &text)
 {
     m_shape.setText(text);
 }
+
+bool ShapeText::isInherited() const
+{
+    return m_shape.textIsInherited();
+}

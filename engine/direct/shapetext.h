@@ -14,6 +14,7 @@ public:
 
     QString text() const override;
     void setText(const QString &text) override;
+    bool isInherited() const override;
 
 private:
     ShapeElement &m_shape;

@@ -19,6 +19,9 @@ public:
     int pageCount() const override;
     ShapeList pageShapes(int index) override;
     const LockCellFormat &lockCellFormat() const override { return m_format; }
+    PageEntry pageEntry(int index) override { return { m_part.get(), m_pages.at(size_t(index)) }; }
+    // The comments are the Annotation rows of each page's sheet, in the drawing itself.
+    XmlPart *commentsPart() override { return m_part.get(); }
 
 protected:
     MasterSource loadMaster(const QByteArray &id) override;

@@ -65,10 +65,20 @@ public:
         m_data.text = text;
     }
 
+    bool isInherited() const override { return false; }
+
 private:
     FakeAutomation &m_fake;
     FakeShape &m_data;
     const QString &m_label;
+};
+
+// The fake's shapes and pages hold no cell values and no comments.
+class FakeNoValues final : public Automation::TextValues
+{
+public:
+    int count() const override { return 0; }
+    Automation::TextValue &item(int) override { throw Failure(QStringLiteral("Invalid parameter")); }
 };
 
 class FakeShapeObject;
@@ -91,6 +101,7 @@ class FakeShapeObject final : public Automation::Shape
 public:
     FakeShapeObject(FakeAutomation &fake, FakeShape &data, int page)
         : m_fake(fake)
+        , m_id(data.id)
         , m_label(QString::number(page) + QLatin1Char('/') + QString::number(data.id))
         , m_members(fake, data.members, page)
         , m_lock(fake, data, m_label)
@@ -119,8 +130,14 @@ public:
         return m_characters;
     }
 
+    int id() const override { return m_id; }
+    QString name() const override { return QStringLiteral("Sheet.%1").arg(m_id); }
+    Automation::TextValues &textCells(Automation::CellRows) override { return m_noValues; }
+
 private:
     FakeAutomation &m_fake;
+    const int m_id = 0;
+    FakeNoValues m_noValues;
     const QString m_label;
     FakeShapes m_members;
     FakeLockCell m_lock;
@@ -155,7 +172,18 @@ public:
         return m_shapes;
     }
 
+    QString name() const override { return QStringLiteral("Page-%1").arg(m_index); }
+
+    void setName(const QString &name) override
+    {
+        m_fake.call(QStringLiteral("name ") + QString::number(m_index),
+            QStringLiteral("name ") + QString::number(m_index) + QLatin1Char(' ') + quoted(name));
+    }
+
+    Automation::TextValues &comments() override { return m_noValues; }
+
 private:
+    FakeNoValues m_noValues;
     FakeAutomation &m_fake;
     int m_index;
     FakeShapes m_shapes;

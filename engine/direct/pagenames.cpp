@@ -1,0 +1,39 @@
+#include "engine/direct/pagenames.h"
+
+#include "core/failure.h"
+#include "engine/direct/cellvalue.h"
+#include "engine/direct/xmlpart.h"
+#include "engine/direct/xmlscan.h"
+
+namespace PageNames {
+
+QString read(const DrawingFile::PageEntry &page)
+{
+    if (!page.part || !page.element)
+        return {};
+    const pugi::xml_attribute local = page.element.attribute("Name");
+    return CellValue::normalizedLineEnds(
+        QString::fromUtf8(local ? local.value() : page.element.attribute("NameU").value()));
+}
+
+void write(const DrawingFile::PageEntry &page, const QString &name)
+{
+    if (!page.part || !page.element)
+        throw Failure(QStringLiteral("The page has no entry that holds its name."));
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) {
+            throw Failure(QStringLiteral("A page name cannot hold the character U+%1.")
+                              .arg(int(c.unicode()), 4, 16, QLatin1Char('0')));
+        }
+    }
+    const XmlScan::ElementSpan span = page.part->span(page.element);
+    if (name == read(page)) {
+        page.part->setSplices(span.begin, {});
+        return;
+    }
+    const QByteArray tag = XmlScan::rewriteStartTag(page.part->slice(span.begin, span.startTagEnd),
+        "Name", CellValue::escapedAttribute(name), {}, span.selfClosing);
+    page.part->setSplices(span.begin, { { span.begin, span.startTagEnd, tag } });
+}
+
+} // namespace PageNames

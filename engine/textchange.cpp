@@ -1,0 +1,18 @@
+#include "engine/textchange.h"
+
+QString textPlaceName(TextPlace place)
+{
+    switch (place) {
+    case TextPlace::ShapeText:
+        return QStringLiteral("text");
+    case TextPlace::ShapeData:
+        return QStringLiteral("data");
+    case TextPlace::UserCells:
+        return QStringLiteral("user");
+    case TextPlace::PageNames:
+        return QStringLiteral("pages");
+    case TextPlace::Comments:
+        return QStringLiteral("comments");
+    }
+    return {};
+}

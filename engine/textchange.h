@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+// The places of a drawing that hold text a replacement can reach.
+enum class TextPlace {
+    ShapeText, // shapes' own text, with runs and fields
+    ShapeData, // values of shape data rows that hold text
+    UserCells, // text values of user-defined cells
+    PageNames, // page names as the user sees them
+    Comments, // review comments
+};
+inline constexpr int textPlaceCount = 5;
+
+// The word that names a place on the command line and in counts: text, data, user, pages,
+// comments.
+QString textPlaceName(TextPlace place);
+
+// One text a document procedure changed, or found to match and left as it is because it comes
+// from a master. Texts are told before the drawing is saved; a drawing that cannot be saved
+// keeps none of them.
+struct TextChange
+{
+    QString file; // the drawing's path as the procedure was given it
+    QString page; // the page's name as the user saw it before any rename
+    int shapeId = 0; // 0 for a page name or a comment
+    QString shapeName;
+    TextPlace place = TextPlace::ShapeText;
+    QString cell; // the row name of a shape data or user-defined cell
+    QString before; // the whole text before the replacement
+    QString after; // the whole text after it (what it would be, when left alone)
+    int replacements = 0;
+    // The text is the master's: the shape holds none of its own.
+    bool inherited = false;
+    // An inherited value that was not written, so the master's value still reaches the shape.
+    // Shape text is never left alone: the shape gets a text of its own, as the window program
+    // writes it.
+    bool leftAlone = false;
+};
+
+// Told of every changed text, one call each, on the thread that processes the drawing.
+class TextChangeObserver
+{
+public:
+    virtual ~TextChangeObserver() = default;
+    virtual void changed(const TextChange &change) = 0;
+};
