@@ -12,6 +12,8 @@ struct FileOutcome
     int failures = 0;
     // The reports and notices shown while the drawing was processed.
     QString messages;
+    // What the line says after the number of replacements, such as the counts by place.
+    QString detail;
 };
 
 // Processes every path with up to jobs workers, one drawing per worker at a time, and hands

@@ -1,5 +1,6 @@
 #include "cli/batch.h"
 #include "cli/cliprompter.h"
+#include "cli/matchsetup.h"
 #include "cli/options.h"
 
 #include "core/failure.h"
@@ -112,6 +113,24 @@ int main(int argc, char *argv[])
     CliPrompter scanPrompter;
     FileListModel list;
     const int missingPaths = listDrawings(options.paths, scanPrompter, list);
+    // A pattern that cannot be used is told before any drawing is touched.
+    const MatchOptions matchOptions { options.wholeWords, options.regex };
+    std::optional<QString> pairError;
+    if (options.findText) {
+        pairError = MatchSetup::pairError(QStringLiteral("--find"), QStringLiteral("--replace"),
+            *options.findText, options.replaceText.value_or(QString()), matchOptions);
+    }
+    for (int index = 0; index < sets.count() && !pairError; ++index) {
+        pairError = MatchSetup::pairError(
+            QStringLiteral("the find text of set %1").arg(index + 1),
+            QStringLiteral("the replace text of set %1").arg(index + 1),
+            sets.findTexts().at(index), sets.replaceTexts().at(index), matchOptions);
+    }
+    if (pairError) {
+        print(stderr, QStringLiteral("brimwell-cli: ") + *pairError + QLatin1Char('\n'));
+        return 2;
+    }
+
     const QStringList &drawings = list.paths();
     print(stderr, scanPrompter.output());
 
@@ -128,11 +147,14 @@ int main(int argc, char *argv[])
                                        } };
         const DocumentResult result = options.setsFile
             ? Visio1::ReplaceByFileXYCombo(path, sets, context, documentOptions)
+    documentOptions.match = matchOptions;
+    documentOptions.places = MatchSetup::placeBits(options.places);
             : Visio1::ReplaceByFileXY(
                 path, *options.findText, *options.replaceText, context, documentOptions);
         // A drawing counts as one failure however many statements its first failure
         // brought down after it.
-        return FileOutcome { result.replacements, result.failures > 0 ? 1 : 0, prompter.output() };
+        return FileOutcome { result.replacements, result.failures > 0 ? 1 : 0, prompter.output(),
+            MatchSetup::placeCounts(result, options.places) };
     };
 
     const bool showProgress = ::isatty(STDERR_FILENO);
@@ -158,6 +180,7 @@ int main(int argc, char *argv[])
     if (showProgress)
         print(stderr, QStringLiteral("\r\033[K"));
 
+                + outcome.detail
     print(stdout,
         plural(int(drawings.size()), "drawing") + QStringLiteral(", ")
             + plural(replacements, "replacement")

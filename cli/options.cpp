@@ -43,6 +43,26 @@ ParsedOptions parseOptions(const QStringList &arguments)
         };
         if (argument == QLatin1String("--match-case"))
             flag(options.matchCase);
+        else if (argument == QLatin1String("--whole-words"))
+            flag(options.wholeWords);
+        else if (argument == QLatin1String("--regex"))
+            flag(options.regex);
+        else if (argument == QLatin1String("--in")) {
+            if (const auto places = value()) {
+                options.places.clear();
+                for (const QString &place : places->split(QLatin1Char(','))) {
+                    const QString name = place.trimmed();
+                    if (!placeNames().contains(name)) {
+                        parsed.error = QStringLiteral("--in takes %1, separated by commas, not "
+                                                      "\"%2\"")
+                                           .arg(placeNames().join(QStringLiteral(", ")), name);
+                        break;
+                    }
+                    if (!options.places.contains(name))
+                        options.places << name;
+                }
+            }
+        }
         else if (argument == QLatin1String("--dry-run"))
             flag(options.dryRun);
         else if (argument == QLatin1String("--all-levels"))
@@ -93,11 +113,17 @@ ParsedOptions parseOptions(const QStringList &arguments)
     return parsed;
 }
 
+QStringList placeNames()
+{
+    return { QStringLiteral("text"), QStringLiteral("data"), QStringLiteral("user"),
+        QStringLiteral("pages"), QStringLiteral("comments") };
+}
+
 QString usageText()
 {
     return QStringLiteral(
-        "usage: brimwell-cli [--match-case] --find TEXT --replace TEXT PATH...\n"
-        "       brimwell-cli [--match-case] --sets FILE [--separator SEP] PATH...\n"
+        "usage: brimwell-cli [OPTION...] --find TEXT --replace TEXT PATH...\n"
+        "       brimwell-cli [OPTION...] --sets FILE [--separator SEP] PATH...\n"
         "\n"
         "Finds and replaces text in Visio drawings, saving each in place.\n"
         "A PATH that is a folder stands for every drawing in its whole tree.\n"
@@ -107,6 +133,15 @@ QString usageText()
         "  --sets FILE        find/replace pairs, one per line: find::replace\n"
         "  --separator SEP    the separator of the sets file (default ::)\n"
         "  --match-case       match letter case exactly\n"
+        "  --whole-words      match only where no letter, digit or _ is just before or\n"
+        "                     after the match\n"
+        "  --regex            the find texts are regular expressions (PCRE); the\n"
+        "                     replacement may use $1..$9, ${name} and $$ for a dollar;\n"
+        "                     a match stays within one line of one text\n"
+        "  --in WHERE,...     where to replace (default text): text (shape text),\n"
+        "                     data (shape data values), user (user-defined cells),\n"
+        "                     pages (page names), comments (review comments);\n"
+        "                     values a shape inherits from its master are left alone\n"
         "  --all-levels       visit shapes in groups at every depth (default: two levels)\n"
         "  --dry-run          change nothing on disk; report what would change\n"
         "  --jobs N           drawings processed at once (default: one per core)\n"

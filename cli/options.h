@@ -9,6 +9,10 @@
 struct CliOptions
 {
     bool matchCase = false;
+    bool wholeWords = false;
+    bool regex = false;
+    // The places to search, from --in: text, data, user, pages, comments.
+    QStringList places = { QStringLiteral("text") };
     bool dryRun = false;
     bool allLevels = false;
     bool help = false;
@@ -31,3 +35,6 @@ struct ParsedOptions
 ParsedOptions parseOptions(const QStringList &arguments);
 
 QString usageText();
+
+// Every place --in accepts, in the order counts name them.
+QStringList placeNames();

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "engine/visio1.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the batch program's matching and place options mean to the engine, and how it speaks
+// of them.
+namespace MatchSetup {
+
+// The places named by --in as the engine's place bits.
+unsigned placeBits(const QStringList &places);
+
+// The usage error for a pair that cannot be used as asked, or nothing. findName and
+// replacementName name the pair's texts for the user ("--find", "the find text of set 3");
+// the message quotes the text at fault and marks the place of the fault under it.
+std::optional<QString> pairError(const QString &findName, const QString &replacementName,
+    const QString &findText, const QString &replacement, const MatchOptions &options);
+
+// What follows the number of replacements on a drawing's line when --in names more than shape
+// text: ": 3 text, 1 data" for the places that had any, and the matching values left alone
+// because a master holds them. Empty when only shape text is searched, so the line stays as
+// it always was.
+QString placeCounts(const DocumentResult &result, const QStringList &places);
+
+} // namespace MatchSetup
