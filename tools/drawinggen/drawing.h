@@ -40,6 +40,27 @@ struct UserCell
 {
     QByteArray name;
     QString value;
+    QByteArray formula = {}; // empty for a constant
+    QByteArray unit = "STR";
+};
+
+// A row of a shape's data (the Property section): what the user sees in the Shape Data
+// window.
+struct DataRow
+{
+    QByteArray name;
+    QString label;
+    QString value;
+    QByteArray formula = {}; // empty for a constant
+    int type = 0; // 0 text, 2 number, 4 a list the user may extend...
+};
+
+// A review comment on a page.
+struct Comment
+{
+    QString author;
+    QString text;
+    int shape = 0; // the ID of the shape it is attached to, 0 for the page
 };
 
 // A shape, a group when it has members, an instance of a master when master is set.
@@ -55,6 +76,7 @@ struct Shape
     std::vector<CharacterFormat> formats;
     std::vector<TextField> fields;
     std::vector<UserCell> userCells;
+    std::vector<DataRow> data = {};
     // The shape's own text; an instance without one shows its master's text.
     std::optional<std::vector<TextPiece>> text;
     std::vector<Shape> members;
@@ -76,6 +98,9 @@ struct Page
     double width = 11;
     double height = 8.5;
     std::vector<Shape> shapes;
+    // The name the user sees, when it is not name: name is then only the universal name.
+    QString localName = {};
+    std::vector<Comment> comments = {};
 };
 
 struct Drawing

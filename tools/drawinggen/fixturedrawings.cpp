@@ -147,12 +147,53 @@ NamedDrawing lockedTextCell()
     return { QStringLiteral("locked-text-cell"), drawing };
 }
 
+// Text outside shape text: shape data (a constant, string formulas, a quote inside one, a
+// number), user-defined cells (a string formula, a number), page names whose local name differs
+// from the universal one, review comments, and an instance that inherits its master's data and
+// user cells.
+NamedDrawing textBeyondShapes()
+{
+    Master master;
+    master.id = 2;
+    master.name = QStringLiteral("Valve");
+    master.shape = box(QStringLiteral("Valve"), 0.5, 0.25, 1, 0.5, QStringLiteral("Valve"));
+    master.shape.data = { { "Maker", QStringLiteral("Maker"), QStringLiteral("Pump works Nord"),
+        "=\"Pump works Nord\"" } };
+    master.shape.userCells = { { "Site", QStringLiteral("Pumpwerk Nord"), "\"Pumpwerk Nord\"" } };
+
+    Shape pump = box(QStringLiteral("Pump"), 3, 6, 2, 0.75, QStringLiteral("Pump P-101"));
+    pump.data = {
+        { "Tag", QStringLiteral("Tag"), QStringLiteral("P-101") },
+        { "Maker", QStringLiteral("Maker"), QStringLiteral("Pump works Nord"),
+            "=\"Pump works Nord\"" },
+        { "Note", QStringLiteral("Note"), QStringLiteral("Says \"pump\" twice: pump"),
+            "=\"Says \"\"pump\"\" twice: pump\"" },
+        { "Power", QStringLiteral("Power (kW)"), QStringLiteral("101"), {}, 2 },
+    };
+    pump.userCells = { { "Site", QStringLiteral("Pumpwerk Nord"), "\"Pumpwerk Nord\"" },
+        { "Count", QStringLiteral("101"), {}, {} } };
+
+    Shape valve = instance(master.id, QStringLiteral("Valve"), 6.5, 6);
+    Drawing drawing;
+    drawing.title = QStringLiteral("Text beyond shape text");
+    drawing.masters = { master };
+    Page overview { QStringLiteral("Overview"), false, {}, 11, 8.5, { pump, valve },
+        QStringLiteral("Übersicht Pumpwerk Nord"),
+        { { QStringLiteral("Ana Reviewer"), QStringLiteral("Is the pump P-101 still here?"), 1 },
+            { QStringLiteral("Ana Reviewer"), QStringLiteral("Nothing to change"), 0 } } };
+    Page station { QStringLiteral("Station"), false, {}, 11, 8.5,
+        { box(QStringLiteral("Label"), 5.5, 4.25, 3, 0.75, QStringLiteral("Station")) },
+        QStringLiteral("泵站 Nord") };
+    drawing.pages = { overview, station };
+    return { QStringLiteral("text-beyond-shapes"), drawing };
+}
+
 } // namespace
 
 std::vector<NamedDrawing> fixtureDrawings()
 {
     return { backgroundPage(), nestedGroups(), formattedRunsAndField(), inheritedMasterText(),
-        lockedTextCell() };
+        lockedTextCell(), textBeyondShapes() };
 }
 
 } // namespace DrawingGenerator

@@ -5,6 +5,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <stdexcept>
@@ -149,6 +150,37 @@ QByteArray documentPart(const Drawing &drawing)
         + sheetXml(defaultStyleSheet(fontName)) + "</StyleSheet></StyleSheets></VisioDocument>";
 }
 
+// The comments part: its authors, then every page's comments in page order; empty when the
+// drawing has no comments.
+QByteArray commentsPart(const Drawing &drawing)
+{
+    std::vector<QString> authors;
+    QByteArray list;
+    int id = 1;
+    for (size_t i = 0; i < drawing.pages.size(); ++i) {
+        for (const Comment &comment : drawing.pages[i].comments) {
+            auto author = std::find(authors.begin(), authors.end(), comment.author);
+            if (author == authors.end())
+                author = authors.insert(authors.end(), comment.author);
+            list += "<CommentEntry AuthorID='" + QByteArray::number(author - authors.begin() + 1)
+                + "' PageID='" + QByteArray::number(i) + '\'';
+            if (comment.shape != 0)
+                list += " ShapeID='" + QByteArray::number(comment.shape) + '\'';
+            list += " Date='2026-01-05T09:30:00' CommentID='" + QByteArray::number(id++) + "'>"
+                + escaped(comment.text) + "</CommentEntry>";
+        }
+    }
+    if (list.isEmpty())
+        return {};
+    QByteArray xml = Markup::declaration() + "<Comments xmlns='" + visioNamespace
+        + "' xml:space='preserve'><AuthorList>";
+    for (size_t i = 0; i < authors.size(); ++i) {
+        xml += "<AuthorEntry Name='" + escaped(authors[i]) + "' ID='" + QByteArray::number(i + 1)
+            + "'/>";
+    }
+    return xml + "</AuthorList><CommentList>" + list + "</CommentList></Comments>";
+}
+
 int pageIdByName(const Drawing &drawing, const QString &name)
 {
     for (size_t i = 0; i < drawing.pages.size(); ++i) {
@@ -188,6 +220,10 @@ Entries packageEntries(const Drawing &drawing)
         types += "<Override PartName=\"/visio/pages/page" + QByteArray::number(i + 1)
             + ".xml\" ContentType=\"" + pageType + "\"/>";
     }
+    if (!commentsPart(drawing).isEmpty()) {
+        types += "<Override PartName=\"/visio/comments.xml\" ContentType=\"" + visioContentType
+            + "comments+xml\"/>";
+    }
     types += "</Types>";
 
     Entries entries;
@@ -202,6 +238,11 @@ Entries packageEntries(const Drawing &drawing)
         = { { visioRelationship + "pages", "pages/pages.xml" } };
     if (!drawing.masters.empty())
         documentRelationships.push_back({ visioRelationship + "masters", "masters/masters.xml" });
+    const QByteArray comments = commentsPart(drawing);
+    if (!comments.isEmpty()) {
+        documentRelationships.push_back({ visioRelationship + "comments", "comments.xml" });
+        entries.emplace_back(QStringLiteral("visio/comments.xml"), comments);
+    }
     entries.emplace_back(
         QStringLiteral("visio/_rels/document.xml.rels"), relationships(documentRelationships));
 
@@ -236,7 +277,7 @@ Entries packageEntries(const Drawing &drawing)
     for (size_t i = 0; i < drawing.pages.size(); ++i) {
         const Page &page = drawing.pages[i];
         pages += "<Page ID='" + QByteArray::number(i) + "' NameU='" + escaped(page.name)
-            + "' Name='" + escaped(page.name) + '\'';
+            + "' Name='" + escaped(page.localName.isEmpty() ? page.name : page.localName) + '\'';
         if (page.background)
             pages += " Background='1'";
         if (!page.backPage.isEmpty())

@@ -71,12 +71,25 @@ Sheet shapeSheet(const Shape &shape, const FontValue &fontValue)
         }
         sheet.sections.push_back(fields);
     }
+    if (!shape.data.empty()) {
+        SheetSection data { "Property", "Prop", {} };
+        for (size_t i = 0; i < shape.data.size(); ++i) {
+            const DataRow &row = shape.data[i];
+            data.rows.push_back({ int(i), row.name, {},
+                { { "Value", row.value.toUtf8(), row.type == 2 ? QByteArray() : "STR",
+                      row.formula },
+                    { "Prompt", {} }, { "Label", row.label.toUtf8() }, { "Format", {} },
+                    { "SortKey", {} }, { "Type", QByteArray::number(row.type) },
+                    { "Invisible", "0" }, { "Verify", "0" }, { "Calendar", "0" } } });
+        }
+        sheet.sections.push_back(data);
+    }
     if (!shape.userCells.empty()) {
         SheetSection user { "User", "User", {} };
         for (size_t i = 0; i < shape.userCells.size(); ++i) {
             const UserCell &cell = shape.userCells[i];
             user.rows.push_back({ int(i) + 1, cell.name, {},
-                { { "Value", cell.value.toUtf8(), "STR" }, { "Prompt", {} } } });
+                { { "Value", cell.value.toUtf8(), cell.unit, cell.formula }, { "Prompt", {} } } });
         }
         sheet.sections.push_back(user);
     }

@@ -86,7 +86,8 @@ private:
         };
     }
     QByteArray shapeXml(const Shape &shape, int &id) const;
-    QByteArray pageSheetXml(double width, double height) const;
+    QByteArray pageSheetXml(
+        double width, double height, const std::vector<Comment> &comments = {}) const;
     int pageId(const QString &name) const;
 
     const Drawing &m_drawing;
@@ -115,10 +116,19 @@ QByteArray Writer::shapeXml(const Shape &shape, int &id) const
     return xml + "</Shape>";
 }
 
-QByteArray Writer::pageSheetXml(double width, double height) const
+// The XML format keeps a page's comments as Annotation rows of its sheet.
+QByteArray Writer::pageSheetXml(
+    double width, double height, const std::vector<Comment> &comments) const
 {
-    return "<PageSheet LineStyle='0' FillStyle='0' TextStyle='0'>"
-        + sheetXml(pageSheet(width, height)) + "</PageSheet>";
+    QByteArray xml = "<PageSheet LineStyle='0' FillStyle='0' TextStyle='0'>"
+        + sheetXml(pageSheet(width, height));
+    for (size_t i = 0; i < comments.size(); ++i) {
+        xml += "<Annotation IX='" + QByteArray::number(i) + "'><X>" + QByteArray::number(i + 1)
+            + "</X><Y>" + QByteArray::number(i + 1) + "</Y><ReviewerID>0</ReviewerID><MarkerIndex>"
+            + QByteArray::number(i + 1) + "</MarkerIndex><Date>2026-01-05T09:30:00</Date><Comment>"
+            + escaped(comments[i].text) + "</Comment><LangID>1033</LangID></Annotation>";
+    }
+    return xml + "</PageSheet>";
 }
 
 int Writer::pageId(const QString &name) const
@@ -181,12 +191,12 @@ QByteArray Writer::document() const
     for (size_t i = 0; i < m_drawing.pages.size(); ++i) {
         const Page &page = m_drawing.pages[i];
         xml += "<Page ID='" + QByteArray::number(i) + "' NameU='" + escaped(page.name) + "' Name='"
-            + escaped(page.name) + '\'';
+            + escaped(page.localName.isEmpty() ? page.name : page.localName) + '\'';
         if (page.background)
             xml += " Background='1'";
         if (!page.backPage.isEmpty())
             xml += " BackPage='" + QByteArray::number(pageId(page.backPage)) + '\'';
-        xml += '>' + pageSheetXml(page.width, page.height) + "<Shapes>";
+        xml += '>' + pageSheetXml(page.width, page.height, page.comments) + "<Shapes>";
         int id = 1;
         for (const Shape &shape : page.shapes)
             xml += shapeXml(shape, id);
