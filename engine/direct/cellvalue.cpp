@@ -46,7 +46,17 @@ std::optional<QString> CellValue::stringLiteral(const QString &formula)
     return value;
 }
 
-QByteArray CellValue::escapedAttribute(const QString &text)
+char CellValue::quoteOf(QByteArrayView tag, QByteArrayView attribute)
+{
+    const XmlScan::StartTag parsed = XmlScan::parseStartTag(tag);
+    for (const XmlScan::Attribute &found : parsed.attributes) {
+        if (found.name == attribute)
+            return found.quote;
+    }
+    return parsed.attributes.empty() ? '\'' : parsed.attributes.front().quote;
+}
+
+QByteArray CellValue::escapedAttribute(const QString &text, char quote)
 {
     QByteArray result;
     const QByteArray utf8 = text.toUtf8();
@@ -63,10 +73,10 @@ QByteArray CellValue::escapedAttribute(const QString &text)
             result += "&gt;";
             break;
         case '\'':
-            result += "&apos;";
+            result += quote == '\'' ? "&apos;" : "'";
             break;
         case '"':
-            result += "&quot;";
+            result += quote == '"' ? "&quot;" : "\"";
             break;
         case '\t':
             result += "&#9;";
@@ -107,10 +117,12 @@ QByteArray CellValue::element(const QString &text) const
         literal.replace(QLatin1Char('"'), QLatin1String("\"\""));
         literal
             = (equals ? QStringLiteral("=\"") : QStringLiteral("\"")) + literal + QLatin1Char('"');
-        tag = XmlScan::rewriteStartTag(tag, "F", escapedAttribute(literal), {}, span.selfClosing);
+        tag = XmlScan::rewriteStartTag(
+            tag, "F", escapedAttribute(literal, quoteOf(tag, "F")), {}, span.selfClosing);
     }
     if (m_place.inAttribute) {
-        tag = XmlScan::rewriteStartTag(tag, "V", escapedAttribute(text), {}, span.selfClosing);
+        tag = XmlScan::rewriteStartTag(
+            tag, "V", escapedAttribute(text, quoteOf(tag, "V")), {}, span.selfClosing);
         return tag + bytes.sliced(span.startTagEnd).toByteArray();
     }
     const XmlScan::StartTag parsed = XmlScan::parseStartTag(tag);

@@ -43,8 +43,11 @@ public:
     // The text of a formula that is one string literal ("text" or ="text", a doubled quote
     // for each quote inside), or nothing for any other formula.
     static std::optional<QString> stringLiteral(const QString &formula);
-    // Text escaped for an attribute value in either quote.
-    static QByteArray escapedAttribute(const QString &text);
+    // Text escaped for an attribute value between the quote characters given.
+    static QByteArray escapedAttribute(const QString &text, char quote);
+    // The quote character of the named attribute of a start tag, or of the tag's first
+    // attribute when it has none of that name (which is how a new one is written).
+    static char quoteOf(QByteArrayView tag, QByteArrayView attribute);
     // Text escaped for element content; a CR is written as a reference so that it reads back.
     static QByteArray escapedContent(const QString &text);
 

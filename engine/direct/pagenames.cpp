@@ -31,8 +31,10 @@ void write(const DrawingFile::PageEntry &page, const QString &name)
         page.part->setSplices(span.begin, {});
         return;
     }
-    const QByteArray tag = XmlScan::rewriteStartTag(page.part->slice(span.begin, span.startTagEnd),
-        "Name", CellValue::escapedAttribute(name), {}, span.selfClosing);
+    const QByteArrayView original = page.part->slice(span.begin, span.startTagEnd);
+    const QByteArray tag = XmlScan::rewriteStartTag(original, "Name",
+        CellValue::escapedAttribute(name, CellValue::quoteOf(original, "Name")), {},
+        span.selfClosing);
     page.part->setSplices(span.begin, { { span.begin, span.startTagEnd, tag } });
 }
 
