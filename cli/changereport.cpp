@@ -1,8 +1,8 @@
 #include "cli/changereport.h"
 
 #include "core/failure.h"
+#include "core/nativename.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -43,7 +43,7 @@ ChangeReport::ChangeReport(const QString &path, Format format)
     : m_path(path)
     , m_format(format)
 {
-    m_file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    m_file = std::fopen(NativeName::encode(path).constData(), "wb");
     if (!m_file)
         throw Failure(QStringLiteral("cannot write the report ") + path + QStringLiteral(": ")
             + systemError());

@@ -4,6 +4,7 @@
 #include "cli/options.h"
 
 #include "core/failure.h"
+#include "core/nativename.h"
 #include "engine/direct/directapplicationfactory.h"
 #include "engine/systemwaiter.h"
 #include "engine/visio1.h"
@@ -23,7 +24,8 @@ namespace {
 
 void print(FILE *stream, const QString &text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
+    // Names that are not UTF-8 are printed as the file system holds them.
+    const QByteArray bytes = NativeName::encode(text);
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 
@@ -70,8 +72,11 @@ int listDrawings(const QStringList &arguments, CliPrompter &prompter, FileListMo
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
+    // Read from argv rather than QCoreApplication::arguments(), which loses the bytes of a
+    // file name that is not UTF-8.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << NativeName::decode(argv[i]);
 
     const ParsedOptions parsed = parseOptions(arguments);
     const CliOptions &options = parsed.options;
@@ -110,9 +115,6 @@ int main(int argc, char *argv[])
         }
     }
 
-    CliPrompter scanPrompter;
-    FileListModel list;
-    const int missingPaths = listDrawings(options.paths, scanPrompter, list);
     // A pattern that cannot be used is told before any drawing is touched.
     const MatchOptions matchOptions { options.wholeWords, options.regex };
     std::optional<QString> pairError;
@@ -121,22 +123,26 @@ int main(int argc, char *argv[])
             *options.findText, options.replaceText.value_or(QString()), matchOptions);
     }
     for (int index = 0; index < sets.count() && !pairError; ++index) {
-        pairError = MatchSetup::pairError(
-            QStringLiteral("the find text of set %1").arg(index + 1),
-            QStringLiteral("the replace text of set %1").arg(index + 1),
-            sets.findTexts().at(index), sets.replaceTexts().at(index), matchOptions);
+        pairError = MatchSetup::pairError(QStringLiteral("the find text of set %1").arg(index + 1),
+            QStringLiteral("the replace text of set %1").arg(index + 1), sets.findTexts().at(index),
+            sets.replaceTexts().at(index), matchOptions);
     }
     if (pairError) {
         print(stderr, QStringLiteral("brimwell-cli: ") + *pairError + QLatin1Char('\n'));
         return 2;
     }
 
+    CliPrompter scanPrompter;
+    FileListModel list;
+    const int missingPaths = listDrawings(options.paths, scanPrompter, list);
     const QStringList &drawings = list.paths();
     print(stderr, scanPrompter.output());
 
     DocumentOptions documentOptions;
     documentOptions.allLevels = options.allLevels;
     documentOptions.save = !options.dryRun;
+    documentOptions.match = matchOptions;
+    documentOptions.places = MatchSetup::placeBits(options.places);
 
     auto process = [&](const QString &path) {
         DirectApplicationFactory factory;
@@ -147,8 +153,6 @@ int main(int argc, char *argv[])
                                        } };
         const DocumentResult result = options.setsFile
             ? Visio1::ReplaceByFileXYCombo(path, sets, context, documentOptions)
-    documentOptions.match = matchOptions;
-    documentOptions.places = MatchSetup::placeBits(options.places);
             : Visio1::ReplaceByFileXY(
                 path, *options.findText, *options.replaceText, context, documentOptions);
         // A drawing counts as one failure however many statements its first failure
@@ -170,6 +174,7 @@ int main(int argc, char *argv[])
             ++failedFiles;
         print(stdout,
             drawings[index] + QStringLiteral(": ") + plural(outcome.replacements, "replacement")
+                + outcome.detail
                 + (outcome.failures > 0 ? QStringLiteral(", ") + plural(outcome.failures, "failure")
                                         : QString())
                 + QLatin1Char('\n'));
@@ -180,7 +185,6 @@ int main(int argc, char *argv[])
     if (showProgress)
         print(stderr, QStringLiteral("\r\033[K"));
 
-                + outcome.detail
     print(stdout,
         plural(int(drawings.size()), "drawing") + QStringLiteral(", ")
             + plural(replacements, "replacement")

@@ -1,8 +1,7 @@
 #include "cli/pathlistreader.h"
 
 #include "core/failure.h"
-
-#include <QFile>
+#include "core/nativename.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,7 +14,7 @@ PathListReader::PathListReader(const QString &path, bool nulSeparated)
         m_file = stdin;
         return;
     }
-    m_file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    m_file = std::fopen(NativeName::encode(path).constData(), "rb");
     if (!m_file)
         throw Failure(QStringLiteral("cannot read the list of files ") + path + QStringLiteral(": ")
             + QString::fromLocal8Bit(std::strerror(errno)));
@@ -46,7 +45,7 @@ std::optional<QString> PathListReader::next()
         if (m_separator == '\n' && entry.endsWith('\r'))
             entry.chop(1);
         if (!entry.isEmpty())
-            return QFile::decodeName(entry);
+            return NativeName::decode(entry);
         if (character == EOF)
             return std::nullopt;
     }

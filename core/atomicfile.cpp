@@ -1,6 +1,7 @@
 #include "core/atomicfile.h"
 
 #include "core/failure.h"
+#include "core/nativename.h"
 #include "core/originalfile.h"
 #include "core/temporaryfiles.h"
 
@@ -77,7 +78,7 @@ int injected(Step step)
 void write(const QString &path, const QByteArray &bytes, OriginalFile *original)
 {
     const QString shownName = QFileInfo(path).fileName();
-    QByteArray target = QFile::encodeName(path);
+    QByteArray target = NativeName::encode(path);
     struct stat existing = {};
     bool exists = ::lstat(target.constData(), &existing) == 0;
     auto fail = [&](const QString &reason) {

@@ -1,6 +1,7 @@
 #include "core/originalfile.h"
 
 #include "core/failure.h"
+#include "core/nativename.h"
 
 #include <QFile>
 
@@ -50,7 +51,7 @@ bool lock(int descriptor, std::chrono::steady_clock::time_point deadline)
 
 OriginalFile::OriginalFile(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = NativeName::encode(path);
     const auto deadline = std::chrono::steady_clock::now() + lockWait;
     for (;;) {
         const int descriptor

@@ -2,6 +2,7 @@
 
 #include "core/codepage.h"
 #include "core/errorreport.h"
+#include "core/nativename.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -42,7 +43,7 @@ enum class ListingError { None, Denied, NotFound, Other };
 // The names of the direct subfolders, sorted like the rest of the scan.
 ListingError listSubfolders(const QString &folder, QStringList &names)
 {
-    const QByteArray path = QFile::encodeName(folder);
+    const QByteArray path = NativeName::encode(folder);
     DIR *directory = ::opendir(path.constData());
     if (!directory) {
         if (errno == EACCES || errno == EPERM)
@@ -52,7 +53,7 @@ ListingError listSubfolders(const QString &folder, QStringList &names)
         return ListingError::Other;
     }
     while (const dirent *entry = ::readdir(directory)) {
-        const QString name = QFile::decodeName(entry->d_name);
+        const QString name = NativeName::decode(entry->d_name);
         if (AddFolder::IsFolder(folder + name))
             names << name;
     }
@@ -67,7 +68,7 @@ namespace AddFolder {
 
 int FileAttributes(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativeName::encode(path);
     struct stat link;
     if (native.isEmpty() || ::lstat(native.constData(), &link) != 0)
         return -1;
@@ -106,7 +107,9 @@ bool IsFolder(const QString &path)
 bool HasBadNameChars(const QString &name)
 {
     for (const QChar character : name) {
-        const int code = CodePage::codeOf(character);
+        // A byte of a name that is not UTF-8 is an 8-bit code as it stands.
+        const int byte = NativeName::escapedByte(character);
+        const int code = byte >= 0 ? byte : CodePage::codeOf(character);
         if (code < 32 || (code >= 127 && code <= 159) || code == 63)
             return true;
     }
@@ -137,7 +140,16 @@ std::optional<QRegularExpression> wildcardMatcher(const QString &pattern)
 
 bool matches(const std::optional<QRegularExpression> &matcher, const QString &name)
 {
-    return !matcher || matcher->match(name).hasMatch();
+    if (!matcher)
+        return true;
+    // A regular expression matches nothing in text with lone surrogates, and the bytes of a
+    // name that is not UTF-8 are kept as such: they are matched as any one character.
+    QString text = name;
+    for (QChar &character : text) {
+        if (NativeName::escapedByte(character) >= 0)
+            character = QChar::ReplacementCharacter;
+    }
+    return matcher->match(text).hasMatch();
 }
 
 } // namespace
@@ -158,11 +170,11 @@ QStringList GetFilesInFolder(const QString &folder, const QString &pattern)
     // their names.
     const std::optional<QRegularExpression> matcher = wildcardMatcher(pattern);
     QStringList names;
-    DIR *directory = ::opendir(QFile::encodeName(base).constData());
+    DIR *directory = ::opendir(NativeName::encode(base).constData());
     if (!directory)
         return names;
     while (const dirent *entry = ::readdir(directory)) {
-        const QString name = QFile::decodeName(entry->d_name);
+        const QString name = NativeName::decode(entry->d_name);
         if (name != QLatin1String(".") && name != QLatin1String("..") && matches(matcher, name)
             && IsExistingFile(base + name))
             names << name;

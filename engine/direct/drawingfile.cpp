@@ -2,6 +2,7 @@
 
 #include "core/atomicfile.h"
 #include "core/failure.h"
+#include "core/nativename.h"
 #include "core/originalfile.h"
 #include "engine/direct/fileformat.h"
 #include "engine/direct/packagedrawing.h"
@@ -24,8 +25,8 @@ bool sameFile(const QString &left, const QString &right)
 {
     struct stat a = {};
     struct stat b = {};
-    if (::stat(QFile::encodeName(left).constData(), &a) == 0
-        && ::stat(QFile::encodeName(right).constData(), &b) == 0)
+    if (::stat(NativeName::encode(left).constData(), &a) == 0
+        && ::stat(NativeName::encode(right).constData(), &b) == 0)
         return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
     return QFileInfo(left).absoluteFilePath() == QFileInfo(right).absoluteFilePath();
 }
@@ -51,14 +52,14 @@ QString DrawingFile::unreadableMessage(const QString &detail) const
 
 std::unique_ptr<DrawingFile> DrawingFile::open(const QString &path)
 {
-    const QFileInfo info(path);
-    const QString name = info.fileName();
+    const QString name = QFileInfo(path).fileName();
     auto refuse = [&name](const QString &reason) {
         throw Failure(QStringLiteral("\"%1\" cannot be opened: %2.").arg(name, reason));
     };
-    if (!info.exists())
+    struct stat status = {};
+    if (::stat(NativeName::encode(path).constData(), &status) != 0)
         refuse(QStringLiteral("there is no such file"));
-    if (!info.isFile())
+    if (!S_ISREG(status.st_mode))
         refuse(QStringLiteral("it is not a file"));
     std::unique_ptr<OriginalFile> original;
     try {

@@ -1,3 +1,4 @@
+#include "core/nativename.h"
 #include "filelist/folderroutines.h"
 #include "scriptedprompter.h"
 
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -97,6 +100,33 @@ TEST(FolderRoutines, TreeIsScannedLevelByLevelWithItsSkipRules)
     EXPECT_EQ(relative(all, a),
         QStringList({ QStringLiteral("B/middle.VSD"), QStringLiteral("B/notes.txt"),
             QStringLiteral("B/C/deep.vsd") }));
+}
+
+TEST(FolderRoutines, NamesThatAreNotUtf8AreListedWithTheirBytes)
+{
+    // Latin-1 "é" and "ô" (0xE9, 0xF4) are no UTF-8; 0x81 is no character of the code page.
+    QTemporaryDir dir;
+    const QByteArray a = QFile::encodeName(dir.filePath(QStringLiteral("A")));
+    const QList<QByteArray> folders = { a, a + "/d\xE9p\xF4t", a + "/bad\x81" };
+    for (const QByteArray &folder : folders)
+        ASSERT_EQ(::mkdir(folder.constData(), 0755), 0) << folder.toStdString();
+    const QList<QByteArray> files = { a + "/caf\xE9.vsdx", a + "/d\xE9p\xF4t/n\xE9.vsdx",
+        a + "/bad\x81/skipped.vsdx", a + "/plain.vsdx" };
+    for (const QByteArray &file : files) {
+        const int descriptor = ::open(file.constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(descriptor, 0) << file.toStdString();
+        ::close(descriptor);
+    }
+
+    ScriptedPrompter prompter;
+    QList<QByteArray> found;
+    for (const QString &path : AddFolder::filesInFolderTree(
+             QFile::decodeName(a), QStringLiteral("*.vsdx"), prompter, noYield))
+        found << NativeName::encode(path);
+    // A folder whose name the code page cannot hold is skipped with its tree, as any other.
+    EXPECT_EQ(found, QList<QByteArray>({ files[0], files[3], files[1] }));
+    EXPECT_TRUE(AddFolder::IsExistingFile(NativeName::decode(files[0])));
+    EXPECT_TRUE(prompter.records().empty());
 }
 
 TEST(FolderRoutines, LinkedFolderLoopsAreEnteredOnce)

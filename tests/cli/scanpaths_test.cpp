@@ -1,0 +1,111 @@
+// brimwell-cli on the paths a folder holds: names that are not UTF-8, and symbolic links.
+#include "independentreader.h"
+#include "testdrawings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+struct ShellRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs brimwell-cli through the shell, so that arguments (a glob, say) can name files by bytes
+// that a QString would not keep.
+ShellRun runInShell(const QString &arguments, const QString &workingDirectory)
+{
+    QProcess process;
+    process.setWorkingDirectory(workingDirectory);
+    process.start(QStringLiteral("/bin/sh"),
+        { QStringLiteral("-c"), QStringLiteral("exec \"$0\" ") + arguments,
+            QStringLiteral(BRIMWELL_CLI) });
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(120000));
+    return { process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError() };
+}
+
+QByteArray nativePath(const QTemporaryDir &dir, const QByteArray &relative)
+{
+    return QFile::encodeName(dir.path()) + '/' + relative;
+}
+
+// Copies a fixture drawing to a path given as bytes.
+void copyFixtureTo(const char *name, const QByteArray &target)
+{
+    QFile source(TestDrawings::fixture(QLatin1String(name)));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    const int descriptor = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(descriptor, 0) << target.toStdString();
+    EXPECT_EQ(::write(descriptor, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(descriptor);
+}
+
+// The texts vsd2text reads in the drawing at a path given as bytes, through a plain-named link
+// to it (the tool is handed its path as text).
+QStringList textLinesAt(const QTemporaryDir &dir, const QByteArray &path)
+{
+    const QString plain = dir.filePath(
+        QStringLiteral("plain-name.") + QString::fromLatin1(path.mid(path.lastIndexOf('.') + 1)));
+    QFile::remove(plain);
+    EXPECT_EQ(::link(path.constData(), QFile::encodeName(plain).constData()), 0);
+    return IndependentReader::textLines(plain);
+}
+
+QStringList pumpsReplaced(QStringList lines)
+{
+    for (QString &line : lines)
+        line.replace(QStringLiteral("pump"), QStringLiteral("fan"), Qt::CaseInsensitive);
+    return lines;
+}
+
+} // namespace
+
+TEST(CliScanPaths, ADrawingWhoseNameIsNotUtf8IsProcessedThroughItsFolderAndByName)
+{
+    // "café.vsdx" and "dépôt/né.vdx" as Latin-1 wrote them: 0xE9, 0xF4 are no UTF-8.
+    QTemporaryDir dir;
+    const QByteArray top = nativePath(dir, "drawings/caf\xE9.vsdx");
+    const QByteArray deep = nativePath(dir, "drawings/d\xE9p\xF4t/n\xE9.vdx");
+    ASSERT_EQ(::mkdir(nativePath(dir, "drawings").constData(), 0755), 0);
+    ASSERT_EQ(::mkdir(nativePath(dir, "drawings/d\xE9p\xF4t").constData(), 0755), 0);
+    copyFixtureTo("background-page.vsdx", top);
+    copyFixtureTo("formatted-runs-and-field.vdx", deep);
+    const QStringList topBefore = IndependentReader::textLines(
+        TestDrawings::fixture(QStringLiteral("background-page.vsdx")));
+    const QStringList deepBefore = IndependentReader::textLines(
+        TestDrawings::fixture(QStringLiteral("formatted-runs-and-field.vdx")));
+
+    const ShellRun folder
+        = runInShell(QStringLiteral("--find pump --replace fan drawings"), dir.path());
+    EXPECT_EQ(folder.exitCode, 0) << folder.err.toStdString();
+    EXPECT_EQ(folder.err, QByteArray()) << folder.err.toStdString();
+    // Each line names the file by its own bytes, so a script can take it as it stands.
+    EXPECT_EQ(folder.out,
+        QByteArray("drawings/caf\xE9.vsdx: 4 replacements\n"
+                   "drawings/d\xE9p\xF4t/n\xE9.vdx: 3 replacements\n"
+                   "2 drawings, 7 replacements, 0 drawings with failures\n"));
+    EXPECT_EQ(textLinesAt(dir, top), pumpsReplaced(topBefore));
+    EXPECT_EQ(textLinesAt(dir, deep), pumpsReplaced(deepBefore));
+
+    // Named directly, through a glob the shell expands to the name's bytes.
+    const ShellRun named
+        = runInShell(QStringLiteral("--find fan --replace pump drawings/caf*.vsdx"), dir.path());
+    EXPECT_EQ(named.exitCode, 0) << named.err.toStdString();
+    EXPECT_EQ(named.out,
+        QByteArray("drawings/caf\xE9.vsdx: 4 replacements\n"
+                   "1 drawing, 4 replacements, 0 drawings with failures\n"));
+    EXPECT_EQ(textLinesAt(dir, top),
+        pumpsReplaced(topBefore).replaceInStrings(QStringLiteral("fan"), QStringLiteral("pump")));
+}
