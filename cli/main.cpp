@@ -2,9 +2,11 @@
 #include "cli/cliprompter.h"
 #include "cli/matchsetup.h"
 #include "cli/options.h"
+#include "cli/uniquefiles.h"
 
 #include "core/failure.h"
 #include "core/nativename.h"
+#include "core/temporaryfiles.h"
 #include "engine/direct/directapplicationfactory.h"
 #include "engine/systemwaiter.h"
 #include "engine/visio1.h"
@@ -72,6 +74,7 @@ int listDrawings(const QStringList &arguments, CliPrompter &prompter, FileListMo
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
+    TemporaryFiles::removeOnSignals();
     // Read from argv rather than QCoreApplication::arguments(), which loses the bytes of a
     // file name that is not UTF-8.
     QStringList arguments;
@@ -135,7 +138,14 @@ int main(int argc, char *argv[])
     CliPrompter scanPrompter;
     FileListModel list;
     const int missingPaths = listDrawings(options.paths, scanPrompter, list);
-    const QStringList &drawings = list.paths();
+    // A drawing named twice is processed once: two workers saving it at once would lose one's
+    // changes, and one after the other would replace twice.
+    const QStringList drawings
+        = uniqueFiles(list.paths(), [](const QString &path, const QString &earlier) {
+              print(stderr,
+                  QStringLiteral("skipped, already in the list as ") + earlier
+                      + QStringLiteral(": ") + path + QLatin1Char('\n'));
+          });
     print(stderr, scanPrompter.output());
 
     DocumentOptions documentOptions;

@@ -1,0 +1,513 @@
+#include "drawingfixture.h"
+#include "independentreader.h"
+#include "testdrawings.h"
+#include "testnames.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <thread>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct CliRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QProcess *startCli(const QStringList &arguments, const QStringList &asUser = {})
+{
+    auto *process = new QProcess;
+    if (asUser.isEmpty())
+        process->start(QStringLiteral(BRIMWELL_CLI), arguments);
+    else
+        process->start(QStringLiteral("setpriv"),
+            asUser + QStringList { QStringLiteral(BRIMWELL_CLI) } + arguments);
+    process->closeWriteChannel();
+    return process;
+}
+
+CliRun finish(QProcess *process)
+{
+    EXPECT_TRUE(process->waitForFinished(300000));
+    CliRun run { process->exitCode(), QString::fromLocal8Bit(process->readAllStandardOutput()),
+        QString::fromLocal8Bit(process->readAllStandardError()) };
+    delete process;
+    return run;
+}
+
+CliRun runCli(const QStringList &arguments, const QStringList &asUser = {})
+{
+    return finish(startCli(arguments, asUser));
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList linesOf(const QString &output)
+{
+    return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+std::string shown(const QStringList &lines)
+{
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
+QString copyFixture(const char *name, const QString &target)
+{
+    return TestDrawings::copy(TestDrawings::fixture(QLatin1String(name)), target);
+}
+
+// The texts of background-page.vsdx after "pump" became "pump and fan" once, in any case.
+const QStringList pumpAndFanOnce = { QStringLiteral("pump and fan station \u2013 Süd"),
+    QStringLiteral("pump and fan P-101"), QStringLiteral("Tank T-1, fed by the pump and fan"),
+    QStringLiteral("pump and fan station \u2013 Süd"),
+    QStringLiteral("Service the pump and fan every 90 days"),
+    QStringLiteral("pump and fan station \u2013 Süd") };
+
+// How the same drawing gets named a second time in one run.
+struct SecondName
+{
+    const char *name;
+    // The paths given for the drawing at path, in its folder.
+    std::function<QStringList(const QString &folder, const QString &path)> paths;
+};
+
+void PrintTo(const SecondName &secondName, std::ostream *out)
+{
+    *out << secondName.name;
+}
+
+const SecondName secondNames[] = {
+    { "as a file and through its folder",
+        [](const QString &folder, const QString &path) {
+            return QStringList { path, folder };
+        } },
+    { "through its folder and as a file",
+        [](const QString &folder, const QString &path) {
+            return QStringList { folder, path };
+        } },
+    { "with a dot folder in the path",
+        [](const QString &folder, const QString &path) {
+            return QStringList { path,
+                folder + QStringLiteral("/./") + QFileInfo(path).fileName() };
+        } },
+    { "through a symbolic link",
+        [](const QString &folder, const QString &path) {
+            const QString link = folder + QStringLiteral("/../link.vsdx");
+            EXPECT_TRUE(QFile::link(path, link));
+            return QStringList { path, link };
+        } },
+    { "through a hard link",
+        [](const QString &folder, const QString &path) {
+            const QString link = folder + QStringLiteral("/../hard.vsdx");
+            EXPECT_EQ(
+                ::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()),
+                0);
+            return QStringList { path, link };
+        } },
+};
+
+class NamedTwice : public testing::TestWithParam<SecondName>
+{
+};
+
+TEST_P(NamedTwice, isProcessedOnceInItsFirstPlaceAndCountedOnce)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("drawings"));
+    const QString drawing = copyFixture("background-page.vsdx", folder + QStringLiteral("/a.vsdx"));
+    const QStringList paths = GetParam().paths(folder, drawing);
+    const QString first = paths[0] == folder ? drawing : paths[0];
+    const QString second = paths[1] == folder ? drawing : paths[1];
+
+    const CliRun run = runCli(
+        QStringList { QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--find"),
+            QStringLiteral("pump"), QStringLiteral("--replace"), QStringLiteral("pump and fan") }
+        + paths);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(linesOf(run.out),
+        QStringList({ first + QStringLiteral(": 4 replacements"),
+            QStringLiteral("1 drawing, 4 replacements, 0 drawings with failures") }))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(
+        QStringLiteral("skipped, already in the list as ") + first + QStringLiteral(": ") + second))
+        << run.err.toStdString();
+    EXPECT_EQ(IndependentReader::textLines(drawing), pumpAndFanOnce)
+        << shown(IndependentReader::textLines(drawing));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CliSameDrawing, NamedTwice, testing::ValuesIn(secondNames), TestNames::BySentence());
+
+TEST(CliTwoRunsAtOnce, everyDrawingHoldsBothChangesOrTheRunThatLostReportsIt)
+{
+    constexpr int drawingsPerFormat = 30;
+    constexpr int rounds = 3;
+    for (int round = 0; round < rounds; ++round) {
+        QTemporaryDir dir;
+        QStringList drawings;
+        for (int i = 0; i < drawingsPerFormat; ++i) {
+            for (const char *name : { "background-page.vsdx", "background-page.vdx" }) {
+                drawings << copyFixture(
+                    name, dir.filePath(QStringLiteral("%1-%2").arg(i).arg(QLatin1String(name))));
+            }
+        }
+        const QStringList common = { QStringLiteral("--jobs"), QStringLiteral("2") };
+        QProcess *tank = startCli(common
+            + QStringList { QStringLiteral("--find"), QStringLiteral("Tank"),
+                QStringLiteral("--replace"), QStringLiteral("Vessel"), dir.path() });
+        QProcess *service = startCli(common
+            + QStringList { QStringLiteral("--find"), QStringLiteral("Service"),
+                QStringLiteral("--replace"), QStringLiteral("Inspect"), dir.path() });
+        const CliRun tankRun = finish(tank);
+        const CliRun serviceRun = finish(service);
+
+        for (const QString &drawing : drawings) {
+            const QString text = IndependentReader::text(drawing);
+            const bool tankFailed = !tankRun.out.contains(drawing + QStringLiteral(": 1 "));
+            const bool serviceFailed = !serviceRun.out.contains(drawing + QStringLiteral(": 1 "));
+            EXPECT_TRUE(text.contains(QStringLiteral("Vessel T-1")) || tankFailed)
+                << "round " << round << ": " << drawing.toStdString() << " lost a reported change";
+            EXPECT_TRUE(text.contains(QStringLiteral("Inspect the pump")) || serviceFailed)
+                << "round " << round << ": " << drawing.toStdString() << " lost a reported change";
+            EXPECT_EQ(text.contains(QStringLiteral("Vessel T-1")), !tankFailed)
+                << "round " << round << ": " << drawing.toStdString();
+            EXPECT_EQ(text.contains(QStringLiteral("Inspect the pump")), !serviceFailed)
+                << "round " << round << ": " << drawing.toStdString();
+        }
+        // The runs take turns on each drawing, so neither had to give one up.
+        EXPECT_EQ(tankRun.exitCode, 0) << tankRun.err.toStdString();
+        EXPECT_EQ(serviceRun.exitCode, 0) << serviceRun.err.toStdString();
+        EXPECT_TRUE(QDir(dir.path())
+                        .entryList({ QStringLiteral(".*.tmp") }, QDir::Files | QDir::Hidden)
+                        .isEmpty());
+    }
+}
+
+// A drawing's mode and owners, and who runs brimwell-cli on it.
+struct Permissions
+{
+    const char *name;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    // The options of setpriv that make the caller; empty for the superuser.
+    QStringList caller;
+    // What the run says about the drawing, empty when it saves it.
+    const char *refusal;
+};
+
+void PrintTo(const Permissions &permissions, std::ostream *out)
+{
+    *out << permissions.name;
+}
+
+constexpr uid_t nobody = 65534;
+constexpr gid_t users = 100;
+const QStringList asNobody = { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+    QStringLiteral("--clear-groups") };
+const QStringList asNobodyAmongUsers = { QStringLiteral("--reuid=65534"),
+    QStringLiteral("--regid=65534"), QStringLiteral("--groups=100") };
+
+const Permissions permissionCases[] = {
+    { "another user's drawing the caller may not write", 0, 0, 0644, asNobody,
+        "the file is read-only for you" },
+    { "another user's drawing the caller may write through its group", 0, users, 0664,
+        asNobodyAmongUsers,
+        "it belongs to another user (root), and saving it would make it yours" },
+    { "the caller's drawing in another group of the caller's", nobody, users, 0664,
+        asNobodyAmongUsers, nullptr },
+    { "the caller's drawing in a group the caller is not in", nobody, 0, 0664, asNobody,
+        "its group (root) is not one of yours, and saving it would change its group" },
+    { "the caller's drawing that nobody may write", nobody, nobody, 0444, asNobody,
+        "the file is read-only" },
+    { "another user's drawing saved by the superuser", nobody, users, 0640, {}, nullptr },
+};
+
+class AsACaller : public testing::TestWithParam<Permissions>
+{
+};
+
+TEST_P(AsACaller, aDrawingIsSavedWithItsOwnerGroupAndModeOrRefusedUnchanged)
+{
+    const Permissions &permissions = GetParam();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "setting up another user's drawing takes the superuser";
+    if (!permissions.caller.isEmpty()
+        && QProcess::execute(
+               QStringLiteral("setpriv"), asNobody + QStringList { QStringLiteral("true") })
+            != 0)
+        GTEST_SKIP() << "setpriv cannot run a program as another user here";
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const QString drawing
+        = copyFixture("background-page.vsdx", dir.filePath(QStringLiteral("a.vsdx")));
+    const QByteArray path = QFile::encodeName(drawing);
+    ASSERT_EQ(::chown(path.constData(), permissions.owner, permissions.group), 0);
+    ASSERT_EQ(::chmod(path.constData(), permissions.mode), 0);
+    const QByteArray before = bytesOf(drawing);
+
+    const CliRun run
+        = runCli({ QStringLiteral("--find"), QStringLiteral("pump"), QStringLiteral("--replace"),
+                     QStringLiteral("pump and fan"), drawing },
+            permissions.caller);
+    struct stat after = {};
+    ASSERT_EQ(::stat(path.constData(), &after), 0);
+    EXPECT_EQ(after.st_uid, permissions.owner);
+    EXPECT_EQ(after.st_gid, permissions.group);
+    EXPECT_EQ(after.st_mode & 07777, permissions.mode);
+    if (permissions.refusal) {
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("\"a.vsdx\" could not be saved: ")
+            + QLatin1String(permissions.refusal)
+            + QStringLiteral(". The file has not been changed.")))
+            << run.err.toStdString();
+        EXPECT_EQ(bytesOf(drawing), before);
+        EXPECT_TRUE(
+            linesOf(run.out).value(0).startsWith(drawing + QStringLiteral(": 0 replacements")))
+            << run.out.toStdString();
+    } else {
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(IndependentReader::textLines(drawing), pumpAndFanOnce);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QStringLiteral("a.vsdx") });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CliPermissions, AsACaller, testing::ValuesIn(permissionCases), TestNames::BySentence());
+
+// A brimwell-cli started without Qt's help, so that any signal can be sent to it and how it
+// ended can be told.
+pid_t spawnCli(const QStringList &arguments)
+{
+    std::vector<QByteArray> storage { QByteArrayLiteral(BRIMWELL_CLI) };
+    for (const QString &argument : arguments)
+        storage.push_back(QFile::encodeName(argument));
+    std::vector<char *> argv;
+    for (QByteArray &argument : storage)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    EXPECT_EQ(::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+// The names in folder of the temporary files the process writes or left behind; any
+// process's when process is 0.
+QStringList temporaryFiles(const QString &folder, pid_t process = 0)
+{
+    const QByteArray mark = process ? ".brimwell-" + QByteArray::number(process) + '-'
+                                    : QByteArrayLiteral(".brimwell-");
+    QStringList found;
+    if (DIR *listing = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent *entry = ::readdir(listing)) {
+            if (QByteArrayView(entry->d_name).contains(mark))
+                found << QFile::decodeName(entry->d_name);
+        }
+        ::closedir(listing);
+    }
+    return found;
+}
+
+// A drawing of about 4 MB that mostly does not compress, so that its save takes a while.
+QByteArray largeDrawing()
+{
+    DrawingFixture::Entries entries = DrawingFixture::unzip(
+        bytesOf(TestDrawings::fixture(QStringLiteral("background-page.vsdx"))));
+    QByteArray noise(4 * 1024 * 1024, Qt::Uninitialized);
+    for (char &c : noise)
+        c = char(QRandomGenerator::global()->bounded(256));
+    entries.emplace_back(QStringLiteral("visio/media/noise.bin"), noise);
+    return DrawingFixture::zip(entries);
+}
+
+// One round of a run that a signal ends part-way.
+struct Round
+{
+    pid_t process = 0;
+    int status = 0;
+    // The run's temporary file was there just before the signal was sent.
+    bool savingWhenSignalled = false;
+};
+
+// Puts the old drawing back, runs brimwell-cli over it to change one text and sends it the
+// signal after a random delay: counted from its start, or from the moment its temporary file
+// appears, within the given span.
+Round signalledRound(const QString &drawing, const QByteArray &before, int signal, bool fromTheSave,
+    std::chrono::microseconds span)
+{
+    DrawingFixture::writeFile(drawing, before);
+    const pid_t child = spawnCli({ QStringLiteral("--find"), QStringLiteral("Tank"),
+        QStringLiteral("--replace"), QStringLiteral("Vessel"), drawing });
+    const QString folder = QFileInfo(drawing).path();
+    Round round;
+    round.process = child;
+    int status = 0;
+    if (fromTheSave) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (temporaryFiles(folder, child).isEmpty()) {
+            if (::waitpid(child, &status, WNOHANG) == child
+                || std::chrono::steady_clock::now() > deadline) {
+                round.status = status;
+                return round;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(QRandomGenerator::global()->bounded(qint64(span.count()) + 1)));
+    round.savingWhenSignalled = !temporaryFiles(folder, child).isEmpty();
+    ::kill(child, signal);
+    ::waitpid(child, &status, 0);
+    round.status = status;
+    return round;
+}
+
+// The old drawing, the new one a whole run makes of it, and how long such a run and its save
+// take.
+struct Calibration
+{
+    QByteArray before;
+    QByteArray after;
+    std::chrono::microseconds run;
+    std::chrono::microseconds save;
+};
+
+Calibration calibrate(const QString &drawing)
+{
+    Calibration result;
+    result.before = bytesOf(drawing);
+    const QString folder = QFileInfo(drawing).path();
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t child = spawnCli({ QStringLiteral("--find"), QStringLiteral("Tank"),
+        QStringLiteral("--replace"), QStringLiteral("Vessel"), drawing });
+    qint64 saveStart = -1;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) != child) {
+        if (saveStart < 0 && !temporaryFiles(folder, child).isEmpty())
+            saveStart = timer.nsecsElapsed();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const qint64 end = timer.nsecsElapsed();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GE(saveStart, 0) << "the save was never seen";
+    result.after = bytesOf(drawing);
+    EXPECT_NE(result.after, result.before);
+    EXPECT_TRUE(IndependentReader::text(drawing).contains(QStringLiteral("Vessel T-1")));
+    result.run = std::chrono::microseconds(end / 1000);
+    result.save = std::chrono::microseconds((end - std::max<qint64>(saveStart, 0)) / 1000);
+    return result;
+}
+
+struct Ending
+{
+    const char *name;
+    int signal;
+};
+
+void PrintTo(const Ending &ending, std::ostream *out)
+{
+    *out << ending.name;
+}
+
+const Ending endings[] = {
+    { "Ctrl-C", SIGINT },
+    { "SIGTERM", SIGTERM },
+    { "SIGHUP", SIGHUP },
+};
+
+class Interrupted : public testing::TestWithParam<Ending>
+{
+};
+
+TEST_P(Interrupted, theDrawingIsOldOrNewAndNoTemporaryFileIsLeft)
+{
+    const int signal = GetParam().signal;
+    QTemporaryDir dir;
+    const QString drawing = dir.filePath(QStringLiteral("large.vsdx"));
+    DrawingFixture::writeFile(drawing, largeDrawing());
+    const Calibration calibration = calibrate(drawing);
+    int interruptedSaves = 0;
+    for (int i = 0; i < 12; ++i) {
+        const bool fromTheSave = i % 4 != 0;
+        const Round round = signalledRound(drawing, calibration.before, signal, fromTheSave,
+            fromTheSave ? calibration.save : calibration.run);
+        const QByteArray now = bytesOf(drawing);
+        EXPECT_TRUE(now == calibration.before || now == calibration.after) << "round " << i;
+        EXPECT_TRUE(temporaryFiles(dir.path()).isEmpty())
+            << "round " << i << ": " << temporaryFiles(dir.path()).join(u' ').toStdString();
+        // Ended by the signal as it would end a program without a handler (a shell shows 128
+        // plus its number), unless the run was over before it came.
+        const bool endedBySignal = WIFSIGNALED(round.status) && WTERMSIG(round.status) == signal;
+        EXPECT_TRUE(endedBySignal || (WIFEXITED(round.status) && WEXITSTATUS(round.status) == 0))
+            << "round " << i << ": status " << round.status;
+        if (round.savingWhenSignalled && endedBySignal)
+            ++interruptedSaves;
+    }
+    // Otherwise the rounds above never tried what they are about.
+    EXPECT_GT(interruptedSaves, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CliSignals, Interrupted, testing::ValuesIn(endings), TestNames::BySentence());
+
+TEST(CliKilled, atRandomPointsTheDrawingIsAlwaysOldOrNewAndALaterRunRemovesWhatWasLeft)
+{
+    QTemporaryDir dir;
+    const QString drawing = dir.filePath(QStringLiteral("large.vsdx"));
+    DrawingFixture::writeFile(drawing, largeDrawing());
+    const Calibration calibration = calibrate(drawing);
+    int leftBehind = 0;
+    for (int i = 0; i < 100; ++i) {
+        const bool fromTheSave = i % 4 != 0;
+        const Round round = signalledRound(drawing, calibration.before, SIGKILL, fromTheSave,
+            fromTheSave ? calibration.save : calibration.run);
+        const QByteArray now = bytesOf(drawing);
+        ASSERT_TRUE(now == calibration.before || now == calibration.after) << "round " << i;
+        if (!temporaryFiles(dir.path(), round.process).isEmpty())
+            ++leftBehind;
+    }
+    // A run that saves into the folder removes what the killed ones left.
+    DrawingFixture::writeFile(drawing, calibration.before);
+    const CliRun last = runCli({ QStringLiteral("--find"), QStringLiteral("Tank"),
+        QStringLiteral("--replace"), QStringLiteral("Vessel"), drawing });
+    EXPECT_EQ(last.exitCode, 0) << last.err.toStdString();
+    EXPECT_EQ(bytesOf(drawing), calibration.after);
+    EXPECT_TRUE(temporaryFiles(dir.path()).isEmpty())
+        << temporaryFiles(dir.path()).join(u' ').toStdString();
+    // Otherwise no kill came during a save, and nothing above was tried.
+    EXPECT_GT(leftBehind, 0);
+}
+
+} // namespace
