@@ -226,20 +226,26 @@ public:
         const std::function<void(Automation::Characters *)> &edit,
         const std::function<void()> &visitMembers)
     {
+        // The lock guards the shape's text only: where the text is not searched, the shape's
+        // lock is neither read nor touched.
+        const bool text = m_options.searches(TextPlace::ShapeText);
         std::optional<QString> lock;
-        p.step(lines.readLock, [&] { lock = lockCell(shape).formulaU(); });
-        p.step(lines.unlock, [&] { lockCell(shape).setFormulaU(unlocked()); });
-        Automation::Characters *characters = nullptr;
-        p.step(lines.characters, [&] { characters = &required(shape).characters(); });
-        bool hasText = false;
-        if (!p.step(lines.hasText, [&] { hasText = !required(characters).text().isEmpty(); })
-            || hasText)
-            editObserved(shape, characters, edit);
+        if (text) {
+            p.step(lines.readLock, [&] { lock = lockCell(shape).formulaU(); });
+            p.step(lines.unlock, [&] { lockCell(shape).setFormulaU(unlocked()); });
+            Automation::Characters *characters = nullptr;
+            p.step(lines.characters, [&] { characters = &required(shape).characters(); });
+            bool hasText = false;
+            if (!p.step(lines.hasText, [&] { hasText = !required(characters).text().isEmpty(); })
+                || hasText)
+                editObserved(shape, characters, edit);
+        }
         if (lines.cells && (m_options.searches(TextPlace::ShapeData)
                                || m_options.searches(TextPlace::UserCells)))
             p.step(lines.cells, [&] { replaceInCells(shape); });
         visitMembers();
-        p.step(lines.restore, [&] { lockCell(shape).setFormulaU(restoredLock(lock)); });
+        if (text)
+            p.step(lines.restore, [&] { lockCell(shape).setFormulaU(restoredLock(lock)); });
     }
 
     // A drawing that could not be saved holds none of the replacements made in memory.

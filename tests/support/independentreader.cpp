@@ -58,4 +58,16 @@ QStringList formattedRunsOf(const QString &path)
     return formattedRuns(xhtml.value_or(QString()));
 }
 
+QStringList pageNames(const QString &path)
+{
+    const std::optional<QString> raw = output(QStringLiteral("vsd2raw"), path);
+    if (!raw)
+        ADD_FAILURE() << "vsd2raw could not read " << path.toStdString();
+    static const QRegularExpression page(QStringLiteral("startPage\\(draw:name: (.*?), svg:"));
+    QStringList names;
+    for (auto it = page.globalMatch(raw.value_or(QString())); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
+}
+
 } // namespace IndependentReader

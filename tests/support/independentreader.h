@@ -19,5 +19,8 @@ QStringList textLines(const QString &path);
 QStringList formattedRuns(const QString &xhtml);
 // The same for a drawing; a drawing vsd2xhtml cannot read fails the test.
 QStringList formattedRunsOf(const QString &path);
+// The names of the pages as vsd2raw shows them, in its order; a drawing it cannot read fails
+// the test.
+QStringList pageNames(const QString &path);
 
 } // namespace IndependentReader
