@@ -6,8 +6,7 @@
 
 #include <cstring>
 
-DirectShapes::DirectShapes(
-    DrawingFile &file, XmlPart *part, pugi::xml_node container, int depth)
+DirectShapes::DirectShapes(DrawingFile &file, XmlPart *part, pugi::xml_node container, int depth)
 {
     if (!part || !container)
         return;

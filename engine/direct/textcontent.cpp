@@ -351,6 +351,12 @@ bool TextContent::setText(const QString &text)
             }
         }
     }
+    // Bytes that are no UTF-8 are written as the U+FFFD they read as once the text changes:
+    // kept as they are, an edit could bring two of them together into another character.
+    for (Token &token : m_tokens) {
+        if (token.kind == Kind::Char && token.code == replacementCharacter && token.rawLength == 1)
+            token.rawBegin = -1;
+    }
     apply(hunks, target);
     const bool hasMark = std::any_of(
         m_tokens.begin(), m_tokens.end(), [](const Token &token) { return token.finalMark; });
