@@ -40,7 +40,8 @@ QString plural(int count, const char *word)
 // The drawings the paths stand for: a folder stands for its whole tree, as when it is
 // dropped on the window's list; files whose extension is not a drawing's are skipped. Returns
 // how many paths named nothing.
-int listDrawings(const QStringList &arguments, CliPrompter &prompter, FileListModel &drawings)
+int listDrawings(const QStringList &arguments, AddFolder::FolderLinks links, CliPrompter &prompter,
+    FileListModel &drawings)
 {
     int missing = 0;
     auto skipped = [](const QString &path) {
@@ -52,8 +53,8 @@ int listDrawings(const QStringList &arguments, CliPrompter &prompter, FileListMo
     };
     for (const QString &argument : arguments) {
         if (AddFolder::IsFolder(argument)) {
-            QStringList found
-                = AddFolder::filesInFolderTree(argument, QStringLiteral("*.*"), prompter, [] {});
+            QStringList found = AddFolder::filesInFolderTree(
+                argument, QStringLiteral("*.*"), prompter, [] {}, links);
             for (const QString &path : found) {
                 if (!skipped(path))
                     drawings.append(path);
@@ -137,7 +138,9 @@ int main(int argc, char *argv[])
 
     CliPrompter scanPrompter;
     FileListModel list;
-    const int missingPaths = listDrawings(options.paths, scanPrompter, list);
+    const int missingPaths = listDrawings(options.paths,
+        options.followLinks ? AddFolder::FolderLinks::InsideTree : AddFolder::FolderLinks::Never,
+        scanPrompter, list);
     // A drawing named twice is processed once: two workers saving it at once would lose one's
     // changes, and one after the other would replace twice.
     const QStringList drawings

@@ -62,11 +62,12 @@ ParsedOptions parseOptions(const QStringList &arguments)
                         options.places << name;
                 }
             }
-        }
-        else if (argument == QLatin1String("--dry-run"))
+        } else if (argument == QLatin1String("--dry-run"))
             flag(options.dryRun);
         else if (argument == QLatin1String("--all-levels"))
             flag(options.allLevels);
+        else if (argument == QLatin1String("--follow-links"))
+            flag(options.followLinks);
         else if (argument == QLatin1String("--help"))
             flag(options.help);
         else if (argument == QLatin1String("--version"))
@@ -126,7 +127,8 @@ QString usageText()
         "       brimwell-cli [OPTION...] --sets FILE [--separator SEP] PATH...\n"
         "\n"
         "Finds and replaces text in Visio drawings, saving each in place.\n"
-        "A PATH that is a folder stands for every drawing in its whole tree.\n"
+        "A PATH that is a folder stands for every drawing in its whole tree; symbolic\n"
+        "links to folders in it are not followed unless --follow-links is given.\n"
         "\n"
         "  --find TEXT        the text to find\n"
         "  --replace TEXT     the text to put in its place (may be empty)\n"
@@ -143,11 +145,14 @@ QString usageText()
         "                     pages (page names), comments (review comments);\n"
         "                     values a shape inherits from its master are left alone\n"
         "  --all-levels       visit shapes in groups at every depth (default: two levels)\n"
+        "  --follow-links     in a folder, enter symbolic links to folders whose target\n"
+        "                     lies inside that folder (each folder once); links that\n"
+        "                     lead out of it, to / for one, are never entered\n"
         "  --dry-run          change nothing on disk; report what would change\n"
         "  --jobs N           drawings processed at once (default: one per core)\n"
         "  --help             show this text\n"
         "  --version          show the version\n"
         "\n"
         "Exit status: 0 when every drawing was processed without a failure, 1 when any\n"
-        "failure was reported, 2 for a usage error.\n");
+        "failure was reported (a PATH that names nothing is one), 2 for a usage error.\n");
 }

@@ -15,6 +15,7 @@ struct CliOptions
     QStringList places = { QStringLiteral("text") };
     bool dryRun = false;
     bool allLevels = false;
+    bool followLinks = false;
     bool help = false;
     bool version = false;
     std::optional<QString> findText;

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,9 +188,56 @@ QStringList GetFilesInFolder(const QString &folder, const QString &pattern)
 
 namespace {
 
-// One level of the scan, and the levels below it when recursive.
+// The links a scan that follows links inside its tree may enter, and the folders it entered.
+class LinkedFolders
+{
+public:
+    explicit LinkedFolders(const QStringList &trees)
+    {
+        for (const QString &tree : trees) {
+            const QByteArray real = realPath(tree);
+            if (!real.isEmpty())
+                m_trees << (real.endsWith('/') ? real : real + '/');
+            enter(tree);
+        }
+    }
+
+    // True for a link whose target lies inside one of the trees.
+    bool inside(const QString &link) const
+    {
+        const QByteArray real = realPath(link) + '/';
+        return std::any_of(m_trees.begin(), m_trees.end(),
+            [&](const QByteArray &tree) { return real.startsWith(tree); });
+    }
+
+    // Records the real folder; false when it was entered before.
+    bool enter(const QString &folder)
+    {
+        struct stat status = {};
+        if (::stat(NativeName::encode(folder).constData(), &status) != 0)
+            return false;
+        return m_entered.insert({ status.st_dev, status.st_ino }).second;
+    }
+
+private:
+    static QByteArray realPath(const QString &path)
+    {
+        char *resolved = ::realpath(NativeName::encode(path).constData(), nullptr);
+        if (!resolved)
+            return {};
+        const QByteArray real(resolved);
+        std::free(resolved);
+        return real;
+    }
+
+    QList<QByteArray> m_trees;
+    std::set<std::pair<dev_t, ino_t>> m_entered;
+};
+
+// One level of the scan, and the levels below it when recursive; links is null when no link
+// to a folder is entered.
 void scanLevel(QStringList &folderList, bool recursive, Prompter &prompter,
-    const std::function<void()> &yield, const std::function<bool()> &stopped)
+    const std::function<void()> &yield, const std::function<bool()> &stopped, LinkedFolders *links)
 {
     ReportingProcedure p(prompter, QStringLiteral("AddFolder"),
         QStringLiteral("GetSubDirectories2016"), QStringLiteral("Morvath"));
@@ -224,17 +273,23 @@ void scanLevel(QStringList &folderList, bool recursive, Prompter &prompter,
                 if (name.size() >= maximumPathLength || HasBadNameChars(name) || name.contains(u'?')
                     || name == QLatin1String(".") || name == QLatin1String(".."))
                     return;
-                // A link to a folder is never followed: one to "/" would walk the machine.
-                if (FileAttributes(folder + name) & ReparsePoint)
+                const QString subfolder = folder + name;
+                if (links) {
+                    if ((FileAttributes(subfolder) & ReparsePoint) && !links->inside(subfolder))
+                        return;
+                    if (!links->enter(subfolder))
+                        return;
+                } else if (FileAttributes(subfolder) & ReparsePoint) {
                     return;
-                newFolders << folder + name + separator;
+                }
+                newFolders << subfolder + separator;
             });
             if (halted())
                 return;
         }
     }
     if (recursive && !newFolders.isEmpty())
-        p.step(112, [&] { scanLevel(newFolders, true, prompter, yield, stopped); });
+        p.step(112, [&] { scanLevel(newFolders, true, prompter, yield, stopped, links); });
     for (const QString &folder : std::as_const(newFolders)) {
         if (halted())
             return;
@@ -249,10 +304,15 @@ void scanLevel(QStringList &folderList, bool recursive, Prompter &prompter,
 } // namespace
 
 void GetSubDirectories2016(QStringList &folderList, bool recursive, Prompter &prompter,
-    const std::function<void()> &yield, const std::function<bool()> &stopped)
+    const std::function<void()> &yield, const std::function<bool()> &stopped, FolderLinks links)
 {
-    // Links to folders are never entered, so the tree has no cycle to guard against.
-    scanLevel(folderList, recursive, prompter, yield, stopped);
+    // Without links to folders the tree has no cycle, and nothing need be remembered.
+    if (links == FolderLinks::Never) {
+        scanLevel(folderList, recursive, prompter, yield, stopped, nullptr);
+        return;
+    }
+    LinkedFolders linked(folderList);
+    scanLevel(folderList, recursive, prompter, yield, stopped, &linked);
 }
 
 } // namespace AddFolder
@@ -299,10 +359,10 @@ QStringList filesToAdd(const QString &folder, const QString &pattern)
 }
 
 QStringList filesInFolderTree(const QString &folder, const QString &pattern, Prompter &prompter,
-    const std::function<void()> &yield)
+    const std::function<void()> &yield, FolderLinks links)
 {
     QStringList folders { folder.endsWith(separator) ? folder : folder + separator };
-    GetSubDirectories2016(folders, true, prompter, yield);
+    GetSubDirectories2016(folders, true, prompter, yield, {}, links);
     QStringList paths;
     for (const QString &current : std::as_const(folders))
         paths << filesToAdd(current, pattern);

@@ -45,12 +45,23 @@ bool WildcardMatch(const QString &pattern, const QString &name);
 // pattern, sorted case-insensitively so runs are repeatable.
 QStringList GetFilesInFolder(const QString &folder, const QString &pattern);
 
+// Which symbolic links to folders a scan enters.
+enum class FolderLinks {
+    // None: a link to "/" would walk the whole machine.
+    Never,
+    // Those whose target's real path lies inside the real path of a folder the scan was
+    // given. Each real folder is then entered once, where the scan first meets it, so a link
+    // back up the tree makes no loop and nothing is listed twice.
+    InsideTree,
+};
+
 // Appends the subfolders of the listed folders to the list, level by level (breadth-first);
 // folders that cannot be listed for lack of rights or because they vanished are dropped, and
-// a symbolic link to a folder is never entered. Calls yield once per folder and subfolder so
-// a window stays responsive; once stopped answers true the scan ends where it is.
+// a symbolic link to a folder is entered only as links says. Calls yield once per folder and
+// subfolder so a window stays responsive; once stopped answers true the scan ends where it is.
 void GetSubDirectories2016(QStringList &folderList, bool recursive, Prompter &prompter,
-    const std::function<void()> &yield, const std::function<bool()> &stopped = {});
+    const std::function<void()> &yield, const std::function<bool()> &stopped = {},
+    FolderLinks links = FolderLinks::Never);
 
 } // namespace AddFolder
 
@@ -75,6 +86,6 @@ QStringList filesToAdd(const QString &folder, const QString &pattern);
 // The files of a folder and its whole tree whose names match the pattern, folder by folder
 // in scan order, skipping "~" names and hidden writable files, each path cleaned.
 QStringList filesInFolderTree(const QString &folder, const QString &pattern, Prompter &prompter,
-    const std::function<void()> &yield);
+    const std::function<void()> &yield, FolderLinks links = FolderLinks::Never);
 
 } // namespace AddFolder

@@ -16,10 +16,13 @@ QStringList words(std::initializer_list<const char *> list)
 
 TEST(CliOptions, FindReplaceAndPathsAreTakenAsGiven)
 {
-    const ParsedOptions parsed = parseOptions(words({ "--match-case", "--find", "Site A",
-        "--replace=", "a.vsdx", "-", "--", "--odd.vsdx", "-x.vsdx", "--", "-" }));
+    EXPECT_FALSE(
+        parseOptions(words({ "--find", "x", "--replace", "y", "a.vsdx" })).options.followLinks);
+    const ParsedOptions parsed = parseOptions(words({ "--match-case", "--follow-links", "--find",
+        "Site A", "--replace=", "a.vsdx", "-", "--", "--odd.vsdx", "-x.vsdx", "--", "-" }));
     ASSERT_TRUE(parsed.error.isEmpty()) << parsed.error.toStdString();
     EXPECT_TRUE(parsed.options.matchCase);
+    EXPECT_TRUE(parsed.options.followLinks);
     EXPECT_EQ(parsed.options.findText, QStringLiteral("Site A"));
     EXPECT_EQ(parsed.options.replaceText, QString());
     EXPECT_EQ(parsed.options.paths, words({ "a.vsdx", "-", "--odd.vsdx", "-x.vsdx", "--", "-" }));

@@ -109,3 +109,57 @@ TEST(CliScanPaths, ADrawingWhoseNameIsNotUtf8IsProcessedThroughItsFolderAndByNam
     EXPECT_EQ(textLinesAt(dir, top),
         pumpsReplaced(topBefore).replaceInStrings(QStringLiteral("fan"), QStringLiteral("pump")));
 }
+
+TEST(CliScanPaths, FollowLinksEntersOnlyLinksToFoldersInsideTheTree)
+{
+    QTemporaryDir dir;
+    const QByteArray tree = nativePath(dir, "tree");
+    for (const char *folder : { "tree", "tree/sub", "tree/sub/deep", "outside" })
+        ASSERT_EQ(::mkdir(nativePath(dir, folder).constData(), 0755), 0) << folder;
+    copyFixtureTo("background-page.vsdx", tree + "/a.vsdx");
+    copyFixtureTo("formatted-runs-and-field.vdx", tree + "/sub/deep/d.vdx");
+    copyFixtureTo("background-page.vdx", nativePath(dir, "outside/o.vdx"));
+    const struct
+    {
+        const char *link;
+        QByteArray target;
+    } links[] = {
+        { "/current", tree + "/sub/deep" }, // inside, and met first through the link
+        { "/sub/up", ".." }, // a loop back to the top
+        { "/out", nativePath(dir, "outside") },
+        { "/sub/escape", "../../outside" },
+        { "/root", "/" },
+    };
+    for (const auto &link : links)
+        ASSERT_EQ(::symlink(link.target.constData(), (tree + link.link).constData()), 0)
+            << link.link;
+
+    // Dry runs: whatever a fault would make them enter, nothing is changed.
+    const struct
+    {
+        const char *name;
+        QString option;
+        QByteArray out;
+    } cases[] = {
+        { "without --follow-links, no link to a folder is entered", QString(),
+            "tree/a.vsdx: 4 replacements\n"
+            "tree/sub/deep/d.vdx: 3 replacements\n"
+            "2 drawings, 7 replacements (dry run: nothing saved), 0 drawings with failures\n" },
+        { "with it, only the link that stays inside the tree, and each folder once",
+            QStringLiteral("--follow-links "),
+            "tree/a.vsdx: 4 replacements\n"
+            "tree/current/d.vdx: 3 replacements\n"
+            "2 drawings, 7 replacements (dry run: nothing saved), 0 drawings with failures\n" },
+    };
+    for (const auto &c : cases) {
+        const ShellRun run = runInShell(QStringLiteral("--dry-run ") + c.option
+                + QStringLiteral("--find pump --replace fan tree"),
+            dir.path());
+        EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.err.toStdString();
+        EXPECT_EQ(run.out, c.out) << c.name;
+    }
+
+    const ShellRun help = runInShell(QStringLiteral("--help"), dir.path());
+    EXPECT_TRUE(help.out.contains("links to folders in it are not followed unless --follow-links"))
+        << help.out.toStdString();
+}

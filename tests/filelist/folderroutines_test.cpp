@@ -148,6 +148,46 @@ TEST(FolderRoutines, LinkedFolderLoopsAreEnteredOnce)
     EXPECT_GT(yields, 0);
 }
 
+TEST(FolderRoutines, LinksToFoldersAreEnteredOnlyWhenAskedAndOnlyInsideTheTree)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("A"));
+    touch(a + QStringLiteral("/a.vsd"));
+    touch(a + QStringLiteral("/B/b.vsd"));
+    touch(a + QStringLiteral("/B/C/deep/d.vsd"));
+    touch(dir.filePath(QStringLiteral("outside/far.vsd")));
+    const struct
+    {
+        const char *link;
+        QString target;
+    } links[] = {
+        { "/link", a + QStringLiteral("/B/C/deep") }, // inside the tree, and met first here
+        { "/B/up", a }, // back to the top: a loop
+        { "/B/back", QStringLiteral("../B") }, // relative, to the folder it lies in
+        { "/out", dir.filePath(QStringLiteral("outside")) },
+        { "/B/escape", QStringLiteral("../../outside") }, // relative, out of the tree
+        { "/root", QStringLiteral("/") },
+    };
+    for (const auto &link : links) {
+        ASSERT_EQ(::symlink(QFile::encodeName(link.target).constData(),
+                      QFile::encodeName(a + QLatin1String(link.link)).constData()),
+            0)
+            << link.link;
+    }
+
+    ScriptedPrompter prompter;
+    EXPECT_EQ(relative(AddFolder::filesInFolderTree(a, QStringLiteral("*"), prompter, noYield), a),
+        QStringList({ QStringLiteral("a.vsd"), QStringLiteral("B/b.vsd"),
+            QStringLiteral("B/C/deep/d.vsd") }));
+    // Each real folder once, where the scan meets it first.
+    EXPECT_EQ(relative(AddFolder::filesInFolderTree(a, QStringLiteral("*"), prompter, noYield,
+                           AddFolder::FolderLinks::InsideTree),
+                  a),
+        QStringList(
+            { QStringLiteral("a.vsd"), QStringLiteral("B/b.vsd"), QStringLiteral("link/d.vsd") }));
+    EXPECT_TRUE(prompter.records().empty());
+}
+
 TEST(FolderRoutines, AFolderThatCannotBeListedIsDropped)
 {
     if (::geteuid() == 0)
