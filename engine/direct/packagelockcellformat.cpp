@@ -51,7 +51,7 @@ Splice PackageLockCellFormat::lockSplice(
     else if (lastInRun)
         at = part.span(lastInRun).end;
     else
-        at = part.span(shape).startTagEnd;
+        at = part.startTag(shape).startTagEnd;
     const QByteArray prefix = XmlScan::prefixOf(shape.name()).toByteArray();
     return { at, at, newLock(prefix, part.quoteOf(shape), value), Splice::LockCell };
 }

@@ -118,9 +118,10 @@ XmlPart::XmlPart(QString description, const QByteArray &fileBytes, Tree tree)
         else if (name.startsWith("xmlns:"))
             m_rootNamespaces[name.sliced(6).toByteArray() + ':'] = declaration.value();
     }
-    const XmlScan::ElementSpan rootSpan = span(top);
-    m_nestedDeclarations
-        = QByteArrayView(m_bytes).sliced(rootSpan.startTagEnd).indexOf("xmlns") >= 0;
+    const qsizetype rootStartEnd = startTag(top).startTagEnd;
+    m_nestedDeclarations = ::memmem(m_bytes.constData() + rootStartEnd,
+                               size_t(m_bytes.size() - rootStartEnd), "xmlns", 5)
+        != nullptr;
     m_mainNamespace = namespaceOf(top);
 }
 
@@ -177,12 +178,22 @@ QByteArray XmlPart::attribute(
     return {};
 }
 
-XmlScan::ElementSpan XmlPart::span(pugi::xml_node element) const
+qsizetype XmlPart::startOf(pugi::xml_node element) const
 {
     const ptrdiff_t offset = element.offset_debug();
     if (offset <= 0 || offset > m_bytes.size() || m_bytes.at(qsizetype(offset) - 1) != '<')
         throw Failure(QStringLiteral("%1 cannot be edited in place").arg(m_description));
-    return XmlScan::elementSpan(m_bytes, offset - 1);
+    return qsizetype(offset) - 1;
+}
+
+XmlScan::ElementSpan XmlPart::span(pugi::xml_node element) const
+{
+    return XmlScan::elementSpan(m_bytes, startOf(element));
+}
+
+XmlScan::ElementSpan XmlPart::startTag(pugi::xml_node element) const
+{
+    return XmlScan::startTagSpan(m_bytes, startOf(element));
 }
 
 QByteArrayView XmlPart::slice(qsizetype begin, qsizetype end) const
@@ -192,17 +203,22 @@ QByteArrayView XmlPart::slice(qsizetype begin, qsizetype end) const
 
 QByteArray XmlPart::lineEnd(const QByteArray &prefix) const
 {
+    // Asked at every text edit: looked up once per prefix, so that an edit costs the same
+    // however large the part is.
+    const auto known = m_lineEnds.find(prefix);
+    if (known != m_lineEnds.end())
+        return known->second;
     const QByteArray close = QByteArrayLiteral("</") + prefix + QByteArrayLiteral("Text>");
-    if (m_bytes.contains(QByteArrayLiteral("\r\n") + close))
-        return QByteArrayLiteral("\r\n");
-    if (m_bytes.contains('\n' + close))
-        return QByteArrayLiteral("\n");
-    return QByteArrayLiteral("\r\n");
+    QByteArray lineEnd = QByteArrayLiteral("\r\n");
+    if (!m_bytes.contains(QByteArrayLiteral("\r\n") + close) && m_bytes.contains('\n' + close))
+        lineEnd = QByteArrayLiteral("\n");
+    m_lineEnds.emplace(prefix, lineEnd);
+    return lineEnd;
 }
 
 char XmlPart::quoteOf(pugi::xml_node element) const
 {
-    const XmlScan::ElementSpan where = span(element);
+    const XmlScan::ElementSpan where = startTag(element);
     const XmlScan::StartTag tag = XmlScan::parseStartTag(slice(where.begin, where.startTagEnd));
     return tag.attributes.empty() ? '\'' : tag.attributes.front().quote;
 }
@@ -241,14 +257,25 @@ QByteArray XmlPart::renderUtf8() const
     return out;
 }
 
+const QByteArray &XmlPart::renderedUtf8() const
+{
+    // Asked for by isModified() and again by render() when saving: built once per revision.
+    if (m_rendered.isNull() || m_renderedRevision != m_revision) {
+        m_rendered = m_splices.empty() ? m_bytes : renderUtf8();
+        m_renderedRevision = m_revision;
+    }
+    return m_rendered;
+}
+
 bool XmlPart::isModified() const
 {
-    return !m_splices.empty() && renderUtf8() != m_bytes;
+    return !m_splices.empty() && renderedUtf8() != m_bytes;
 }
 
 QByteArray XmlPart::render() const
 {
-    const QByteArray utf8 = m_splices.empty() ? m_bytes : renderUtf8();
+    const QByteArray utf8 = renderedUtf8();
+    m_rendered.clear();
     if (m_encoding == Encoding::Utf8)
         return utf8;
     QStringEncoder encoder(m_encoding == Encoding::Utf16LittleEndian ? QStringEncoder::Utf16LE

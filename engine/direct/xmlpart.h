@@ -58,6 +58,8 @@ public:
 
     // Where an element lies in bytes().
     XmlScan::ElementSpan span(pugi::xml_node element) const;
+    // Where its start tag lies, without following its content (see XmlScan::startTagSpan).
+    XmlScan::ElementSpan startTag(pugi::xml_node element) const;
     QByteArrayView slice(qsizetype begin, qsizetype end) const;
     // The part's bytes as UTF-8, without edits.
     const QByteArray &bytes() const { return m_bytes; }
@@ -79,7 +81,9 @@ public:
 private:
     enum class Encoding { Utf8, Utf16LittleEndian, Utf16BigEndian };
 
+    qsizetype startOf(pugi::xml_node element) const;
     QByteArray renderUtf8() const;
+    const QByteArray &renderedUtf8() const;
     QByteArray resolvePrefix(pugi::xml_node element, QByteArrayView prefix) const;
 
     QString m_description;
@@ -93,4 +97,7 @@ private:
     std::map<QByteArray, QByteArray> m_rootNamespaces;
     std::map<qsizetype, std::vector<Splice>> m_splices;
     quint64 m_revision = 0;
+    mutable std::map<QByteArray, QByteArray> m_lineEnds;
+    mutable QByteArray m_rendered;
+    mutable quint64 m_renderedRevision = 0;
 };

@@ -60,45 +60,62 @@ qsizetype skipTag(QByteArrayView bytes, qsizetype begin, bool *selfClosing)
 
 } // namespace
 
-ElementSpan elementSpan(QByteArrayView bytes, qsizetype begin)
+ElementSpan startTagSpan(QByteArrayView bytes, qsizetype begin)
 {
     if (begin < 0 || begin >= bytes.size() || bytes[begin] != '<')
         brokenMarkup(begin);
     ElementSpan span;
     span.begin = begin;
     span.startTagEnd = skipTag(bytes, begin, &span.selfClosing);
-    if (span.selfClosing) {
-        span.contentEnd = span.startTagEnd;
-        span.end = span.startTagEnd;
+    span.contentEnd = span.selfClosing ? span.startTagEnd : -1;
+    span.end = span.selfClosing ? span.startTagEnd : -1;
+    return span;
+}
+
+ElementSpan elementSpan(QByteArrayView bytes, qsizetype begin)
+{
+    ElementSpan span = startTagSpan(bytes, begin);
+    if (span.selfClosing)
         return span;
-    }
+    // Called for every edited element, so it jumps from '<' to '<' and tells the markup by the
+    // byte after it.
+    const char *const data = bytes.data();
+    const qsizetype size = bytes.size();
     int depth = 1;
     qsizetype i = span.startTagEnd;
     while (true) {
-        i = find(bytes, "<", i);
-        const QByteArrayView rest = bytes.sliced(i);
-        if (rest.startsWith("<!--")) {
-            i = find(bytes, "-->", i + 4) + 3;
-        } else if (rest.startsWith("<![CDATA[")) {
-            i = find(bytes, "]]>", i + 9) + 3;
-        } else if (rest.startsWith("<?")) {
+        const void *next = i < size ? std::memchr(data + i, '<', size_t(size - i)) : nullptr;
+        if (!next)
+            brokenMarkup(i);
+        i = static_cast<const char *>(next) - data;
+        const char kind = i + 1 < size ? data[i + 1] : '\0';
+        if (kind == '!') {
+            const QByteArrayView rest = bytes.sliced(i);
+            if (rest.startsWith("<!--"))
+                i = find(bytes, "-->", i + 4) + 3;
+            else if (rest.startsWith("<![CDATA["))
+                i = find(bytes, "]]>", i + 9) + 3;
+            else
+                i = skipTag(bytes, i, nullptr);
+        } else if (kind == '?') {
             i = find(bytes, "?>", i + 2) + 2;
-        } else if (rest.startsWith("<!")) {
-            i = skipTag(bytes, i, nullptr);
-        } else if (rest.startsWith("</")) {
-            const qsizetype close = find(bytes, ">", i) + 1;
+        } else if (kind == '/') {
+            const void *close = std::memchr(data + i, '>', size_t(size - i));
+            if (!close)
+                brokenMarkup(i);
+            const qsizetype after = static_cast<const char *>(close) - data + 1;
             if (--depth == 0) {
                 span.contentEnd = i;
-                span.end = close;
+                span.end = after;
                 return span;
             }
-            i = close;
+            i = after;
         } else {
             bool selfClosing = false;
-            const qsizetype next = skipTag(bytes, i, &selfClosing);
+            const qsizetype after = skipTag(bytes, i, &selfClosing);
             if (!selfClosing)
                 ++depth;
-            i = next;
+            i = after;
         }
     }
 }

@@ -21,6 +21,9 @@ struct ElementSpan
 
 // The element whose start tag begins at begin; throws a Failure on markup it cannot follow.
 ElementSpan elementSpan(QByteArrayView bytes, qsizetype begin);
+// Only the start tag of that element, which costs nothing however large the element is:
+// contentEnd and end are -1 unless it is self-closing.
+ElementSpan startTagSpan(QByteArrayView bytes, qsizetype begin);
 
 // One attribute of a start tag, with offsets into the tag.
 struct Attribute

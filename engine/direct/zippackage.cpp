@@ -426,8 +426,11 @@ QByteArray ZipPackage::write(const std::map<int, QByteArray> &replacements) cons
             reason = describeArchiveError(archive);
             break;
         }
-        const zip_int32_t method = stat.comp_method == ZIP_CM_STORE ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
-        if (zip_set_file_compression(archive, zip_uint64_t(index), method, 0) != 0
+        // libzip drops the level when the method named is the one the entry already had; its
+        // default method, which is deflate, keeps it.
+        const zip_int32_t method = stat.comp_method == ZIP_CM_STORE ? ZIP_CM_STORE : ZIP_CM_DEFAULT;
+        const zip_uint32_t level = method == ZIP_CM_STORE ? 0 : deflateLevel;
+        if (zip_set_file_compression(archive, zip_uint64_t(index), method, level) != 0
             || zip_file_set_mtime(archive, zip_uint64_t(index), stat.mtime, 0) != 0) {
             reason = describeArchiveError(archive);
             break;

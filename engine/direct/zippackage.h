@@ -48,6 +48,9 @@ public:
     // Only parts of at least this size are held to the ratio: a smaller one does no harm
     // whatever it inflates to.
     static constexpr qint64 ratioCheckedSize = 1024 * 1024;
+    // The level changed entries are deflated at: zlib's own default, which costs about half
+    // the time of libzip's default (9) for a file about 1 % larger.
+    static constexpr unsigned deflateLevel = 6;
     // The written archive is compared with what was meant in pieces of this size.
     static constexpr qsizetype readBackPieceSize = 64 * 1024;
 
