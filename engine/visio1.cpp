@@ -101,8 +101,8 @@ public:
         QString text = before;
         int count = 0;
         for (const auto &[findText, replacement] : m_pairs()) {
-            const ReplaceResult result = match(findText, replacement, m_context.matchCase())
-                                             .apply(text);
+            const ReplaceResult result
+                = match(findText, replacement, m_context.matchCase()).apply(text);
             text = result.text;
             count += result.count;
         }
@@ -164,8 +164,9 @@ public:
     void enterPage(Automation::Page *page)
     {
         m_pageName.clear();
-        if (page && (m_options.observer || m_options.places != DocumentOptions::placeBit(
-                                               TextPlace::ShapeText))) {
+        if (page
+            && (m_options.observer
+                || m_options.places != DocumentOptions::placeBit(TextPlace::ShapeText))) {
             try {
                 m_pageName = page->name();
             } catch (const Failure &) {
@@ -240,8 +241,9 @@ public:
                 || hasText)
                 editObserved(shape, characters, edit);
         }
-        if (lines.cells && (m_options.searches(TextPlace::ShapeData)
-                               || m_options.searches(TextPlace::UserCells)))
+        if (lines.cells
+            && (m_options.searches(TextPlace::ShapeData)
+                || m_options.searches(TextPlace::UserCells)))
             p.step(lines.cells, [&] { replaceInCells(shape); });
         visitMembers();
         if (text)
@@ -358,7 +360,9 @@ DocumentResult ReplaceByFileXY(const QString &path, const QString &findText,
 {
     // Steps for places beyond shape text carry numbers after the last of the procedure.
     DocumentSteps d(QStringLiteral("ReplaceByFileXY"), context, options, path,
-        [&] { return std::vector<std::pair<QString, QString>> { { findText, replaceText } }; },
+        [&] {
+            return std::vector<std::pair<QString, QString>> { { findText, replaceText } };
+        },
         { 158, 160 });
     ReportingProcedure &p = d.p;
     using Automation::Characters;

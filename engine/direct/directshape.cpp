@@ -3,8 +3,8 @@
 #include "core/failure.h"
 #include "engine/direct/directshapes.h"
 #include "engine/direct/directtextvalues.h"
-#include "engine/direct/shapecellvalues.h"
 #include "engine/direct/drawingfile.h"
+#include "engine/direct/shapecellvalues.h"
 
 #include <cstring>
 
@@ -86,8 +86,8 @@ Automation::TextValues &DirectShape::textCells(Automation::CellRows rows)
     std::unique_ptr<DirectTextValues> &values
         = rows == Automation::CellRows::ShapeData ? m_dataCells : m_userCells;
     if (!values) {
-        values = std::make_unique<DirectTextValues>(ShapeCellValues::read(
-            m_file, m_element.part(), m_element.element(), rows));
+        values = std::make_unique<DirectTextValues>(
+            ShapeCellValues::read(m_file, m_element.part(), m_element.element(), rows));
     }
     return *values;
 }

@@ -78,7 +78,10 @@ class FakeNoValues final : public Automation::TextValues
 {
 public:
     int count() const override { return 0; }
-    Automation::TextValue &item(int) override { throw Failure(QStringLiteral("Invalid parameter")); }
+    Automation::TextValue &item(int) override
+    {
+        throw Failure(QStringLiteral("Invalid parameter"));
+    }
 };
 
 class FakeShapeObject;
