@@ -431,7 +431,7 @@ void TextContent::apply(const std::vector<TextDiff::Hunk> &hunks, std::u32string
     tokenAt.push_back(end);
 
     std::vector<Token> out;
-    out.reserve(m_tokens.size() + target.size());
+    out.reserve(m_tokens.size());
     bool found = false;
     char32_t previous = 0;
     auto append = [&](const Token &token) {

@@ -51,10 +51,12 @@ private:
         bool opaque = false; // a field whose value is not held for this shape
         bool finalMark = false; // the paragraph mark that ends the text
         char32_t code = 0; // a character's code point
-        qsizetype rawBegin = -1; // bytes read from; -1 for a token made here
-        qsizetype rawLength = 0;
-        qsizetype shownBegin = 0; // a field's shown value in m_shown
-        qsizetype shownLength = 0;
+        // 32 bits are enough for any part the engine reads, and a text holds one token per
+        // character, so that the size of a token is what a long text costs.
+        qint32 rawBegin = -1; // bytes read from; -1 for a token made here
+        qint32 rawLength = 0;
+        qint32 shownBegin = 0; // a field's shown value in m_shown
+        qint32 shownLength = 0;
     };
 
     static Token character(char32_t code);

@@ -246,11 +246,76 @@ void moveDeletionsOffFixed(
     }
 }
 
+// The coarser comparison for texts too long for the exact one: from each place where the texts
+// part, the characters of a short window of both are compared exactly, and the changes in the
+// first half of it are taken before moving on. A find and replace changes texts in short,
+// separate places, so it finds the same changes; memory stays that of one window, and time
+// grows with the texts, not with their square. Where the texts do not agree again within a
+// window, the rest becomes one change, trimmed of what both end with.
+std::vector<Hunk> coarseCompare(std::u32string_view before, std::u32string_view after)
+{
+    constexpr int window = 256;
+    const int n = int(before.size());
+    const int m = int(after.size());
+    std::vector<Hunk> hunks;
+    int i = 0;
+    int j = 0;
+    while (true) {
+        while (i < n && j < m && before[i] == after[j]) {
+            ++i;
+            ++j;
+        }
+        // The windows hold about the same stretch of both texts when the new one is as much
+        // longer or shorter everywhere as it is on the whole, as after a find and replace.
+        const double ratio = double(m - j) / double(std::max(1, n - i));
+        const int newWindow = std::clamp(int(window * ratio), window / 16, window * 16);
+        const int oldEnd = std::min(n, i + window);
+        const int newEnd = std::min(m, j + newWindow);
+        const bool last = oldEnd == n && newEnd == m;
+        if (i == n || j == m || last) {
+            for (Hunk hunk : Differ<char32_t>(before.substr(i), after.substr(j)).run()) {
+                hunk.oldBegin += i;
+                hunk.oldEnd += i;
+                hunk.newBegin += j;
+                hunk.newEnd += j;
+                hunks.push_back(hunk);
+            }
+            return hunks;
+        }
+        const std::vector<Hunk> found
+            = Differ<char32_t>(before.substr(i, oldEnd - i), after.substr(j, newEnd - j)).run();
+        int taken = 0;
+        for (const Hunk &hunk : found) {
+            const bool reachesEnd = hunk.oldEnd == oldEnd - i || hunk.newEnd == newEnd - j;
+            if (reachesEnd
+                || (taken > 0 && (hunk.oldEnd > window / 2 || hunk.newEnd > newWindow / 2)))
+                break;
+            hunks.push_back(
+                { hunk.oldBegin + i, hunk.oldEnd + i, hunk.newBegin + j, hunk.newEnd + j });
+            ++taken;
+        }
+        if (taken == 0) {
+            int restOld = n;
+            int restNew = m;
+            while (restOld > i && restNew > j && before[restOld - 1] == after[restNew - 1]) {
+                --restOld;
+                --restNew;
+            }
+            hunks.push_back({ i, restOld, j, restNew });
+            return hunks;
+        }
+        i = hunks.back().oldEnd;
+        j = hunks.back().newEnd;
+    }
+}
+
 } // namespace
 
 std::vector<Hunk> compare(
     std::u32string_view before, std::u32string_view after, const Anchors &anchors)
 {
+    if (before.size() + after.size() > exactLimit)
+        return fold(coarseCompare(before, after), before, anchors);
     std::map<std::u32string_view, int> names;
     std::vector<int> beforeStarts;
     std::vector<int> afterStarts;
@@ -261,7 +326,7 @@ std::vector<Hunk> compare(
             std::basic_string_view<int>(afterPieces.data(), afterPieces.size()))
               .run();
 
-    std::vector<Hunk> merged;
+    std::vector<Hunk> characterHunks;
     for (const Hunk &words : wordHunks) {
         const int oldBegin = beforeStarts[words.oldBegin];
         const int newBegin = afterStarts[words.newBegin];
@@ -274,18 +339,28 @@ std::vector<Hunk> compare(
             hunk.oldEnd += oldBegin;
             hunk.newBegin += newBegin;
             hunk.newEnd += newBegin;
-            merged.push_back(hunk);
-            while (merged.size() >= 2) {
-                Hunk &left = merged[merged.size() - 2];
-                const Hunk &right = merged.back();
-                const int gap = right.oldBegin - left.oldEnd;
-                if (gap > std::min(weight(left), weight(right))
-                    || anchored(anchors, left.oldEnd, right.oldBegin))
-                    break;
-                left.oldEnd = right.oldEnd;
-                left.newEnd = right.newEnd;
-                merged.pop_back();
-            }
+            characterHunks.push_back(hunk);
+        }
+    }
+    return fold(characterHunks, before, anchors);
+}
+
+std::vector<Hunk> fold(
+    const std::vector<Hunk> &hunks, std::u32string_view before, const Anchors &anchors)
+{
+    std::vector<Hunk> merged;
+    for (const Hunk &hunk : hunks) {
+        merged.push_back(hunk);
+        while (merged.size() >= 2) {
+            Hunk &left = merged[merged.size() - 2];
+            const Hunk &right = merged.back();
+            const int gap = right.oldBegin - left.oldEnd;
+            if (gap > std::min(weight(left), weight(right))
+                || anchored(anchors, left.oldEnd, right.oldBegin))
+                break;
+            left.oldEnd = right.oldEnd;
+            left.newEnd = right.newEnd;
+            merged.pop_back();
         }
     }
     moveDeletionsOffFixed(merged, before, anchors);

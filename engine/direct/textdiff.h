@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -27,11 +28,22 @@ struct Anchors
     std::vector<bool> runStarts;
 };
 
+// Texts longer than this together (in characters) are compared coarsely, so that the memory one
+// comparison takes stays bounded: from each place where they part, a short window of both is
+// compared exactly, which finds the separate short changes a find and replace makes, each with
+// its own runs kept; only where the texts do not agree again within a window does the rest of
+// the text become one change.
+constexpr size_t exactLimit = 1 << 20;
+
 // The changes that turn before into after, left to right and never touching. Words are
 // compared first, then the characters of changed words. A short equal stretch between two
 // changes is folded into one change, as a whole-word replacement would be, unless an anchor
 // lies in or at it.
 std::vector<Hunk> compare(
     std::u32string_view before, std::u32string_view after, const Anchors &anchors);
+
+// Changes left to right with short equal stretches between them folded as compare() does.
+std::vector<Hunk> fold(
+    const std::vector<Hunk> &hunks, std::u32string_view before, const Anchors &anchors);
 
 } // namespace TextDiff

@@ -245,4 +245,52 @@ TEST(TextDiff, findsSeparateChangesInALongText)
     EXPECT_EQ(hunks[1].oldEnd, 5001);
 }
 
+// Beyond the exact comparison's limit the coarse one takes over; a find and replace must still
+// come out as its separate changes, each run where it was.
+TEST(TextContent, aTextBeyondTheExactLimitKeepsEveryRunWhenEdited)
+{
+    QByteArray content;
+    QString text;
+    const int pieces = int(TextDiff::exactLimit / 5);
+    for (int i = 0; i < pieces; ++i) {
+        content += "<cp IX='" + QByteArray::number(i % 3) + "'/>ab ";
+        text += QStringLiteral("ab ");
+    }
+    content += "\r\n";
+    ASSERT_GT(size_t(text.size()) * 2, TextDiff::exactLimit);
+    TextContent parsed = TextContent::parse(content, {}, false);
+    ASSERT_TRUE(parsed.setText(QString(text).replace(QLatin1Char('a'), QStringLiteral("xyz"))));
+    EXPECT_EQ(parsed.serialize({}, "\r\n"), QByteArray(content).replace("a", "xyz"));
+}
+
+TEST(TextDiff, comparesLongTextsCoarselyYetFindsEachChange)
+{
+    std::u32string before;
+    while (before.size() <= TextDiff::exactLimit)
+        before += U"Eastmere works, ";
+    std::u32string after = before;
+    after.replace(16, 8, U"Westmere");
+    after.insert(400000, U"new ");
+    after.erase(after.size() - 7, 3);
+    const auto hunks = TextDiff::compare(before, after, {});
+    ASSERT_EQ(hunks.size(), 3u);
+    EXPECT_EQ(hunks[0].oldBegin, 16);
+    EXPECT_EQ(hunks[0].oldEnd, 18);
+    EXPECT_EQ(hunks[1].oldBegin, 400000);
+    EXPECT_EQ(hunks[1].oldEnd, 400000);
+    EXPECT_EQ(hunks[1].newEnd - hunks[1].newBegin, 4);
+    EXPECT_EQ(hunks[2].oldEnd - hunks[2].oldBegin, 3);
+    EXPECT_EQ(hunks[2].newBegin, hunks[2].newEnd);
+}
+
+TEST(TextDiff, coarseComparisonOfWhollyDifferentTextsIsOneChange)
+{
+    const std::u32string before(TextDiff::exactLimit, U'a');
+    const std::u32string after(TextDiff::exactLimit, U'b');
+    const auto hunks = TextDiff::compare(before, after, {});
+    ASSERT_EQ(hunks.size(), 1u);
+    EXPECT_EQ(hunks[0].oldEnd, int(before.size()));
+    EXPECT_EQ(hunks[0].newEnd, int(after.size()));
+}
+
 } // namespace
