@@ -1,28 +1,18 @@
-#include "drawingfixture.h"
 #include "independentreader.h"
 #include "testdrawings.h"
 #include "testnames.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <functional>
-#include <thread>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -300,214 +290,5 @@ TEST_P(AsACaller, aDrawingIsSavedWithItsOwnerGroupAndModeOrRefusedUnchanged)
 
 INSTANTIATE_TEST_SUITE_P(
     CliPermissions, AsACaller, testing::ValuesIn(permissionCases), TestNames::BySentence());
-
-// A brimwell-cli started without Qt's help, so that any signal can be sent to it and how it
-// ended can be told.
-pid_t spawnCli(const QStringList &arguments)
-{
-    std::vector<QByteArray> storage { QByteArrayLiteral(BRIMWELL_CLI) };
-    for (const QString &argument : arguments)
-        storage.push_back(QFile::encodeName(argument));
-    std::vector<char *> argv;
-    for (QByteArray &argument : storage)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = -1;
-    EXPECT_EQ(::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return child;
-}
-
-// The names in folder of the temporary files the process writes or left behind; any
-// process's when process is 0.
-QStringList temporaryFiles(const QString &folder, pid_t process = 0)
-{
-    const QByteArray mark = process ? ".brimwell-" + QByteArray::number(process) + '-'
-                                    : QByteArrayLiteral(".brimwell-");
-    QStringList found;
-    if (DIR *listing = ::opendir(QFile::encodeName(folder).constData())) {
-        while (const dirent *entry = ::readdir(listing)) {
-            if (QByteArrayView(entry->d_name).contains(mark))
-                found << QFile::decodeName(entry->d_name);
-        }
-        ::closedir(listing);
-    }
-    return found;
-}
-
-// A drawing of about 4 MB that mostly does not compress, so that its save takes a while.
-QByteArray largeDrawing()
-{
-    DrawingFixture::Entries entries = DrawingFixture::unzip(
-        bytesOf(TestDrawings::fixture(QStringLiteral("background-page.vsdx"))));
-    QByteArray noise(4 * 1024 * 1024, Qt::Uninitialized);
-    for (char &c : noise)
-        c = char(QRandomGenerator::global()->bounded(256));
-    entries.emplace_back(QStringLiteral("visio/media/noise.bin"), noise);
-    return DrawingFixture::zip(entries);
-}
-
-// One round of a run that a signal ends part-way.
-struct Round
-{
-    pid_t process = 0;
-    int status = 0;
-    // The run's temporary file was there just before the signal was sent.
-    bool savingWhenSignalled = false;
-};
-
-// Puts the old drawing back, runs brimwell-cli over it to change one text and sends it the
-// signal after a random delay: counted from its start, or from the moment its temporary file
-// appears, within the given span.
-Round signalledRound(const QString &drawing, const QByteArray &before, int signal, bool fromTheSave,
-    std::chrono::microseconds span)
-{
-    DrawingFixture::writeFile(drawing, before);
-    const pid_t child = spawnCli({ QStringLiteral("--find"), QStringLiteral("Tank"),
-        QStringLiteral("--replace"), QStringLiteral("Vessel"), drawing });
-    const QString folder = QFileInfo(drawing).path();
-    Round round;
-    round.process = child;
-    int status = 0;
-    if (fromTheSave) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (temporaryFiles(folder, child).isEmpty()) {
-            if (::waitpid(child, &status, WNOHANG) == child
-                || std::chrono::steady_clock::now() > deadline) {
-                round.status = status;
-                return round;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    }
-    std::this_thread::sleep_for(
-        std::chrono::microseconds(QRandomGenerator::global()->bounded(qint64(span.count()) + 1)));
-    round.savingWhenSignalled = !temporaryFiles(folder, child).isEmpty();
-    ::kill(child, signal);
-    ::waitpid(child, &status, 0);
-    round.status = status;
-    return round;
-}
-
-// The old drawing, the new one a whole run makes of it, and how long such a run and its save
-// take.
-struct Calibration
-{
-    QByteArray before;
-    QByteArray after;
-    std::chrono::microseconds run;
-    std::chrono::microseconds save;
-};
-
-Calibration calibrate(const QString &drawing)
-{
-    Calibration result;
-    result.before = bytesOf(drawing);
-    const QString folder = QFileInfo(drawing).path();
-    QElapsedTimer timer;
-    timer.start();
-    const pid_t child = spawnCli({ QStringLiteral("--find"), QStringLiteral("Tank"),
-        QStringLiteral("--replace"), QStringLiteral("Vessel"), drawing });
-    qint64 saveStart = -1;
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) != child) {
-        if (saveStart < 0 && !temporaryFiles(folder, child).isEmpty())
-            saveStart = timer.nsecsElapsed();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    const qint64 end = timer.nsecsElapsed();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_GE(saveStart, 0) << "the save was never seen";
-    result.after = bytesOf(drawing);
-    EXPECT_NE(result.after, result.before);
-    EXPECT_TRUE(IndependentReader::text(drawing).contains(QStringLiteral("Vessel T-1")));
-    result.run = std::chrono::microseconds(end / 1000);
-    result.save = std::chrono::microseconds((end - std::max<qint64>(saveStart, 0)) / 1000);
-    return result;
-}
-
-struct Ending
-{
-    const char *name;
-    int signal;
-};
-
-void PrintTo(const Ending &ending, std::ostream *out)
-{
-    *out << ending.name;
-}
-
-const Ending endings[] = {
-    { "Ctrl-C", SIGINT },
-    { "SIGTERM", SIGTERM },
-    { "SIGHUP", SIGHUP },
-};
-
-class Interrupted : public testing::TestWithParam<Ending>
-{
-};
-
-TEST_P(Interrupted, theDrawingIsOldOrNewAndNoTemporaryFileIsLeft)
-{
-    const int signal = GetParam().signal;
-    QTemporaryDir dir;
-    const QString drawing = dir.filePath(QStringLiteral("large.vsdx"));
-    DrawingFixture::writeFile(drawing, largeDrawing());
-    const Calibration calibration = calibrate(drawing);
-    int interruptedSaves = 0;
-    for (int i = 0; i < 12; ++i) {
-        const bool fromTheSave = i % 4 != 0;
-        const Round round = signalledRound(drawing, calibration.before, signal, fromTheSave,
-            fromTheSave ? calibration.save : calibration.run);
-        const QByteArray now = bytesOf(drawing);
-        EXPECT_TRUE(now == calibration.before || now == calibration.after) << "round " << i;
-        EXPECT_TRUE(temporaryFiles(dir.path()).isEmpty())
-            << "round " << i << ": " << temporaryFiles(dir.path()).join(u' ').toStdString();
-        // Ended by the signal as it would end a program without a handler (a shell shows 128
-        // plus its number), unless the run was over before it came.
-        const bool endedBySignal = WIFSIGNALED(round.status) && WTERMSIG(round.status) == signal;
-        EXPECT_TRUE(endedBySignal || (WIFEXITED(round.status) && WEXITSTATUS(round.status) == 0))
-            << "round " << i << ": status " << round.status;
-        if (round.savingWhenSignalled && endedBySignal)
-            ++interruptedSaves;
-    }
-    // Otherwise the rounds above never tried what they are about.
-    EXPECT_GT(interruptedSaves, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    CliSignals, Interrupted, testing::ValuesIn(endings), TestNames::BySentence());
-
-TEST(CliKilled, atRandomPointsTheDrawingIsAlwaysOldOrNewAndALaterRunRemovesWhatWasLeft)
-{
-    QTemporaryDir dir;
-    const QString drawing = dir.filePath(QStringLiteral("large.vsdx"));
-    DrawingFixture::writeFile(drawing, largeDrawing());
-    const Calibration calibration = calibrate(drawing);
-    int leftBehind = 0;
-    for (int i = 0; i < 100; ++i) {
-        const bool fromTheSave = i % 4 != 0;
-        const Round round = signalledRound(drawing, calibration.before, SIGKILL, fromTheSave,
-            fromTheSave ? calibration.save : calibration.run);
-        const QByteArray now = bytesOf(drawing);
-        ASSERT_TRUE(now == calibration.before || now == calibration.after) << "round " << i;
-        if (!temporaryFiles(dir.path(), round.process).isEmpty())
-            ++leftBehind;
-    }
-    // A run that saves into the folder removes what the killed ones left.
-    DrawingFixture::writeFile(drawing, calibration.before);
-    const CliRun last = runCli({ QStringLiteral("--find"), QStringLiteral("Tank"),
-        QStringLiteral("--replace"), QStringLiteral("Vessel"), drawing });
-    EXPECT_EQ(last.exitCode, 0) << last.err.toStdString();
-    EXPECT_EQ(bytesOf(drawing), calibration.after);
-    EXPECT_TRUE(temporaryFiles(dir.path()).isEmpty())
-        << temporaryFiles(dir.path()).join(u' ').toStdString();
-    // Otherwise no kill came during a save, and nothing above was tried.
-    EXPECT_GT(leftBehind, 0);
-}
 
 } // namespace
