@@ -122,7 +122,66 @@ XmlPart::XmlPart(QString description, const QByteArray &fileBytes, Tree tree)
     m_nestedDeclarations = ::memmem(m_bytes.constData() + rootStartEnd,
                                size_t(m_bytes.size() - rootStartEnd), "xmlns", 5)
         != nullptr;
+    if (m_nestedDeclarations)
+        indexElementNamespaces();
     m_mainNamespace = namespaceOf(top);
+}
+
+void XmlPart::indexElementNamespaces()
+{
+    // One walk in document order with the declarations in scope, instead of a walk up to the
+    // root for every question: in deeply nested elements that would take quadratic time.
+    std::map<QByteArray, std::vector<QByteArray>> inScope; // by prefix, innermost last
+    std::vector<std::vector<QByteArray>> declaredByOpen; // the prefixes each open element declares
+    const auto elementFrom = [](pugi::xml_node node) {
+        while (node && node.type() != pugi::node_element)
+            node = node.next_sibling();
+        return node;
+    };
+    const pugi::xml_node top = root();
+    pugi::xml_node node = top;
+    while (node) {
+        std::vector<QByteArray> declared;
+        for (pugi::xml_attribute attribute : node.attributes()) {
+            const QByteArrayView name(attribute.name());
+            if (name != "xmlns" && !name.startsWith("xmlns:"))
+                continue;
+            const QByteArray prefix
+                = name == "xmlns" ? QByteArray() : name.sliced(6).toByteArray() + ':';
+            inScope[prefix].push_back(attribute.value());
+            declared.push_back(prefix);
+        }
+        declaredByOpen.push_back(std::move(declared));
+        const QByteArrayView prefix = XmlScan::prefixOf(node.name());
+        QByteArray uri;
+        if (prefix == "xml:") {
+            uri = xmlNamespace;
+        } else if (const auto found = inScope.find(prefix.toByteArray());
+                   found != inScope.end() && !found->second.empty()) {
+            uri = found->second.back();
+        }
+        m_elementNamespaces.emplace(node.internal_object(), uri);
+
+        if (const pugi::xml_node child = elementFrom(node.first_child())) {
+            node = child;
+            continue;
+        }
+        // Close elements until one has a following sibling element.
+        while (node) {
+            for (const QByteArray &closed : declaredByOpen.back())
+                inScope[closed].pop_back();
+            declaredByOpen.pop_back();
+            if (node == top) {
+                node = pugi::xml_node();
+                break;
+            }
+            if (const pugi::xml_node sibling = elementFrom(node.next_sibling())) {
+                node = sibling;
+                break;
+            }
+            node = node.parent();
+        }
+    }
 }
 
 QByteArray XmlPart::resolvePrefix(pugi::xml_node element, QByteArrayView prefix) const
@@ -145,6 +204,11 @@ QByteArray XmlPart::resolvePrefix(pugi::xml_node element, QByteArrayView prefix)
 
 QByteArray XmlPart::namespaceOf(pugi::xml_node element) const
 {
+    if (m_nestedDeclarations) {
+        const auto found = m_elementNamespaces.find(element.internal_object());
+        if (found != m_elementNamespaces.end())
+            return found->second;
+    }
     return resolvePrefix(element, XmlScan::prefixOf(element.name()));
 }
 

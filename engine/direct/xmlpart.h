@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 // A replacement of the bytes [begin, end) of a part; an insertion has begin == end. Splices
@@ -85,6 +86,7 @@ private:
     QByteArray renderUtf8() const;
     const QByteArray &renderedUtf8() const;
     QByteArray resolvePrefix(pugi::xml_node element, QByteArrayView prefix) const;
+    void indexElementNamespaces();
 
     QString m_description;
     QByteArray m_bytes;
@@ -94,6 +96,9 @@ private:
     pugi::xml_document m_document;
     QByteArray m_mainNamespace;
     bool m_nestedDeclarations = false;
+    // The namespace of every element's name, where declarations below the root make looking
+    // it up a walk.
+    std::unordered_map<const void *, QByteArray> m_elementNamespaces;
     std::map<QByteArray, QByteArray> m_rootNamespaces;
     std::map<qsizetype, std::vector<Splice>> m_splices;
     quint64 m_revision = 0;

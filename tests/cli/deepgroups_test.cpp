@@ -14,14 +14,15 @@ namespace {
 constexpr int hostileDepth = 35000;
 
 // Groups nested depth levels deep, one in the other, with "Alpha" as the text of the outermost
-// shape and of the innermost one.
+// shape and of the innermost one. The innermost declares a namespace of its own: where the
+// names' namespaces were looked up by walking to the root, that took quadratic time.
 QByteArray nestedGroups(int depth)
 {
     QByteArray xml;
     xml.reserve(qsizetype(depth) * 64);
     for (int level = 1; level <= depth; ++level) {
         xml += "<Shape ID='" + QByteArray::number(level) + "' Type='"
-            + (level < depth ? "Group" : "Shape") + "'>";
+            + (level < depth ? "Group'>" : "Shape' xmlns:q='urn:q'>");
         if (level == 1 || level == depth)
             xml += "<Text>Alpha\r\n</Text>";
         if (level < depth)

@@ -115,3 +115,21 @@ TEST(PackageStructure, aPageWithoutAPartHasNoShapes)
 }
 
 } // namespace
+
+TEST(PackageStructure, aNamespaceDeclaredInsideThePageHoldsForItsElementOnly)
+{
+    // Shape 2 is a drawing shape by a prefix it declares itself; shape 3 is in another
+    // namespace by a default it declares itself, which ends with it, so shape 4 is one again.
+    EngineFixture fixture(Format::Package);
+    fixture.write({ { { "<Shape ID='1' Type='Shape'><Text>One\r\n</Text></Shape>"
+                        "<x:Shape xmlns:x='http://schemas.microsoft.com/office/visio/2012/main' "
+                        "ID='2' Type='Shape'><x:Text>Two\r\n</x:Text></x:Shape>"
+                        "<Shape xmlns='urn:other' ID='3' Type='Shape'><Text>Three\r\n</Text>"
+                        "</Shape>"
+                        "<Shape ID='4' Type='Shape'><Text>Four\r\n</Text></Shape>" } } });
+    Automation::Shapes &shapes = fixture.open().pages().item(1).shapes();
+    ASSERT_EQ(shapes.count(), 3);
+    EXPECT_EQ(shapes.item(1).characters().text(), QStringLiteral("One"));
+    EXPECT_EQ(shapes.item(2).characters().text(), QStringLiteral("Two"));
+    EXPECT_EQ(shapes.item(3).characters().text(), QStringLiteral("Four"));
+}
