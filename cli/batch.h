@@ -1,9 +1,13 @@
 #pragma once
 
+#include "cli/changereport.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 // What processing one drawing gave.
 struct FileOutcome
@@ -14,6 +18,12 @@ struct FileOutcome
     QString messages;
     // What the line says after the number of replacements, such as the counts by place.
     QString detail;
+    // The replacements by place name, for --json.
+    std::vector<std::pair<QString, int>> byPlace;
+    // True when a file was written.
+    bool written = false;
+    // The changed texts the drawing keeps, for --report.
+    std::vector<ChangeRow> changes;
 };
 
 // Processes every path with up to jobs workers, one drawing per worker at a time, and hands

@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 
 #include <cerrno>
 #include <cstring>
@@ -63,26 +64,30 @@ QByteArray ChangeReport::jsonLine(const ChangeRow &row)
     const QJsonObject record {
         { QStringLiteral("file"), row.file },
         { QStringLiteral("page"), row.page },
-        { QStringLiteral("shape_id"), row.shapeId },
+        { QStringLiteral("shape_id"),
+            row.shapeId.isEmpty() ? QJsonValue() : QJsonValue(row.shapeId.toInt()) },
         { QStringLiteral("shape_name"), row.shapeName },
         { QStringLiteral("place"), row.place },
+        { QStringLiteral("cell"), row.cell },
         { QStringLiteral("before"), row.before },
         { QStringLiteral("after"), row.after },
         { QStringLiteral("inherited"), row.inherited },
+        { QStringLiteral("left_alone"), row.leftAlone },
     };
     return QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
 }
 
 QByteArray ChangeReport::csvHeader()
 {
-    return "file,page,shape_id,shape_name,place,before,after,inherited\r\n";
+    return "file,page,shape_id,shape_name,place,cell,before,after,inherited,left_alone\r\n";
 }
 
 QByteArray ChangeReport::csvLine(const ChangeRow &row)
 {
     return csvField(row.file) + ',' + csvField(row.page) + ',' + csvField(row.shapeId) + ','
-        + csvField(row.shapeName) + ',' + csvField(row.place) + ',' + csvField(row.before) + ','
-        + csvField(row.after) + ',' + (row.inherited ? "true" : "false") + "\r\n";
+        + csvField(row.shapeName) + ',' + csvField(row.place) + ',' + csvField(row.cell) + ','
+        + csvField(row.before) + ',' + csvField(row.after) + ','
+        + (row.inherited ? "true" : "false") + ',' + (row.leftAlone ? "true" : "false") + "\r\n";
 }
 
 void ChangeReport::add(const ChangeRow &row)

@@ -13,9 +13,11 @@ struct ChangeRow
     QString shapeId;
     QString shapeName;
     QString place; // "text", "data", "user", "pages" or "comments"
+    QString cell; // the row of a shape data or user-defined value
     QString before; // the whole text of the shape or cell
     QString after;
-    bool inherited = false; // found in text inherited from a master, which is left alone
+    bool inherited = false; // the text was the master's
+    bool leftAlone = false; // an inherited value that was not written: the master's stays
 };
 
 // The --report file: one record per changed text, as JSON Lines or as CSV (RFC 4180, with a

@@ -1,7 +1,9 @@
 #include "cli/batch.h"
+#include "cli/changereport.h"
 #include "cli/cliprompter.h"
 #include "cli/matchsetup.h"
 #include "cli/options.h"
+#include "cli/pathlistreader.h"
 #include "cli/uniquefiles.h"
 
 #include "core/failure.h"
@@ -13,13 +15,22 @@
 #include "filelist/extensioncheck.h"
 #include "filelist/filelistmodel.h"
 #include "filelist/folderroutines.h"
+#include "filelist/pathfilter.h"
 #include "sets/setsfile.h"
 #include "sets/stringlistsetssource.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
@@ -37,12 +48,16 @@ QString plural(int count, const char *word)
         + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
-// The drawings the paths stand for: a folder stands for its whole tree, as when it is
-// dropped on the window's list; files whose extension is not a drawing's are skipped. Returns
-// how many paths named nothing.
-int listDrawings(const QStringList &arguments, AddFolder::FolderLinks links, CliPrompter &prompter,
-    FileListModel &drawings)
+// The drawings the inputs stand for, in order: a folder stands for its whole tree, as when it
+// is dropped on the window's list, less what the filter leaves out; a list stands for the paths
+// it holds; files whose extension is not a drawing's are skipped. Each drawing's path below
+// the PATH it came from goes to relative. Returns how many paths named nothing; throws a
+// Failure when a list cannot be read.
+int listDrawings(const CliOptions &options, const PathFilter &filter, CliPrompter &prompter,
+    FileListModel &drawings, QHash<QString, QString> &relative)
 {
+    const AddFolder::FolderLinks links
+        = options.followLinks ? AddFolder::FolderLinks::InsideTree : AddFolder::FolderLinks::Never;
     int missing = 0;
     auto skipped = [](const QString &path) {
         if (Main::HasAcceptedExtension(path))
@@ -51,23 +66,80 @@ int listDrawings(const QStringList &arguments, AddFolder::FolderLinks links, Cli
             QStringLiteral("skipped, not a drawing by its extension: ") + path + QLatin1Char('\n'));
         return true;
     };
-    for (const QString &argument : arguments) {
+    auto add = [&](const QString &path, const QString &below) {
+        if (skipped(path))
+            return;
+        drawings.append(path);
+        relative.insert(path, below);
+    };
+    auto take = [&](const QString &argument) {
         if (AddFolder::IsFolder(argument)) {
-            QStringList found = AddFolder::filesInFolderTree(
+            // Relative to the folder as given, whether the scan's paths are absolute or not.
+            const QDir folder(QFileInfo(argument).absoluteFilePath());
+            const QStringList found = AddFolder::filesInFolderTree(
                 argument, QStringLiteral("*.*"), prompter, [] {}, links);
             for (const QString &path : found) {
-                if (!skipped(path))
-                    drawings.append(path);
+                const QString below
+                    = folder.relativeFilePath(QFileInfo(path).absoluteFilePath());
+                if (filter.takes(below))
+                    add(path, below);
             }
         } else if (!AddFolder::IsExistingFile(argument)) {
             print(
                 stderr, QStringLiteral("no such file or folder: ") + argument + QLatin1Char('\n'));
             ++missing;
-        } else if (!skipped(argument)) {
-            drawings.append(argument);
+        } else {
+            add(argument, QFileInfo(argument).fileName());
         }
+    };
+    for (const CliOptions::Input &input : options.inputs) {
+        if (!input.isList) {
+            take(input.path);
+            continue;
+        }
+        PathListReader list(input.path, options.nulSeparated);
+        while (const std::optional<QString> path = list.next())
+            take(*path);
     }
     return missing;
+}
+
+// The report rows of one drawing's changed texts.
+class ChangeCollector final : public TextChangeObserver
+{
+public:
+    void changed(const TextChange &change) override
+    {
+        rows.push_back({ change.file, change.page,
+            change.shapeId > 0 ? QString::number(change.shapeId) : QString(), change.shapeName,
+            textPlaceName(change.place), change.cell, change.before, change.after, change.inherited,
+            change.leftAlone });
+    }
+    std::vector<ChangeRow> rows;
+};
+
+void printJson(const QJsonObject &object)
+{
+    const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+}
+
+// The output folder when it lies inside a folder that is scanned, where a later scan would
+// take the written drawings for originals.
+std::optional<QString> scannedFolderHolding(const QString &output, const CliOptions &options)
+{
+    const QString outputPath = QDir::cleanPath(QFileInfo(output).absoluteFilePath());
+    for (const CliOptions::Input &input : options.inputs) {
+        if (input.isList || !AddFolder::IsFolder(input.path))
+            continue;
+        const QString folder = QFileInfo(input.path).canonicalFilePath();
+        const QString resolved
+            = QFileInfo(output).exists() ? QFileInfo(output).canonicalFilePath() : outputPath;
+        if (resolved == folder || resolved.startsWith(folder + QLatin1Char('/'))
+            || outputPath == QDir::cleanPath(QFileInfo(input.path).absoluteFilePath()))
+            return input.path;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -136,11 +208,48 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    PathFilter filter;
+    try {
+        for (const QString &pattern : options.includes)
+            filter.include(pattern);
+        for (const QString &pattern : options.excludes)
+            filter.exclude(pattern);
+    } catch (const Failure &failure) {
+        print(stderr, QStringLiteral("brimwell-cli: ") + failure.description() + QLatin1Char('\n'));
+        return 2;
+    }
+    if (options.outputFolder) {
+        if (const std::optional<QString> folder
+            = scannedFolderHolding(*options.outputFolder, options)) {
+            print(stderr,
+                QStringLiteral("brimwell-cli: the output folder %1 lies inside %2, which is "
+                               "searched for drawings\n")
+                    .arg(*options.outputFolder, *folder));
+            return 2;
+        }
+    }
+    std::unique_ptr<ChangeReport> report;
+    if (options.reportFile) {
+        try {
+            report = std::make_unique<ChangeReport>(
+                *options.reportFile, *ChangeReport::formatOf(*options.reportFile));
+        } catch (const Failure &failure) {
+            print(stderr,
+                QStringLiteral("brimwell-cli: ") + failure.description() + QLatin1Char('\n'));
+            return 2;
+        }
+    }
+
     CliPrompter scanPrompter;
     FileListModel list;
-    const int missingPaths = listDrawings(options.paths,
-        options.followLinks ? AddFolder::FolderLinks::InsideTree : AddFolder::FolderLinks::Never,
-        scanPrompter, list);
+    QHash<QString, QString> relative;
+    int missingPaths = 0;
+    try {
+        missingPaths = listDrawings(options, filter, scanPrompter, list, relative);
+    } catch (const Failure &failure) {
+        print(stderr, QStringLiteral("brimwell-cli: ") + failure.description() + QLatin1Char('\n'));
+        return 2;
+    }
     // A drawing named twice is processed once: two workers saving it at once would lose one's
     // changes, and one after the other would replace twice.
     const QStringList drawings
@@ -156,6 +265,7 @@ int main(int argc, char *argv[])
     documentOptions.save = !options.dryRun;
     documentOptions.match = matchOptions;
     documentOptions.places = MatchSetup::placeBits(options.places);
+    documentOptions.backupSuffix = options.backupSuffix.value_or(QString());
 
     auto process = [&](const QString &path) {
         DirectApplicationFactory factory;
@@ -164,17 +274,39 @@ int main(int argc, char *argv[])
         const DocumentContext context { factory, prompter, waiter, [&] {
                                            return options.matchCase;
                                        } };
+        DocumentOptions drawingOptions = documentOptions;
+        ChangeCollector changes;
+        if (report)
+            drawingOptions.observer = &changes;
+        if (options.outputFolder)
+            drawingOptions.saveTo = *options.outputFolder + QLatin1Char('/') + relative.value(path);
         const DocumentResult result = options.setsFile
-            ? Visio1::ReplaceByFileXYCombo(path, sets, context, documentOptions)
+            ? Visio1::ReplaceByFileXYCombo(path, sets, context, drawingOptions)
             : Visio1::ReplaceByFileXY(
-                path, *options.findText, *options.replaceText, context, documentOptions);
+                path, *options.findText, *options.replaceText, context, drawingOptions);
+        // Changes a failed save did not keep are not reported; inherited values left alone
+        // are, as they are what a second look must find.
+        std::vector<ChangeRow> kept;
+        for (ChangeRow &row : changes.rows) {
+            if (row.leftAlone || result.written || options.dryRun)
+                kept.push_back(std::move(row));
+        }
+        std::vector<std::pair<QString, int>> byPlace;
+        for (const QString &place : options.places) {
+            for (int index = 0; index < textPlaceCount; ++index) {
+                if (textPlaceName(TextPlace(index)) == place)
+                    byPlace.emplace_back(place, result.byPlace[size_t(index)]);
+            }
+        }
         // A drawing counts as one failure however many statements its first failure
         // brought down after it.
         return FileOutcome { result.replacements, result.failures > 0 ? 1 : 0, prompter.output(),
-            MatchSetup::placeCounts(result, options.places) };
+            MatchSetup::placeCounts(result, options.places), std::move(byPlace), result.written,
+            std::move(kept) };
     };
 
     const bool showProgress = ::isatty(STDERR_FILENO);
+    bool reportFailed = false;
     const int jobs = options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
     int replacements = 0;
     int failedFiles = 0;
@@ -185,12 +317,41 @@ int main(int argc, char *argv[])
         replacements += outcome.replacements;
         if (outcome.failures > 0)
             ++failedFiles;
-        print(stdout,
-            drawings[index] + QStringLiteral(": ") + plural(outcome.replacements, "replacement")
-                + outcome.detail
-                + (outcome.failures > 0 ? QStringLiteral(", ") + plural(outcome.failures, "failure")
-                                        : QString())
-                + QLatin1Char('\n'));
+        if (report && !reportFailed) {
+            try {
+                for (const ChangeRow &row : outcome.changes)
+                    report->add(row);
+                report->flush();
+            } catch (const Failure &failure) {
+                // The drawings are the work; a report that cannot be written is told once.
+                print(stderr,
+                    QStringLiteral("brimwell-cli: ") + failure.description() + QLatin1Char('\n'));
+                reportFailed = true;
+            }
+        }
+        if (options.json) {
+            QJsonObject places;
+            for (const auto &[place, count] : outcome.byPlace)
+                places.insert(place, count);
+            QJsonArray messages;
+            for (const QString &line :
+                outcome.messages.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                messages.append(line);
+            printJson({ { QStringLiteral("type"), QStringLiteral("drawing") },
+                { QStringLiteral("path"), drawings[index] },
+                { QStringLiteral("replacements"), outcome.replacements },
+                { QStringLiteral("places"), places },
+                { QStringLiteral("failures"), outcome.failures },
+                { QStringLiteral("messages"), messages },
+                { QStringLiteral("written"), outcome.written } });
+        } else
+            print(stdout,
+                drawings[index] + QStringLiteral(": ") + plural(outcome.replacements, "replacement")
+                    + outcome.detail
+                    + (outcome.failures > 0
+                            ? QStringLiteral(", ") + plural(outcome.failures, "failure")
+                            : QString())
+                    + QLatin1Char('\n'));
         std::fflush(stdout);
         if (showProgress)
             print(stderr, QStringLiteral("[%1/%2]").arg(index + 1).arg(drawings.size()));
@@ -198,11 +359,21 @@ int main(int argc, char *argv[])
     if (showProgress)
         print(stderr, QStringLiteral("\r\033[K"));
 
-    print(stdout,
-        plural(int(drawings.size()), "drawing") + QStringLiteral(", ")
-            + plural(replacements, "replacement")
-            + (options.dryRun ? QStringLiteral(" (dry run: nothing saved)") : QString())
-            + QStringLiteral(", ") + plural(failedFiles, "drawing")
-            + QStringLiteral(" with failures\n"));
-    return failedFiles > 0 || missingPaths > 0 || scanPrompter.errorReports() > 0 ? 1 : 0;
+    if (options.json) {
+        printJson({ { QStringLiteral("type"), QStringLiteral("summary") },
+            { QStringLiteral("drawings"), int(drawings.size()) },
+            { QStringLiteral("replacements"), replacements },
+            { QStringLiteral("failed_drawings"), failedFiles },
+            { QStringLiteral("missing_paths"), missingPaths },
+            { QStringLiteral("dry_run"), options.dryRun } });
+    } else
+        print(stdout,
+            plural(int(drawings.size()), "drawing") + QStringLiteral(", ")
+                + plural(replacements, "replacement")
+                + (options.dryRun ? QStringLiteral(" (dry run: nothing saved)") : QString())
+                + QStringLiteral(", ") + plural(failedFiles, "drawing")
+                + QStringLiteral(" with failures\n"));
+    return failedFiles > 0 || missingPaths > 0 || reportFailed || scanPrompter.errorReports() > 0
+        ? 1
+        : 0;
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 // What the command line asks for.
 struct CliOptions
@@ -24,6 +25,20 @@ struct CliOptions
     QString separator = QStringLiteral("::");
     int jobs = 0; // 0: one per core
     QStringList paths;
+    // Where the drawings come from, in the order given: PATH arguments and --files-from lists.
+    struct Input
+    {
+        QString path;
+        bool isList = false;
+    };
+    std::vector<Input> inputs;
+    bool nulSeparated = false; // -0: lists end each path with a NUL byte
+    QStringList includes;
+    QStringList excludes;
+    std::optional<QString> reportFile;
+    bool json = false;
+    std::optional<QString> outputFolder;
+    std::optional<QString> backupSuffix;
 };
 
 // The options, or the usage error to print.

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
@@ -67,6 +68,91 @@ QString groupName(gid_t group)
     return QString::number(group);
 }
 
+// The file as it was, kept under another name before it is replaced; removed again unless the
+// replacement goes through.
+class Backup
+{
+public:
+    ~Backup()
+    {
+        if (!m_path.isEmpty())
+            ::unlink(m_path.constData());
+    }
+    void keep() { m_path.clear(); }
+
+    // Links or copies the file open at source to path. Returns 0, or the errno value of the
+    // failure; EEXIST when path is taken.
+    int make(int source, const QByteArray &path)
+    {
+        // The open file itself is linked, so that the backup is what was read even if a
+        // program that takes no lock renamed another file to the path meanwhile.
+        const QByteArray opened = "/proc/self/fd/" + QByteArray::number(source);
+        if (::linkat(AT_FDCWD, opened.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW)
+            == 0) {
+            m_path = path;
+            return 0;
+        }
+        if (errno == EEXIST)
+            return EEXIST;
+        return copy(source, path);
+    }
+
+private:
+    // A whole copy under a temporary name, flushed, then given the backup's name only if no
+    // file has it.
+    int copy(int source, const QByteArray &path)
+    {
+        const qsizetype slash = path.lastIndexOf('/');
+        const QByteArray folder
+            = slash < 0 ? QByteArrayLiteral(".") : path.left(std::max<qsizetype>(slash, 1));
+        struct stat status = {};
+        if (::fstat(source, &status) != 0)
+            return errno;
+        QByteArray name;
+        const int descriptor = TemporaryFiles::create(folder, path.mid(slash + 1), name);
+        if (descriptor < 0)
+            return errno;
+        int error = 0;
+        char buffer[65536];
+        for (off_t offset = 0; !error;) {
+            const ssize_t count = ::pread(source, buffer, sizeof buffer, offset);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0) {
+                error = count < 0 ? errno : 0;
+                break;
+            }
+            for (ssize_t done = 0; done < count && !error;) {
+                const ssize_t put = ::write(descriptor, buffer + done, size_t(count - done));
+                if (put < 0 && errno != EINTR)
+                    error = errno;
+                else if (put > 0)
+                    done += put;
+            }
+            offset += count;
+        }
+        if (!error && ::fchmod(descriptor, status.st_mode & 07777) != 0)
+            error = errno;
+        if (!error && ::fsync(descriptor) != 0)
+            error = errno;
+        if (::close(descriptor) != 0 && !error)
+            error = errno;
+        if (!error
+            && ::renameat2(AT_FDCWD, name.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE)
+                != 0)
+            error = errno;
+        if (error) {
+            TemporaryFiles::remove(name);
+            return error;
+        }
+        TemporaryFiles::forget(name);
+        m_path = path;
+        return 0;
+    }
+
+    QByteArray m_path;
+};
+
 int injected(Step step)
 {
     qint64 length = 0;
@@ -75,7 +161,8 @@ int injected(Step step)
 
 } // namespace
 
-void write(const QString &path, const QByteArray &bytes, OriginalFile *original)
+void write(
+    const QString &path, const QByteArray &bytes, OriginalFile *original, const QString &backupPath)
 {
     const QString shownName = QFileInfo(path).fileName();
     QByteArray target = NativeName::encode(path);
@@ -189,11 +276,31 @@ void write(const QString &path, const QByteArray &bytes, OriginalFile *original)
         if (::close(descriptor) != 0)
             failWithError(errno);
     }
+    Backup backup;
+    if (!backupPath.isEmpty() && exists) {
+        const QByteArray backupName = NativeName::encode(backupPath);
+        int error = injected(Step::Backup);
+        if (!error) {
+            const int source = original ? original->descriptor()
+                                        : ::open(target.constData(), O_RDONLY | O_CLOEXEC);
+            error = source < 0 ? errno : backup.make(source, backupName);
+            if (!original && source >= 0)
+                ::close(source);
+        }
+        if (error == EEXIST)
+            fail(QStringLiteral("its backup \"%1\" already exists, and a backup is never "
+                                "replaced")
+                     .arg(QFileInfo(backupPath).fileName()));
+        if (error)
+            fail(QStringLiteral("its backup \"%1\" could not be made (%2)")
+                     .arg(QFileInfo(backupPath).fileName(), qt_error_string(error)));
+    }
     if (const int error = injected(Step::Rename))
         failWithError(error);
     if (::rename(temporary.m_name.constData(), target.constData()) != 0)
         failWithError(errno);
     const int descriptor = temporary.release();
+    backup.keep();
     if (original)
         original->replacedBy(descriptor);
 

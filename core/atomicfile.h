@@ -17,10 +17,16 @@ namespace AtomicFile {
 // followed. With original, the file is replaced only while it is still the one that was read,
 // and the new file becomes the original. Throws a Failure naming the file when anything fails;
 // the target is then as it was, and no temporary file stays.
-void write(const QString &path, const QByteArray &bytes, OriginalFile *original = nullptr);
+//
+// With backupPath, the file as it was is kept there before it is replaced: a hard link where
+// the file system allows, else a copy made whole and flushed to disk first. An existing file at
+// backupPath is never replaced: the write fails and the target stays as it was. A backup made
+// for a write that then fails is removed again.
+void write(const QString &path, const QByteArray &bytes, OriginalFile *original = nullptr,
+    const QString &backupPath = {});
 
 // The steps of a write, for tests that make one of them fail.
-enum class Step { Create, Content, Sync, Rename };
+enum class Step { Create, Content, Sync, Backup, Rename };
 
 // For tests: asked before each step, for Content with the offset of the next block and its
 // length, which it may shorten. Returning an errno value makes the step fail with it.

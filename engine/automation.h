@@ -126,6 +126,12 @@ public:
     virtual Pages &pages() = 0;
     // Writes the document to the path, replacing any file there.
     virtual void saveAs(const QString &path) = 0;
+    // Writes the changes back to the document's own file after keeping the file as it was at
+    // backupPath, which must not exist yet; writes nothing, and keeps no backup, when nothing
+    // changed.
+    virtual void saveKeepingBackup(const QString &backupPath) = 0;
+    // True when the document has no changes that its file does not hold.
+    virtual bool saved() const = 0;
     virtual void close() = 0;
 };
 

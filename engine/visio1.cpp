@@ -9,6 +9,9 @@
 #include "engine/textmatch.h"
 #include "sets/setssource.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +33,32 @@ QString unlocked()
 
 // The formula to put back: the one read before unlocking, or, when it could not be read,
 // the locked state as the safe guess.
+// Keeps the document where the options say: in place, in place after a backup, or at another
+// path when it changed. Returns true when a file was written.
+bool keepDocument(
+    Automation::Document &document, const QString &path, const DocumentOptions &options)
+{
+    const bool changed = !document.saved();
+    if (!options.saveTo.isEmpty()) {
+        if (!changed)
+            return false;
+        const QFileInfo target(options.saveTo);
+        if (target.exists() && target.canonicalFilePath() == QFileInfo(path).canonicalFilePath())
+            throw Failure(QStringLiteral("\"%1\" would be written over itself; it has not been "
+                                         "changed.")
+                              .arg(target.fileName()));
+        const QString folder = QFileInfo(options.saveTo).absolutePath();
+        if (!QDir().mkpath(folder))
+            throw Failure(QStringLiteral("The folder \"%1\" could not be made.").arg(folder));
+        document.saveAs(options.saveTo);
+    } else if (!options.backupSuffix.isEmpty()) {
+        document.saveKeepingBackup(path + options.backupSuffix);
+    } else {
+        document.saveAs(path);
+    }
+    return changed;
+}
+
 QString restoredLock(const std::optional<QString> &saved)
 {
     return saved.value_or(QStringLiteral("1"));
@@ -257,9 +286,11 @@ public:
         m_byPlace = {};
     }
 
+    void setWritten(bool written) { m_written = written; }
+
     DocumentResult result() const
     {
-        return { m_replacements, p.failureCount(), m_byPlace, m_inheritedLeftAlone };
+        return { m_replacements, p.failureCount(), m_byPlace, m_inheritedLeftAlone, m_written };
     }
 
     ReportingProcedure p;
@@ -342,6 +373,7 @@ private:
     int m_replacements = 0;
     std::array<int, textPlaceCount> m_byPlace {};
     int m_inheritedLeftAlone = 0;
+    bool m_written = false;
 };
 
 } // namespace
@@ -409,7 +441,9 @@ DocumentResult ReplaceByFileXY(const QString &path, const QString &findText,
                 });
             d.replaceOnPage(page);
         });
-    if (options.save && !p.step(148, [&] { d.application().activeDocument().saveAs(path); }))
+    if (options.save && !p.step(148, [&] {
+            d.setWritten(keepDocument(d.application().activeDocument(), path, options));
+        }))
         d.discardReplacements();
     p.step(150, [&] { d.document().close(); });
     p.step(152, [&] { d.application().quit(); });
@@ -490,7 +524,9 @@ DocumentResult ReplaceByFileXYCombo(const QString &path, const SetsSource &sets,
                 });
             d.replaceOnPage(page);
         });
-    if (options.save && !p.step(152, [&] { d.application().activeDocument().saveAs(path); }))
+    if (options.save && !p.step(152, [&] {
+            d.setWritten(keepDocument(d.application().activeDocument(), path, options));
+        }))
         d.discardReplacements();
     p.step(154, [&] { d.document().close(); });
     p.step(156, [&] { d.application().quit(); });

@@ -43,6 +43,12 @@ struct DocumentOptions
     unsigned places = placeBit(TextPlace::ShapeText);
     // Told of every changed text when set.
     TextChangeObserver *observer = nullptr;
+    // When set, a drawing that changed is written to this path instead of its own (folders
+    // made as needed), and one that did not change is not written at all.
+    QString saveTo;
+    // When set, a drawing saved in place is first kept beside itself under its name with this
+    // suffix; an existing file of that name is never replaced: the save fails instead.
+    QString backupSuffix;
 
     static constexpr unsigned placeBit(TextPlace place) { return 1u << unsigned(place); }
     bool searches(TextPlace place) const { return (places & placeBit(place)) != 0; }
@@ -60,6 +66,8 @@ struct DocumentResult
     std::array<int, textPlaceCount> byPlace {};
     // Matching values that were left as they are because they come from a master.
     int inheritedLeftAlone = 0;
+    // True when a file was written: the drawing changed and its save went through.
+    bool written = false;
 };
 
 // The document procedures and the check for a running Visio.

@@ -113,7 +113,17 @@ bool PathFilter::matches(const Pattern &pattern, const QStringList &names)
 
 bool PathFilter::takes(const QString &relativePath) const
 {
-    const QStringList names = relativePath.split(u'/', Qt::SkipEmptyParts);
+    // A byte of a name that is not UTF-8 is held as a lone surrogate, in which a regular
+    // expression finds nothing; as a replacement character it matches "?" and "*" as any
+    // other character does.
+    QString path = relativePath;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        if (path[i].isHighSurrogate() && i + 1 < path.size() && path[i + 1].isLowSurrogate())
+            ++i;
+        else if (path[i].isSurrogate())
+            path[i] = QChar::ReplacementCharacter;
+    }
+    const QStringList names = path.split(u'/', Qt::SkipEmptyParts);
     if (names.isEmpty())
         return false;
     auto any = [&](const std::vector<Pattern> &patterns) {

@@ -31,6 +31,19 @@ void DirectDocument::saveAs(const QString &path)
     file().saveAs(path);
 }
 
+void DirectDocument::saveKeepingBackup(const QString &backupPath)
+{
+    DrawingFile &drawing = file();
+    drawing.saveAs(drawing.path(), backupPath);
+}
+
+bool DirectDocument::saved() const
+{
+    if (!m_file)
+        throw Failure(QStringLiteral("The document has been closed."));
+    return !m_file->hasUnsavedChanges();
+}
+
 void DirectDocument::close()
 {
     if (!m_file)

@@ -19,6 +19,8 @@ public:
 
     Automation::Pages &pages() override;
     void saveAs(const QString &path) override;
+    void saveKeepingBackup(const QString &backupPath) override;
+    bool saved() const override;
     void close() override;
 
     bool isOpen() const { return bool(m_file); }

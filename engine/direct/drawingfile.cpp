@@ -221,12 +221,18 @@ bool DrawingFile::masterHasMembers(const XmlPart &part, pugi::xml_node shape)
     return inherited && inherited->hasMembers;
 }
 
-void DrawingFile::saveAs(const QString &path)
+bool DrawingFile::hasUnsavedChanges() const
+{
+    const bool modified = isModified();
+    return modified != m_diskModified || (modified && revision() != m_diskRevision);
+}
+
+void DrawingFile::saveAs(const QString &path, const QString &backupPath)
 {
     const bool modified = isModified();
     const bool ownPath = sameFile(path, m_path);
     // What is on disk under the own path is known: nothing to write when it already holds this.
-    if (ownPath && modified == m_diskModified && (!modified || revision() == m_diskRevision))
+    if (ownPath && !hasUnsavedChanges())
         return;
     QByteArray bytes = m_bytes;
     if (modified) {
@@ -239,7 +245,8 @@ void DrawingFile::saveAs(const QString &path)
                               .arg(QFileInfo(path).fileName(), failure.description()));
         }
     }
-    AtomicFile::write(path, bytes, ownPath ? m_original.get() : nullptr);
+    AtomicFile::write(
+        path, bytes, ownPath ? m_original.get() : nullptr, ownPath ? backupPath : QString());
     if (ownPath) {
         m_diskModified = modified;
         m_diskRevision = revision();

@@ -73,8 +73,12 @@ public:
     bool masterHasMembers(const XmlPart &part, pugi::xml_node shape);
 
     // Writes the drawing to path. Saving unchanged to its own path writes nothing; to another
-    // path it writes a copy. Throws a Failure and leaves every file as it was when it cannot.
-    void saveAs(const QString &path);
+    // path it writes a copy. With backupPath, a save to the own path first keeps the file as
+    // it was there, never replacing a file. Throws a Failure and leaves every file as it was
+    // when it cannot.
+    void saveAs(const QString &path, const QString &backupPath = {});
+    // True when the file on disk does not hold the drawing as it is now.
+    bool hasUnsavedChanges() const;
 
     // Wraps a failure of a later step so that it names the file.
     QString unreadableMessage(const QString &detail) const;

@@ -89,3 +89,17 @@ TEST(PathFilter, RefusesAPatternItCannotRead)
         EXPECT_THROW(filter.exclude(QString::fromUtf8(pattern)), Failure) << pattern;
     }
 }
+
+// A name that is not UTF-8 keeps each stray byte as a lone surrogate (NativeName).
+TEST(PathFilter, MatchesNamesThatAreNotUtf8)
+{
+    const QString name = QStringLiteral("caf") + QChar(0xDCE9) + QStringLiteral(".vsdx");
+    PathFilter filter;
+    filter.include(QStringLiteral("*.vsdx"));
+    filter.exclude(QStringLiteral("old"));
+    EXPECT_TRUE(filter.takes(QStringLiteral("plans/") + name));
+    EXPECT_FALSE(filter.takes(QStringLiteral("old/") + name));
+    PathFilter single;
+    single.include(QStringLiteral("caf?.vsdx"));
+    EXPECT_TRUE(single.takes(name));
+}

@@ -220,9 +220,11 @@ class FakeApplication;
 class FakeDocument final : public Automation::Document
 {
 public:
-    FakeDocument(FakeAutomation &fake, FakeApplication &application, FakeDrawing drawing)
+    FakeDocument(
+        FakeAutomation &fake, FakeApplication &application, QString path, FakeDrawing drawing)
         : m_fake(fake)
         , m_application(application)
+        , m_path(std::move(path))
         , m_working(std::move(drawing))
         , m_pages(fake, m_working)
     { }
@@ -239,11 +241,24 @@ public:
         m_fake.store(path, m_working);
     }
 
+    void saveKeepingBackup(const QString &backupPath) override
+    {
+        m_fake.call(QStringLiteral("save keeping ") + backupPath,
+            QStringLiteral("save keeping ") + backupPath);
+        if (saved())
+            return;
+        m_fake.store(backupPath, m_fake.file(m_path));
+        m_fake.store(m_path, m_working);
+    }
+
+    bool saved() const override { return m_fake.file(m_path) == m_working; }
+
     void close() override;
 
 private:
     FakeAutomation &m_fake;
     FakeApplication &m_application;
+    QString m_path;
     // The open copy; the stored drawing changes only on save.
     FakeDrawing m_working;
     FakePages m_pages;
@@ -333,7 +348,8 @@ Automation::Document &FakeDocuments::open(const QString &path)
     if (!m_fake.hasFile(path))
         m_fake.fail(key, QStringLiteral("File not found"));
     m_fake.call(key, key);
-    m_opened.push_back(std::make_unique<FakeDocument>(m_fake, m_application, m_fake.file(path)));
+    m_opened.push_back(
+        std::make_unique<FakeDocument>(m_fake, m_application, path, m_fake.file(path)));
     m_application.setActive(m_opened.back().get());
     return *m_opened.back();
 }

@@ -1,0 +1,425 @@
+// brimwell-cli as one step of a pipeline: lists of files from other programs, the change
+// report, machine-readable results, output folders and backups.
+#include "independentreader.h"
+#include "testdrawings.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+struct CliRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+CliRun runCli(
+    const QStringList &arguments, const QByteArray &input = {}, const QString &folder = QString())
+{
+    QProcess process;
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(BRIMWELL_CLI), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(120000));
+    return { process.exitCode(), process.readAllStandardOutput(),
+        QString::fromUtf8(process.readAllStandardError()) };
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString copyFixture(const char *name, const QString &target)
+{
+    return TestDrawings::copy(TestDrawings::fixture(QLatin1String(name)), target);
+}
+
+// Every file below folder, by its path relative to it, with its bytes.
+QMap<QString, QByteArray> treeOf(const QString &folder)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        tree.insert(QDir(folder).relativeFilePath(path), bytesOf(path));
+    }
+    return tree;
+}
+
+// The file lines brimwell-cli printed, without the summary line.
+QStringList drawingLines(const QByteArray &out)
+{
+    QStringList lines = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!lines.isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+TEST(CliPipeline, ListsFromStandardInputNameFilesWithSpacesAndNewlines)
+{
+    QTemporaryDir dir;
+    const QString spaced
+        = copyFixture("background-page.vsdx", dir.filePath(QStringLiteral("a b.vsdx")));
+    const QString broken
+        = copyFixture("background-page.vdx", dir.filePath(QStringLiteral("new\nline.vdx")));
+    const QString plain = copyFixture("nested-groups.vsdx", dir.filePath(QStringLiteral("c.vsdx")));
+
+    // NUL-ended, as find -print0 writes it: the newline is part of a name.
+    const QByteArray nulList = QFile::encodeName(spaced) + '\0' + QFile::encodeName(broken) + '\0';
+    const CliRun nul
+        = runCli({ QStringLiteral("-0"), QStringLiteral("--files-from"), QStringLiteral("-"),
+                     QStringLiteral("--find"), QStringLiteral("Pump"), QStringLiteral("--replace"),
+                     QStringLiteral("Pumpe"), plain },
+            nulList);
+    EXPECT_EQ(nul.exitCode, 0) << nul.err.toStdString();
+    // The list joins the PATH arguments where it was given: before c.vsdx. (The name with a
+    // newline spans two lines of the output.)
+    const QString out = QString::fromUtf8(nul.out);
+    const qsizetype first = out.indexOf(spaced + QStringLiteral(": 4 replacements\n"));
+    const qsizetype second = out.indexOf(broken + QStringLiteral(": 4 replacements\n"));
+    const qsizetype third = out.indexOf(plain + QStringLiteral(": "));
+    EXPECT_TRUE(first == 0 && first < second && second < third) << nul.out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("\n3 drawings, ")));
+    for (const QString &path : { spaced, broken })
+        EXPECT_TRUE(IndependentReader::text(path).contains(QLatin1String("Pumpe P-101")));
+
+    // One a line, with a Windows line end and a blank line: spaces stay part of the name.
+    const QByteArray lineList = "\r\n" + QFile::encodeName(spaced) + "\r\n";
+    const CliRun byLine
+        = runCli({ QStringLiteral("--files-from"), QStringLiteral("-"), QStringLiteral("--find"),
+                     QStringLiteral("Pumpe"), QStringLiteral("--replace"), QStringLiteral("Pump") },
+            lineList);
+    EXPECT_EQ(byLine.exitCode, 0) << byLine.err.toStdString();
+    EXPECT_EQ(
+        drawingLines(byLine.out), QStringList { spaced + QStringLiteral(": 4 replacements") });
+    EXPECT_FALSE(IndependentReader::text(spaced).contains(QLatin1String("Pumpe")));
+}
+
+TEST(CliPipeline, AListThatCannotBeReadIsAUsageError)
+{
+    QTemporaryDir dir;
+    const QString drawing
+        = copyFixture("background-page.vsdx", dir.filePath(QStringLiteral("a.vsdx")));
+    const QByteArray before = bytesOf(drawing);
+    const CliRun run = runCli({ QStringLiteral("--files-from"),
+        dir.filePath(QStringLiteral("none.txt")), QStringLiteral("--find"), QStringLiteral("Pump"),
+        QStringLiteral("--replace"), QStringLiteral("X"), drawing });
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QLatin1String("none.txt"))) << run.err.toStdString();
+    EXPECT_EQ(bytesOf(drawing), before);
+}
+
+TEST(CliPipeline, IncludeAndExcludeChooseWhatAFolderScanTakes)
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("plans"));
+    for (const char *name :
+        { "a.vsdx", "north/b.vsdx", "north/old/c.vsdx", "south/d.vdx", "Archive/e.vsdx" })
+        copyFixture(
+            QByteArray(name).endsWith(".vdx") ? "background-page.vdx" : "background-page.vsdx",
+            root + QLatin1Char('/') + QLatin1String(name));
+    const struct
+    {
+        std::vector<const char *> options;
+        std::vector<const char *> taken; // relative to plans/, in scan order
+    } cases[] = {
+        { {}, { "a.vsdx", "Archive/e.vsdx", "north/b.vsdx", "south/d.vdx", "north/old/c.vsdx" } },
+        { { "--include", "*.vdx" }, { "south/d.vdx" } },
+        { { "--exclude", "Archive", "--exclude", "old/" },
+            { "a.vsdx", "north/b.vsdx", "south/d.vdx" } },
+        { { "--include", "north/**" }, { "north/b.vsdx", "north/old/c.vsdx" } },
+        { { "--include", "north/*.vsdx" }, { "north/b.vsdx" } },
+        { { "--include", "*.vsdx", "--exclude", "**/old/**" },
+            { "a.vsdx", "Archive/e.vsdx", "north/b.vsdx" } },
+    };
+    auto listOf = [](const std::vector<const char *> &texts) {
+        QStringList list;
+        for (const char *text : texts)
+            list << QString::fromUtf8(text);
+        return list;
+    };
+    for (const auto &c : cases) {
+        const QStringList options = listOf(c.options);
+        const CliRun run = runCli(options
+            + QStringList { QStringLiteral("--dry-run"), QStringLiteral("--find"),
+                QStringLiteral("zzz"), QStringLiteral("--replace"), QStringLiteral("y"), root });
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        QStringList taken;
+        for (const QString &line : drawingLines(run.out))
+            taken << line.section(QStringLiteral(": "), 0, 0).mid(root.size() + 1);
+        EXPECT_EQ(taken, listOf(c.taken)) << options.join(QLatin1Char(' ')).toStdString();
+    }
+    const CliRun bad
+        = runCli({ QStringLiteral("--include"), QStringLiteral("[ab"), QStringLiteral("--find"),
+            QStringLiteral("x"), QStringLiteral("--replace"), QStringLiteral("y"), root });
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.err.contains(QLatin1String("[ab"))) << bad.err.toStdString();
+}
+
+// The report, read back by Python's json and csv modules, lists exactly the texts that
+// vsd2text shows changed, whole, before and after.
+TEST(CliPipeline, TheReportReadsBackAsWhatChanged)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    QTemporaryDir dir;
+    const QString original
+        = copyFixture("background-page.vsdx", dir.filePath(QStringLiteral("orig/a.vsdx")));
+    const QStringList textBefore = IndependentReader::textLines(original);
+    for (const char *format : { "jsonl", "csv" }) {
+        const QString drawing = TestDrawings::copy(
+            original, dir.filePath(QStringLiteral("%1/a,\"b\".vsdx").arg(QLatin1String(format))));
+        const QString report = dir.filePath(QStringLiteral("report.") + QLatin1String(format));
+        const CliRun run = runCli(
+            { QStringLiteral("--report"), report, QStringLiteral("--find"), QStringLiteral("pump"),
+                QStringLiteral("--replace"), QStringLiteral("Pumpe"), drawing });
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+        QProcess python;
+        python.start(QStringLiteral("python3"),
+            { QStringLiteral("-c"),
+                QStringLiteral(
+                    "import csv, json, sys\n"
+                    "path = sys.argv[1]\n"
+                    "if path.endswith('.csv'):\n"
+                    "    rows = list(csv.DictReader(open(path, newline='', encoding='utf-8')))\n"
+                    "else:\n"
+                    "    rows = [json.loads(l) for l in open(path, encoding='utf-8')]\n"
+                    "for r in rows:\n"
+                    "    print(json.dumps([r['file'], r['page'], str(r['shape_id']), r['place'],\n"
+                    "                      r['before'], r['after']]))\n"),
+                report });
+        ASSERT_TRUE(python.waitForFinished(60000));
+        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        const QList<QByteArray> records = python.readAllStandardOutput().split('\n');
+
+        const QStringList textAfter = IndependentReader::textLines(drawing);
+        QStringList reportedBefore;
+        QStringList reportedAfter;
+        for (const QByteArray &record : records) {
+            if (record.isEmpty())
+                continue;
+            const QJsonArray fields = QJsonDocument::fromJson(record).array();
+            EXPECT_EQ(fields[0].toString(), drawing);
+            EXPECT_EQ(fields[3].toString(), QStringLiteral("text"));
+            EXPECT_FALSE(fields[1].toString().isEmpty());
+            reportedBefore << fields[4].toString();
+            reportedAfter << fields[5].toString();
+        }
+        // What vsd2text shows changed, line by line, is what the report says.
+        QStringList changedBefore;
+        QStringList changedAfter;
+        ASSERT_EQ(textBefore.size(), textAfter.size());
+        for (qsizetype i = 0; i < textBefore.size(); ++i) {
+            if (textBefore[i] != textAfter[i]) {
+                changedBefore << textBefore[i];
+                changedAfter << textAfter[i];
+            }
+        }
+        // vsd2text shows a background page's texts again on every page that uses it.
+        changedBefore.removeDuplicates();
+        changedAfter.removeDuplicates();
+        std::sort(changedBefore.begin(), changedBefore.end());
+        std::sort(changedAfter.begin(), changedAfter.end());
+        std::sort(reportedBefore.begin(), reportedBefore.end());
+        std::sort(reportedAfter.begin(), reportedAfter.end());
+        EXPECT_EQ(reportedBefore, changedBefore) << format;
+        EXPECT_EQ(reportedAfter, changedAfter) << format;
+        EXPECT_FALSE(changedBefore.isEmpty());
+    }
+}
+
+TEST(CliPipeline, ADryRunReportPreviewsTheChangeAndWritesNoDrawing)
+{
+    QTemporaryDir dir;
+    const QString drawing
+        = copyFixture("background-page.vdx", dir.filePath(QStringLiteral("a.vdx")));
+    const QByteArray before = bytesOf(drawing);
+    const QString report = dir.filePath(QStringLiteral("preview.jsonl"));
+    const CliRun run = runCli(
+        { QStringLiteral("--dry-run"), QStringLiteral("--report"), report, QStringLiteral("--find"),
+            QStringLiteral("Tank"), QStringLiteral("--replace"), QStringLiteral("Silo"), drawing });
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(bytesOf(drawing), before);
+    const QList<QByteArray> lines = bytesOf(report).split('\n');
+    ASSERT_GE(lines.size(), 2);
+    const QJsonObject first = QJsonDocument::fromJson(lines[0]).object();
+    EXPECT_EQ(
+        first[QStringLiteral("before")].toString(), QStringLiteral("Tank T-1, fed by the pump"));
+    EXPECT_EQ(
+        first[QStringLiteral("after")].toString(), QStringLiteral("Silo T-1, fed by the pump"));
+    EXPECT_EQ(first[QStringLiteral("shape_name")].toString(), QStringLiteral("Tank"));
+    EXPECT_EQ(first[QStringLiteral("shape_id")].toInt(), 2);
+}
+
+TEST(CliPipeline, JsonGivesOneObjectPerDrawingAndASummary)
+{
+    QTemporaryDir dir;
+    const QString changed
+        = copyFixture("background-page.vsdx", dir.filePath(QStringLiteral("a.vsdx")));
+    const QString unchanged
+        = copyFixture("nested-groups.vdx", dir.filePath(QStringLiteral("b.vdx")));
+    const QString broken = dir.filePath(QStringLiteral("c.vsdx"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("PK\x03\x04 not a package");
+    file.close();
+    const CliRun run
+        = runCli({ QStringLiteral("--json"), QStringLiteral("--find"), QStringLiteral("Tank"),
+            QStringLiteral("--replace"), QStringLiteral("Silo"), changed, unchanged, broken });
+    EXPECT_EQ(run.exitCode, 1);
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 4) << run.out.toStdString();
+    QList<QJsonObject> objects;
+    for (const QByteArray &line : lines) {
+        QJsonParseError error;
+        objects << QJsonDocument::fromJson(line, &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+    }
+    EXPECT_EQ(objects[0][QStringLiteral("path")].toString(), changed);
+    EXPECT_EQ(objects[0][QStringLiteral("replacements")].toInt(), 1);
+    EXPECT_TRUE(objects[0][QStringLiteral("written")].toBool());
+    EXPECT_EQ(objects[1][QStringLiteral("replacements")].toInt(), 0);
+    EXPECT_FALSE(objects[1][QStringLiteral("written")].toBool());
+    EXPECT_EQ(objects[2][QStringLiteral("failures")].toInt(), 1);
+    EXPECT_FALSE(objects[2][QStringLiteral("written")].toBool());
+    EXPECT_FALSE(objects[2][QStringLiteral("messages")].toArray().isEmpty());
+    EXPECT_EQ(objects[3][QStringLiteral("type")].toString(), QStringLiteral("summary"));
+    EXPECT_EQ(objects[3][QStringLiteral("drawings")].toInt(), 3);
+    EXPECT_EQ(objects[3][QStringLiteral("replacements")].toInt(), 1);
+    EXPECT_EQ(objects[3][QStringLiteral("failed_drawings")].toInt(), 1);
+}
+
+TEST(CliPipeline, OutputWritesChangedDrawingsUnderTheFolderAndLeavesTheOriginals)
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("plans"));
+    copyFixture("background-page.vsdx", root + QStringLiteral("/a.vsdx"));
+    copyFixture("background-page.vdx", root + QStringLiteral("/north/b.vdx"));
+    copyFixture("nested-groups.vsdx", root + QStringLiteral("/north/c.vsdx")); // no "Tank"
+    const QString single
+        = copyFixture("background-page.vsdx", dir.filePath(QStringLiteral("single.vsdx")));
+    const QMap<QString, QByteArray> originals = treeOf(root);
+    const QByteArray singleBefore = bytesOf(single);
+    const QString output = dir.filePath(QStringLiteral("out"));
+
+    const CliRun run = runCli(
+        { QStringLiteral("--output"), output, QStringLiteral("--find"), QStringLiteral("Tank"),
+            QStringLiteral("--replace"), QStringLiteral("Silo"), root, single });
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(treeOf(root), originals);
+    EXPECT_EQ(bytesOf(single), singleBefore);
+    // Each changed drawing at its path below the PATH it came from; unchanged ones not copied.
+    const QMap<QString, QByteArray> written = treeOf(output);
+    EXPECT_EQ(written.keys(),
+        (QStringList { QStringLiteral("a.vsdx"), QStringLiteral("north/b.vdx"),
+            QStringLiteral("single.vsdx") }));
+    for (const QString &name : written.keys())
+        EXPECT_TRUE(IndependentReader::text(output + QLatin1Char('/') + name)
+                        .contains(QLatin1String("Silo T-1")))
+            << name.toStdString();
+
+    // An output folder inside a folder that is searched would be searched next time.
+    const CliRun inside = runCli(
+        { QStringLiteral("--output"), root + QStringLiteral("/out"), QStringLiteral("--find"),
+            QStringLiteral("Tank"), QStringLiteral("--replace"), QStringLiteral("Silo"), root });
+    EXPECT_EQ(inside.exitCode, 2);
+    EXPECT_EQ(treeOf(root), originals);
+}
+
+TEST(CliPipeline, BackupKeepsTheOriginalAndIsNeverReplaced)
+{
+    QTemporaryDir dir;
+    const QString drawing
+        = copyFixture("background-page.vsdx", dir.filePath(QStringLiteral("a.vsdx")));
+    const QString other = copyFixture("background-page.vdx", dir.filePath(QStringLiteral("b.vdx")));
+    const QByteArray original = bytesOf(drawing);
+    const QByteArray otherOriginal = bytesOf(other);
+    const QString unchanged
+        = copyFixture("nested-groups.vsdx", dir.filePath(QStringLiteral("c.vsdx")));
+
+    const CliRun first = runCli({ QStringLiteral("--backup"), QStringLiteral(".orig"),
+        QStringLiteral("--find"), QStringLiteral("Tank"), QStringLiteral("--replace"),
+        QStringLiteral("Silo"), drawing, other, unchanged });
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_EQ(bytesOf(drawing + QStringLiteral(".orig")), original);
+    EXPECT_EQ(bytesOf(other + QStringLiteral(".orig")), otherOriginal);
+    EXPECT_TRUE(IndependentReader::text(drawing).contains(QLatin1String("Silo T-1")));
+    // A drawing that does not change is not written, so it needs no backup.
+    EXPECT_FALSE(QFile::exists(unchanged + QStringLiteral(".orig")));
+
+    // The second run would replace the backups: each drawing fails and stays as it is.
+    const QByteArray changed = bytesOf(drawing);
+    const CliRun second = runCli({ QStringLiteral("--backup"), QStringLiteral(".orig"),
+        QStringLiteral("--find"), QStringLiteral("Silo"), QStringLiteral("--replace"),
+        QStringLiteral("Bin"), drawing, other });
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_TRUE(second.err.contains(QLatin1String("a.vsdx.orig"))) << second.err.toStdString();
+    EXPECT_EQ(bytesOf(drawing), changed);
+    EXPECT_EQ(bytesOf(drawing + QStringLiteral(".orig")), original);
+    EXPECT_EQ(bytesOf(other + QStringLiteral(".orig")), otherOriginal);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5)
+        << QDir(dir.path())
+               .entryList(QDir::Files | QDir::Hidden)
+               .join(QLatin1Char(' '))
+               .toStdString();
+}
+
+// The completion offers every option --help lists, and no other.
+TEST(CliPipeline, BashCompletionKnowsEveryOption)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("bash")).isEmpty())
+        GTEST_SKIP() << "bash is not installed";
+    const CliRun help = runCli({ QStringLiteral("--help") });
+    QStringList helpOptions;
+    const QRegularExpression option(
+        QStringLiteral("(?:^|[ ,])(--[a-z-]+|-0)\\b"), QRegularExpression::MultilineOption);
+    for (const QString &line : QString::fromUtf8(help.out).split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1String("  -")))
+            continue;
+        auto matches = option.globalMatch(line.section(QLatin1String("   "), 0, 0));
+        while (matches.hasNext())
+            helpOptions << matches.next().captured(1);
+    }
+    helpOptions.sort();
+    ASSERT_TRUE(helpOptions.contains(QLatin1String("--files-from")));
+
+    auto complete = [](const QString &words) {
+        QProcess bash;
+        bash.start(QStringLiteral("bash"),
+            { QStringLiteral("-c"),
+                QStringLiteral(
+                    "source \"$0\"; COMP_WORDS=(%1); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+                    "_brimwell_cli; printf '%s\\n' \"${COMPREPLY[@]}\"")
+                    .arg(words),
+                QStringLiteral(BRIMWELL_COMPLETION) });
+        EXPECT_TRUE(bash.waitForFinished(30000));
+        QStringList words_ = QString::fromUtf8(bash.readAllStandardOutput())
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        words_.sort();
+        return words_;
+    };
+    EXPECT_EQ(complete(QStringLiteral("brimwell-cli -")), helpOptions);
+    EXPECT_EQ(complete(QStringLiteral("brimwell-cli --in text,da")),
+        QStringList { QStringLiteral("text,data") });
+}
