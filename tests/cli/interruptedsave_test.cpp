@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <iostream>
 #include <thread>
 
 #include <dirent.h>
@@ -122,8 +123,8 @@ Round signalledRound(const QString &drawing, const QByteArray &before, int signa
     return round;
 }
 
-// The old drawing, the new one a whole run makes of it, and how long such a run and its save
-// take.
+// The old drawing, the new one a whole run makes of it, how long such a run takes and how long
+// its temporary file is there.
 struct Calibration
 {
     QByteArray before;
@@ -142,20 +143,26 @@ Calibration calibrate(const QString &drawing)
     const pid_t child = spawnCli({ QStringLiteral("--find"), QStringLiteral("Tank"),
         QStringLiteral("--replace"), QStringLiteral("Vessel"), drawing });
     qint64 saveStart = -1;
+    qint64 saveEnd = -1;
     int status = 0;
     while (::waitpid(child, &status, WNOHANG) != child) {
-        if (saveStart < 0 && !temporaryFiles(folder, child).isEmpty())
+        const bool saving = !temporaryFiles(folder, child).isEmpty();
+        if (saveStart < 0 && saving)
             saveStart = timer.nsecsElapsed();
+        else if (saveStart >= 0 && saveEnd < 0 && !saving)
+            saveEnd = timer.nsecsElapsed();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     const qint64 end = timer.nsecsElapsed();
+    if (saveEnd < 0)
+        saveEnd = end;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_GE(saveStart, 0) << "the save was never seen";
     result.after = bytesOf(drawing);
     EXPECT_NE(result.after, result.before);
     EXPECT_TRUE(IndependentReader::text(drawing).contains(QStringLiteral("Vessel T-1")));
     result.run = std::chrono::microseconds(end / 1000);
-    result.save = std::chrono::microseconds((end - std::max<qint64>(saveStart, 0)) / 1000);
+    result.save = std::chrono::microseconds((saveEnd - std::max<qint64>(saveStart, 0)) / 1000);
     return result;
 }
 
@@ -204,6 +211,7 @@ TEST_P(Interrupted, theDrawingIsOldOrNewAndNoTemporaryFileIsLeft)
         if (round.savingWhenSignalled && endedBySignal)
             ++interruptedSaves;
     }
+    std::cout << interruptedSaves << " of 12 rounds ended a save part-way\n";
     // Otherwise the rounds above never tried what they are about.
     EXPECT_GT(interruptedSaves, 0);
 }
@@ -238,6 +246,7 @@ TEST(CliKilled, atRandomPointsTheDrawingIsAlwaysOldOrNewAndALaterRunRemovesWhatW
     EXPECT_EQ(bytesOf(drawing), calibration.after);
     EXPECT_TRUE(temporaryFiles(dir.path()).isEmpty())
         << temporaryFiles(dir.path()).join(u' ').toStdString();
+    std::cout << leftBehind << " of 100 rounds were killed while saving\n";
     // Otherwise no kill came during a save, and nothing above was tried.
     EXPECT_GT(leftBehind, 0);
 }
