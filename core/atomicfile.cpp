@@ -82,17 +82,21 @@ public:
 
     // Links or copies the file open at source to path. Returns 0, or the errno value of the
     // failure; EEXIST when path is taken.
-    int make(int source, const QByteArray &path)
+    // linkFault, when not 0, is the error the link fails with (for tests).
+    int make(int source, const QByteArray &path, int linkFault)
     {
         // The open file itself is linked, so that the backup is what was read even if a
         // program that takes no lock renamed another file to the path meanwhile.
         const QByteArray opened = "/proc/self/fd/" + QByteArray::number(source);
-        if (::linkat(AT_FDCWD, opened.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW)
-            == 0) {
+        const int linked = linkFault
+            ? -1
+            : ::linkat(AT_FDCWD, opened.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW);
+        const int error = linkFault ? linkFault : errno;
+        if (linked == 0) {
             m_path = path;
             return 0;
         }
-        if (errno == EEXIST)
+        if (error == EEXIST)
             return EEXIST;
         return copy(source, path);
     }
@@ -279,14 +283,12 @@ void write(
     Backup backup;
     if (!backupPath.isEmpty() && exists) {
         const QByteArray backupName = NativeName::encode(backupPath);
-        int error = injected(Step::Backup);
-        if (!error) {
-            const int source = original ? original->descriptor()
-                                        : ::open(target.constData(), O_RDONLY | O_CLOEXEC);
-            error = source < 0 ? errno : backup.make(source, backupName);
-            if (!original && source >= 0)
-                ::close(source);
-        }
+        const int source
+            = original ? original->descriptor() : ::open(target.constData(), O_RDONLY | O_CLOEXEC);
+        const int error
+            = source < 0 ? errno : backup.make(source, backupName, injected(Step::Backup));
+        if (!original && source >= 0)
+            ::close(source);
         if (error == EEXIST)
             fail(QStringLiteral("its backup \"%1\" already exists, and a backup is never "
                                 "replaced")

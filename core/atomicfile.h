@@ -29,7 +29,9 @@ void write(const QString &path, const QByteArray &bytes, OriginalFile *original 
 enum class Step { Create, Content, Sync, Backup, Rename };
 
 // For tests: asked before each step, for Content with the offset of the next block and its
-// length, which it may shorten. Returning an errno value makes the step fail with it.
+// length, which it may shorten. Returning an errno value makes the step fail with it; for
+// Backup, it makes the hard link fail with it, so that a copy is made as where a file system
+// has no links.
 inline std::function<int(Step step, qint64 offset, qint64 &length)> fault;
 
 } // namespace AtomicFile
