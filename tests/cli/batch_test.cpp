@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -23,6 +24,30 @@ TEST(Batch, OutcomesArriveInListOrderWhateverOrderWorkersFinish)
             order.push_back(outcome.replacements);
         });
     EXPECT_EQ(order, std::vector<int>({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }));
+}
+
+// A slow drawing must not let the other workers run ahead through the whole list, holding every
+// outcome until it is done: memory would grow with the list.
+TEST(Batch, WorkersStayAFewDrawingsAheadOfASlowOne)
+{
+    QStringList paths;
+    for (int i = 0; i < 200; ++i)
+        paths << QString::number(i);
+    std::atomic<int> started = 0;
+    int startedWhileFirstRan = 0;
+    processInListOrder(
+        paths, 2,
+        [&](const QString &path) {
+            ++started;
+            if (path == QLatin1String("0")) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                startedWhileFirstRan = started;
+            }
+            return FileOutcome {};
+        },
+        [](int, const FileOutcome &) {});
+    EXPECT_LE(startedWhileFirstRan, 8);
+    EXPECT_EQ(started, 200);
 }
 
 TEST(Batch, AnEmptyListReportsNothing)
