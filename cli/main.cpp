@@ -79,8 +79,7 @@ int listDrawings(const CliOptions &options, const PathFilter &filter, CliPrompte
             const QStringList found = AddFolder::filesInFolderTree(
                 argument, QStringLiteral("*.*"), prompter, [] {}, links);
             for (const QString &path : found) {
-                const QString below
-                    = folder.relativeFilePath(QFileInfo(path).absoluteFilePath());
+                const QString below = folder.relativeFilePath(QFileInfo(path).absoluteFilePath());
                 if (filter.takes(below))
                     add(path, below);
             }
