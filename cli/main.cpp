@@ -70,7 +70,9 @@ int listDrawings(const CliOptions &options, const PathFilter &filter, CliPrompte
         if (skipped(path))
             return;
         drawings.append(path);
-        relative.insert(path, below);
+        // Only --output needs it; a long run should not hold every path twice.
+        if (options.outputFolder)
+            relative.insert(path, below);
     };
     auto take = [&](const QString &argument) {
         if (AddFolder::IsFolder(argument)) {
