@@ -129,13 +129,13 @@ void printJson(const QJsonObject &object)
 // take the written drawings for originals.
 std::optional<QString> scannedFolderHolding(const QString &output, const CliOptions &options)
 {
-    const QString outputPath = QDir::cleanPath(QFileInfo(output).absoluteFilePath());
+    const QFileInfo outputInfo(output);
+    const QString outputPath = QDir::cleanPath(outputInfo.absoluteFilePath());
+    const QString resolved = outputInfo.exists() ? outputInfo.canonicalFilePath() : outputPath;
     for (const CliOptions::Input &input : options.inputs) {
         if (input.isList || !AddFolder::IsFolder(input.path))
             continue;
         const QString folder = QFileInfo(input.path).canonicalFilePath();
-        const QString resolved
-            = QFileInfo(output).exists() ? QFileInfo(output).canonicalFilePath() : outputPath;
         if (resolved == folder || resolved.startsWith(folder + QLatin1Char('/'))
             || outputPath == QDir::cleanPath(QFileInfo(input.path).absoluteFilePath()))
             return input.path;
