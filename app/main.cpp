@@ -2,6 +2,7 @@
 #include "app/homepage.h"
 #include "app/openwith.h"
 #include "app/qtprompter.h"
+#include "core/localzone.h"
 #include "core/settingsstore.h"
 #include "core/temporaryfiles.h"
 #include "engine/direct/directapplicationfactory.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char *argv[])
 {
+    LocalZone::pin();
     QApplication application(argc, argv);
     TemporaryFiles::removeOnSignals();
     // The arguments left once Qt has taken its own: drawings opened with the program.

@@ -180,6 +180,9 @@ bool rewrite(const std::string &path)
 
 int main(int argc, char *argv[])
 {
+    // As brimwell-cli does: without TZ, glibc stats /etc/localtime at every mktime(), which
+    // libzip calls for every entry of an archive it opens.
+    ::setenv("TZ", ":/etc/localtime", 0);
     int failures = 0;
     int files = 0;
     for (int i = 1; i < argc; ++i) {

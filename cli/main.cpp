@@ -7,6 +7,7 @@
 #include "cli/uniquefiles.h"
 
 #include "core/failure.h"
+#include "core/localzone.h"
 #include "core/nativename.h"
 #include "core/temporaryfiles.h"
 #include "engine/direct/directapplicationfactory.h"
@@ -147,6 +148,7 @@ std::optional<QString> scannedFolderHolding(const QString &output, const CliOpti
 
 int main(int argc, char *argv[])
 {
+    LocalZone::pin();
     QCoreApplication application(argc, argv);
     TemporaryFiles::removeOnSignals();
     // Read from argv rather than QCoreApplication::arguments(), which loses the bytes of a

@@ -41,6 +41,23 @@ QByteArray declaredEncoding(QByteArrayView bytes)
     return end < 0 ? QByteArray() : declaration.sliced(at + 1, end - at - 1).toByteArray();
 }
 
+// Whether "xmlns" occurs in bytes. A lowercase x is rare in drawing markup, so jumping from
+// one to the next with memchr is several times faster than memmem.
+bool containsXmlns(QByteArrayView bytes)
+{
+    const char *at = bytes.data();
+    const char *const end = at + bytes.size();
+    while (end - at >= 5) {
+        at = static_cast<const char *>(std::memchr(at, 'x', size_t(end - at - 4)));
+        if (!at)
+            return false;
+        if (std::memcmp(at + 1, "mlns", 4) == 0)
+            return true;
+        ++at;
+    }
+    return false;
+}
+
 } // namespace
 
 XmlPart::XmlPart(QString description, const QByteArray &fileBytes, Tree tree)
@@ -119,12 +136,11 @@ XmlPart::XmlPart(QString description, const QByteArray &fileBytes, Tree tree)
             m_rootNamespaces[name.sliced(6).toByteArray() + ':'] = declaration.value();
     }
     const qsizetype rootStartEnd = startTag(top).startTagEnd;
-    m_nestedDeclarations = ::memmem(m_bytes.constData() + rootStartEnd,
-                               size_t(m_bytes.size() - rootStartEnd), "xmlns", 5)
-        != nullptr;
+    m_nestedDeclarations = containsXmlns(QByteArrayView(m_bytes).sliced(rootStartEnd));
     if (m_nestedDeclarations)
         indexElementNamespaces();
     m_mainNamespace = namespaceOf(top);
+    m_unprefixedInMain = resolvePrefix(top, {}) == m_mainNamespace;
 }
 
 void XmlPart::indexElementNamespaces()
@@ -214,9 +230,15 @@ QByteArray XmlPart::namespaceOf(pugi::xml_node element) const
 
 bool XmlPart::is(pugi::xml_node element, const char *localName) const
 {
-    return element.type() == pugi::node_element
-        && XmlScan::localNameOf(element.name()) == QByteArrayView(localName)
-        && namespaceOf(element) == m_mainNamespace;
+    if (element.type() != pugi::node_element)
+        return false;
+    const QByteArrayView name(element.name());
+    if (XmlScan::localNameOf(name) != QByteArrayView(localName))
+        return false;
+    // Asked for nearly every element of a part: the usual unprefixed name costs no lookup.
+    if (!m_nestedDeclarations && XmlScan::prefixOf(name).isEmpty())
+        return m_unprefixedInMain;
+    return namespaceOf(element) == m_mainNamespace;
 }
 
 pugi::xml_node XmlPart::child(pugi::xml_node parent, const char *localName) const

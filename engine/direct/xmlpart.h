@@ -96,6 +96,7 @@ private:
     pugi::xml_document m_document;
     QByteArray m_mainNamespace;
     bool m_nestedDeclarations = false;
+    bool m_unprefixedInMain = false; // whether a name without a prefix is in the main namespace
     // The namespace of every element's name, where declarations below the root make looking
     // it up a walk.
     std::unordered_map<const void *, QByteArray> m_elementNamespaces;

@@ -3,7 +3,12 @@
 #include "core/failure.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace XmlScan {
 
@@ -19,6 +24,15 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// The first c at or after from, or -1: memchr without the overhead of Qt's indexOf(char).
+qsizetype byteAt(QByteArrayView bytes, char c, qsizetype from)
+{
+    if (from >= bytes.size())
+        return -1;
+    const void *at = std::memchr(bytes.data() + from, c, size_t(bytes.size() - from));
+    return at ? static_cast<const char *>(at) - bytes.data() : -1;
+}
+
 qsizetype find(QByteArrayView bytes, QByteArrayView what, qsizetype from)
 {
     const qsizetype at = bytes.indexOf(what, from);
@@ -27,24 +41,54 @@ qsizetype find(QByteArrayView bytes, QByteArrayView what, qsizetype from)
     return at;
 }
 
+// Bit k set when p[k] is one of the bytes a tag's end depends on: < > ' ". Tags are most of a
+// drawing's bytes, so they are looked at sixteen at a time where the machine can.
+unsigned tagBytes(const char *p, qsizetype n)
+{
+#if defined(__SSE2__)
+    if (n == 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i angles = _mm_or_si128(
+            _mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+        const __m128i quotes = _mm_or_si128(
+            _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+        return unsigned(_mm_movemask_epi8(_mm_or_si128(angles, quotes)));
+    }
+#endif
+    unsigned bits = 0;
+    for (qsizetype k = 0; k < n; ++k) {
+        const char c = p[k];
+        if (c == '<' || c == '>' || c == '\'' || c == '"')
+            bits |= 1u << k;
+    }
+    return bits;
+}
+
 // Position just after the tag that starts at begin ('<'), honouring quoted attribute values;
 // -1 when the tag does not end, or (with stopAtLess) when a '<' comes first.
 qsizetype tagEnd(QByteArrayView bytes, qsizetype begin, bool *selfClosing, bool stopAtLess)
 {
+    const char *const data = bytes.data();
+    const qsizetype size = bytes.size();
     char quote = 0;
-    for (qsizetype i = begin + 1; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (stopAtLess && c == '<')
-            return -1;
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            if (selfClosing)
-                *selfClosing = bytes[i - 1] == '/';
-            return i + 1;
+    for (qsizetype i = begin + 1; i < size; i += 16) {
+        for (unsigned bits = tagBytes(data + i, std::min<qsizetype>(16, size - i)); bits;
+             bits &= bits - 1) {
+            const qsizetype at = i + std::countr_zero(bits);
+            const char c = data[at];
+            if (c == '<') {
+                if (stopAtLess)
+                    return -1;
+            } else if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                if (selfClosing)
+                    *selfClosing = data[at - 1] == '/';
+                return at + 1;
+            }
         }
     }
     return -1;
@@ -223,11 +267,15 @@ qsizetype blankContent(QByteArray &bytes, QByteArrayView localName)
             : rest.startsWith("<![CDATA[")          ? "]]>"
             : rest.startsWith("<?")                 ? "?>"
                                                     : ">";
+        if (close[1] == '\0') {
+            const void *gt = std::memchr(view.data() + at + 1, '>', size_t(view.size() - at - 1));
+            return gt ? static_cast<const char *>(gt) - view.data() + 1 : -1;
+        }
         const qsizetype end = view.indexOf(close, at + 1);
         return end < 0 ? -1 : end + qsizetype(std::strlen(close));
     };
     qsizetype at = 0;
-    while ((at = view.indexOf('<', at)) >= 0 && at + 1 < view.size()) {
+    while ((at = byteAt(view, '<', at)) >= 0 && at + 1 < view.size()) {
         const char next = view[at + 1];
         if (next == '!' || next == '?' || next == '/') {
             at = skipMarkup(at);
@@ -249,7 +297,7 @@ qsizetype blankContent(QByteArray &bytes, QByteArrayView localName)
         std::vector<QByteArrayView> open { nameAt(at) };
         qsizetype i = contentBegin;
         while (!open.empty()) {
-            i = view.indexOf('<', i);
+            i = byteAt(view, '<', i);
             if (i < 0 || i + 1 >= view.size())
                 return -1;
             if (view[i + 1] == '/') {
@@ -306,15 +354,23 @@ QByteArray escapeText(QByteArrayView utf8)
     return result;
 }
 
+// Asked for almost every element, where Qt's indexOf(char) costs several times a memchr.
+static qsizetype colonIn(QByteArrayView name)
+{
+    const void *colon
+        = name.isEmpty() ? nullptr : std::memchr(name.data(), ':', size_t(name.size()));
+    return colon ? static_cast<const char *>(colon) - name.data() : -1;
+}
+
 QByteArrayView prefixOf(QByteArrayView qualifiedName)
 {
-    const qsizetype colon = qualifiedName.indexOf(':');
+    const qsizetype colon = colonIn(qualifiedName);
     return colon < 0 ? QByteArrayView() : qualifiedName.first(colon + 1);
 }
 
 QByteArrayView localNameOf(QByteArrayView qualifiedName)
 {
-    const qsizetype colon = qualifiedName.indexOf(':');
+    const qsizetype colon = colonIn(qualifiedName);
     return colon < 0 ? qualifiedName : qualifiedName.sliced(colon + 1);
 }
 
