@@ -5,6 +5,7 @@
 #include "core/nativename.h"
 #include "core/originalfile.h"
 #include "engine/direct/fileformat.h"
+#include "engine/direct/mastershapes.h"
 #include "engine/direct/packagedrawing.h"
 #include "engine/direct/shapecellvalues.h"
 #include "engine/direct/xmldrawing.h"
@@ -114,64 +115,18 @@ std::unique_ptr<DrawingFile> DrawingFile::open(const QString &path)
     return drawing;
 }
 
-void DrawingFile::index(Master &master, const XmlPart &part, pugi::xml_node shapes)
-{
-    // Shapes are summed up in document order, a group's members right after it, with a list
-    // of what is left to visit instead of recursion: a master's groups may be nested deeper
-    // than the stack would follow.
-    struct Pending
-    {
-        pugi::xml_node shape;
-        bool topLevel = false;
-    };
-    std::vector<Pending> pending;
-    const auto pushShapes = [&](pugi::xml_node container, bool topLevel) {
-        const auto first = std::ptrdiff_t(pending.size());
-        for (pugi::xml_node shape : container.children()) {
-            if (part.is(shape, "Shape"))
-                pending.push_back({ shape, topLevel });
-        }
-        std::reverse(pending.begin() + first, pending.end());
-    };
-    pushShapes(shapes, true);
-    while (!pending.empty()) {
-        const Pending next = pending.back();
-        pending.pop_back();
-        const pugi::xml_node shape = next.shape;
-        const std::string id = shape.attribute("ID").value();
-        if (next.topLevel && std::strcmp(shape.attribute("Del").value(), "1") != 0)
-            master.topLevel.push_back(id);
-        MasterShape summary;
-        if (const pugi::xml_node text = part.child(shape, "Text")) {
-            const XmlScan::ElementSpan where = part.span(text);
-            summary.hasText = true;
-            summary.textContent = part.slice(where.startTagEnd, where.contentEnd).toByteArray();
-            summary.textPrefix = XmlScan::prefixOf(text.name()).toByteArray();
-        }
-        summary.lock = lockCellFormat().findLock(part, shape);
-        if (summary.lock)
-            summary.lock->element = pugi::xml_node();
-        const pugi::xml_node members = part.child(shape, "Shapes");
-        summary.hasMembers = members && part.child(members, "Shape");
-        summary.dataRows
-            = ShapeCellValues::rowElements(part, shape, Automation::CellRows::ShapeData);
-        summary.userRows
-            = ShapeCellValues::rowElements(part, shape, Automation::CellRows::UserDefined);
-        master.byId.emplace(id, std::move(summary));
-        if (members)
-            pushShapes(members, false);
-    }
-}
-
-const DrawingFile::Master &DrawingFile::master(const QByteArray &id)
+const DrawingFile::MasterIndex &DrawingFile::master(const QByteArray &id)
 {
     auto found = m_masters.find(id);
     if (found == m_masters.end()) {
         Master entry;
         try {
-            const MasterSource source = loadMaster(id);
-            if (source.part && source.shapes)
-                index(entry, *source.part, source.shapes);
+            MasterSource source = loadMaster(id);
+            if (source.index)
+                entry.shapes = std::move(*source.index);
+            else if (source.part && source.shapes)
+                entry.shapes
+                    = MasterShapes::indexTree(*source.part, source.shapes, lockCellFormat());
         } catch (const Failure &failure) {
             entry = Master();
             entry.failure = failure.description();
@@ -180,7 +135,7 @@ const DrawingFile::Master &DrawingFile::master(const QByteArray &id)
     }
     if (!found->second.failure.isEmpty())
         throw Failure(found->second.failure);
-    return found->second;
+    return found->second.shapes;
 }
 
 const DrawingFile::MasterShape *DrawingFile::masterShapeOf(
@@ -189,7 +144,7 @@ const DrawingFile::MasterShape *DrawingFile::masterShapeOf(
     if (const pugi::xml_attribute masterId = shape.attribute("Master")) {
         // An instance inherits from the master's shape when the master has exactly one; a
         // master of several shapes gives them to the instance as members instead.
-        const Master &found = master(masterId.value());
+        const MasterIndex &found = master(masterId.value());
         if (found.topLevel.size() != 1)
             return nullptr;
         const auto it = found.byId.find(found.topLevel.front());
@@ -204,7 +159,7 @@ const DrawingFile::MasterShape *DrawingFile::masterShapeOf(
         const pugi::xml_attribute masterId = node.attribute("Master");
         if (!masterId)
             continue;
-        const Master &found = master(masterId.value());
+        const MasterIndex &found = master(masterId.value());
         const auto it = found.byId.find(masterShape.value());
         return it == found.byId.end() ? nullptr : &it->second;
     }

@@ -39,6 +39,13 @@ public:
         QByteArray dataRows;
         QByteArray userRows;
     };
+    // A master's shapes summed up: each by ID (the first of an ID in document order), and the
+    // IDs of its top-level shapes in order.
+    struct MasterIndex
+    {
+        std::vector<std::string> topLevel;
+        std::unordered_map<std::string, MasterShape> byId;
+    };
     // The element that lists a page (its ID and names), in its part.
     struct PageEntry
     {
@@ -87,12 +94,14 @@ protected:
     DrawingFile(QString path, QByteArray bytes);
 
     // A master's Shapes element, in its part; owned when the part serves nothing else, so that
-    // it is released once its shapes are summed up.
+    // it is released once its shapes are summed up. Or the master already summed up, when it
+    // was read without a tree.
     struct MasterSource
     {
         const XmlPart *part = nullptr;
         pugi::xml_node shapes;
         std::unique_ptr<XmlPart> owned;
+        std::optional<MasterIndex> index;
     };
     // The master with the ID; empty when the drawing has none. Throws a Failure on damage.
     virtual MasterSource loadMaster(const QByteArray &id) = 0;
@@ -109,11 +118,9 @@ private:
     struct Master
     {
         QString failure; // why the master cannot be read, told again at every use
-        std::vector<std::string> topLevel;
-        std::unordered_map<std::string, MasterShape> byId;
+        MasterIndex shapes;
     };
-    const Master &master(const QByteArray &id);
-    void index(Master &master, const XmlPart &part, pugi::xml_node shapes);
+    const MasterIndex &master(const QByteArray &id);
 
     QString m_path;
     // The file as it was read, locked until the drawing is closed.

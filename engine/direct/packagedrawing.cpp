@@ -1,6 +1,7 @@
 #include "engine/direct/packagedrawing.h"
 
 #include "core/failure.h"
+#include "engine/direct/mastershapes.h"
 #include "engine/direct/zippackage.h"
 
 #include <cstring>
@@ -185,14 +186,21 @@ DrawingFile::MasterSource PackageDrawing::loadMaster(const QByteArray &id)
         const auto found = m_masterParts.find(id);
         if (found == m_masterParts.end())
             return {};
-        // The part is summed up and released: masters are only read.
-        std::unique_ptr<XmlPart> part = readPart(found->second, XmlPart::Tree::WithoutSectionRows);
+        // The part is summed up and released: masters are only read. Most are summed up
+        // without a tree; the parser reads those that the quick pass does not follow.
+        const QByteArray bytes
+            = m_zip->read(entryOf(found->second, QStringLiteral("the package")), found->second);
+        MasterSource source;
+        source.index = MasterShapes::scanPackagePart(bytes);
+        if (source.index)
+            return source;
+        auto part = std::make_unique<XmlPart>(QStringLiteral("the part %1").arg(found->second),
+            bytes, XmlPart::Tree::WithoutSectionRows);
         if (XmlScan::localNameOf(part->root().name()) != QByteArrayView("MasterContents")) {
             throw Failure(QStringLiteral("the master %1 refers to the part %2, which holds "
                                          "no master")
                               .arg(QString::fromUtf8(id), found->second));
         }
-        MasterSource source;
         source.part = part.get();
         source.shapes = part->child(part->root(), "Shapes");
         source.owned = std::move(part);
