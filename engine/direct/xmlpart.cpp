@@ -108,19 +108,20 @@ XmlPart::XmlPart(QString description, const QByteArray &fileBytes, Tree tree)
                           .arg(m_description, QString::fromUtf8(reason))
                           .arg(offset));
     };
-    // The parser works on its own copy, made here so that the section rows can be blanked in
-    // it without moving any offset.
-    m_parsed = QByteArray(m_bytes.constData(), m_bytes.size());
+    // The parser works on its own copy, which leaves out the rows of the shapes' sections
+    // where they are not wanted: most of a page's bytes, which the parser then never reads.
     if (tree == Tree::WithoutSectionRows) {
-        const qsizetype mismatch = XmlScan::blankContent(m_parsed, "Section");
+        const qsizetype mismatch = XmlScan::cutContent(m_bytes, "Section", m_parsed, m_cuts);
         if (mismatch >= 0)
             notWellFormed("Start-end tags mismatch", mismatch);
+    } else {
+        m_parsed = QByteArray(m_bytes.constData(), m_bytes.size());
     }
     const unsigned options = pugi::parse_escapes | pugi::parse_doctype;
     const pugi::xml_parse_result result = m_document.load_buffer_inplace(
         m_parsed.data(), size_t(m_parsed.size()), options, pugi::encoding_utf8);
     if (!result)
-        notWellFormed(result.description(), result.offset);
+        notWellFormed(result.description(), XmlScan::originalOffset(m_cuts, result.offset));
     for (pugi::xml_node node : m_document.children()) {
         if (node.type() == pugi::node_doctype) {
             throw Failure(QStringLiteral("%1 declares a document type, which drawings never do")
@@ -266,7 +267,7 @@ QByteArray XmlPart::attribute(
 
 qsizetype XmlPart::startOf(pugi::xml_node element) const
 {
-    const ptrdiff_t offset = element.offset_debug();
+    const ptrdiff_t offset = XmlScan::originalOffset(m_cuts, element.offset_debug());
     if (offset <= 0 || offset > m_bytes.size() || m_bytes.at(qsizetype(offset) - 1) != '<')
         throw Failure(QStringLiteral("%1 cannot be edited in place").arg(m_description));
     return qsizetype(offset) - 1;

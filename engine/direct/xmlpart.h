@@ -93,6 +93,7 @@ private:
     Encoding m_encoding = Encoding::Utf8;
     QByteArray m_byteOrderMark;
     QByteArray m_parsed; // the parser's own copy of the bytes, which the tree points into
+    std::vector<XmlScan::Cut> m_cuts; // where m_parsed leaves bytes out
     pugi::xml_document m_document;
     QByteArray m_mainNamespace;
     bool m_nestedDeclarations = false;

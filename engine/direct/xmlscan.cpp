@@ -250,10 +250,17 @@ QByteArray rewriteStartTag(QByteArrayView tag, QByteArrayView name, QByteArrayVi
     return result;
 }
 
-qsizetype blankContent(QByteArray &bytes, QByteArrayView localName)
+qsizetype cutContent(
+    QByteArrayView view, QByteArrayView localName, QByteArray &kept, std::vector<Cut> &cuts)
 {
-    char *const data = bytes.data();
-    const QByteArrayView view(data, bytes.size());
+    kept.clear();
+    kept.reserve(view.size());
+    cuts.clear();
+    qsizetype copied = 0; // the bytes of view before this are in kept or cut
+    const auto keepRest = [&] {
+        kept.append(view.sliced(copied));
+        return qsizetype(-1);
+    };
     auto nameAt = [&view](qsizetype at) {
         qsizetype end = at + 1;
         while (end < view.size() && !isSpace(view[end]) && view[end] != '/' && view[end] != '>')
@@ -280,14 +287,14 @@ qsizetype blankContent(QByteArray &bytes, QByteArrayView localName)
         if (next == '!' || next == '?' || next == '/') {
             at = skipMarkup(at);
             if (at < 0)
-                return -1;
+                return keepRest();
             continue;
         }
         bool selfClosing = false;
         // A '<' inside a start tag is no markup a parser accepts.
         const qsizetype contentBegin = tagEnd(view, at, &selfClosing, true);
         if (contentBegin < 0)
-            return -1;
+            return keepRest();
         if (selfClosing || localNameOf(nameAt(at)) != localName) {
             at = contentBegin;
             continue;
@@ -299,29 +306,36 @@ qsizetype blankContent(QByteArray &bytes, QByteArrayView localName)
         while (!open.empty()) {
             i = byteAt(view, '<', i);
             if (i < 0 || i + 1 >= view.size())
-                return -1;
+                return keepRest();
             if (view[i + 1] == '/') {
                 const qsizetype end = skipMarkup(i);
                 if (end < 0)
-                    return -1;
+                    return keepRest();
                 QByteArrayView name = view.sliced(i + 2, end - i - 3);
                 while (!name.isEmpty() && isSpace(name.back()))
                     name.chop(1);
-                if (name != open.back())
+                if (name != open.back()) {
+                    keepRest();
                     return i;
+                }
                 open.pop_back();
-                if (open.empty())
-                    std::memset(data + contentBegin, ' ', size_t(i - contentBegin));
+                if (open.empty() && i > contentBegin) {
+                    kept.append(view.sliced(copied, contentBegin - copied));
+                    const qsizetype removed
+                        = (cuts.empty() ? 0 : cuts.back().removed) + i - contentBegin;
+                    cuts.push_back({ kept.size(), removed });
+                    copied = i;
+                }
                 i = end;
             } else if (view[i + 1] == '!' || view[i + 1] == '?') {
                 i = skipMarkup(i);
                 if (i < 0)
-                    return -1;
+                    return keepRest();
             } else {
                 bool childClosing = false;
                 const qsizetype end = tagEnd(view, i, &childClosing, true);
                 if (end < 0)
-                    return -1;
+                    return keepRest();
                 if (!childClosing)
                     open.push_back(nameAt(i));
                 i = end;
@@ -329,7 +343,14 @@ qsizetype blankContent(QByteArray &bytes, QByteArrayView localName)
         }
         at = i;
     }
-    return -1;
+    return keepRest();
+}
+
+qsizetype originalOffset(const std::vector<Cut> &cuts, qsizetype keptOffset)
+{
+    const auto after = std::upper_bound(cuts.begin(), cuts.end(), keptOffset,
+        [](qsizetype offset, const Cut &cut) { return offset < cut.at; });
+    return keptOffset + (after == cuts.begin() ? 0 : std::prev(after)->removed);
 }
 
 QByteArray escapeText(QByteArrayView utf8)

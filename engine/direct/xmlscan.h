@@ -52,11 +52,24 @@ StartTag parseStartTag(QByteArrayView tag);
 QByteArray rewriteStartTag(QByteArrayView tag, QByteArrayView name, QByteArrayView value,
     const std::vector<QByteArrayView> &drop, bool selfClosing);
 
-// Overwrites the content of every element named localName (in any namespace) with spaces, so
-// that a parser builds no nodes for it while every other byte keeps its offset. Returns the
-// offset of markup in that content that does not nest, or -1; content it cannot follow to its
-// end is left for the parser to judge.
-qsizetype blankContent(QByteArray &bytes, QByteArrayView localName);
+// Where content was left out: at is the offset in the kept bytes, removed the bytes left out
+// there and before.
+struct Cut
+{
+    qsizetype at = 0;
+    qsizetype removed = 0;
+};
+
+// Copies bytes into kept without the content of every element named localName (in any
+// namespace), so that a parser neither builds nodes for it nor reads it; cuts tell where each
+// kept byte was (see originalOffset). Returns the offset in bytes of markup in that content
+// that does not nest, or -1; content it cannot follow to its end is kept for the parser to
+// judge.
+qsizetype cutContent(
+    QByteArrayView bytes, QByteArrayView localName, QByteArray &kept, std::vector<Cut> &cuts);
+
+// The offset in the original bytes of an offset in the kept bytes.
+qsizetype originalOffset(const std::vector<Cut> &cuts, qsizetype keptOffset);
 
 // Character data escaped for element content.
 QByteArray escapeText(QByteArrayView utf8);

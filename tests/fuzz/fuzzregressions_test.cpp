@@ -1,4 +1,5 @@
 #include "fuzz/drawingcheck.h"
+#include "fuzz/mastershapescheck.h"
 #include "fuzz/setsfilecheck.h"
 #include "fuzz/textrewritecheck.h"
 
@@ -10,7 +11,8 @@
 
 // Every input in tests/fuzz/inputs once made a fuzz target fail: a crash, a sanitizer report,
 // or a check that did not hold. Each goes through the same check again, chosen by its
-// extension: .vsdx and .vdx the drawing check, .text the text rewrite, .sets the sets file.
+// extension: .vsdx and .vdx the drawing check, .text the text rewrite, .sets the sets file,
+// .master the master summing-up.
 TEST(FuzzRegressions, EveryInputPassesItsCheck)
 {
     const QFileInfoList inputs
@@ -28,6 +30,8 @@ TEST(FuzzRegressions, EveryInputPassesItsCheck)
             problem = checkTextRewrite(bytes);
         else if (extension == QLatin1String("sets"))
             problem = checkSetsFile(bytes);
+        else if (extension == QLatin1String("master"))
+            problem = checkMasterShapes(bytes);
         else
             problem = QStringLiteral("no check reads files named .") + extension;
         EXPECT_TRUE(problem.isEmpty())

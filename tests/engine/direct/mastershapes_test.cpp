@@ -1,65 +1,16 @@
 #include "drawingfixture.h"
 #include "testdrawings.h"
 
-#include "core/failure.h"
 #include "engine/direct/mastershapes.h"
-#include "engine/direct/packagelockcellformat.h"
-#include "engine/direct/xmlscan.h"
+#include "fuzz/mastershapescheck.h"
 
 #include <QDir>
-
-#include <map>
-#include <variant>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using Index = DrawingFile::MasterIndex;
-
-// The index the parser gives, or a failure's description.
-std::variant<Index, QString> indexByTree(const QByteArray &bytes)
-{
-    try {
-        const XmlPart part(QStringLiteral("the master"), bytes, XmlPart::Tree::WithoutSectionRows);
-        if (XmlScan::localNameOf(part.root().name()) != QByteArrayView("MasterContents"))
-            return QStringLiteral("no master");
-        const PackageLockCellFormat format;
-        const pugi::xml_node shapes = part.child(part.root(), "Shapes");
-        return shapes ? MasterShapes::indexTree(part, shapes, format) : Index();
-    } catch (const Failure &failure) {
-        return failure.description();
-    }
-}
-
-std::string describe(const DrawingFile::MasterShape &shape)
-{
-    std::string text = "text " + std::to_string(shape.hasText) + " ["
-        + shape.textContent.toStdString() + "] prefix [" + shape.textPrefix.toStdString()
-        + "] lock ";
-    if (shape.lock) {
-        text += "[" + shape.lock->value.toStdString() + "|" + shape.lock->formula.toStdString()
-            + "|" + std::to_string(shape.lock->hasFormula) + "]";
-    } else {
-        text += "none";
-    }
-    return text + " members " + std::to_string(shape.hasMembers) + " data ["
-        + shape.dataRows.toStdString() + "] user [" + shape.userRows.toStdString() + "]";
-}
-
-// Both indexes as text, shapes sorted by ID, so that a difference shows where it is.
-std::string describe(const Index &index)
-{
-    std::string text = "top:";
-    for (const std::string &id : index.topLevel)
-        text += " " + id;
-    std::map<std::string, std::string> shapes;
-    for (const auto &[id, shape] : index.byId)
-        shapes[id] = describe(shape);
-    for (const auto &[id, shape] : shapes)
-        text += "\n" + id + ": " + shape;
-    return text;
-}
 
 QByteArray master(const QByteArray &shapes, const QByteArray &rootAttributes = {})
 {
@@ -127,9 +78,9 @@ TEST_P(SameAsTheParser, Cases)
 {
     const std::optional<Index> scanned = MasterShapes::scanPackagePart(GetParam().bytes);
     ASSERT_TRUE(scanned) << "the quick pass did not follow the part";
-    const auto tree = indexByTree(GetParam().bytes);
+    const auto tree = masterIndexByTree(GetParam().bytes);
     ASSERT_TRUE(std::holds_alternative<Index>(tree)) << std::get<QString>(tree).toStdString();
-    EXPECT_EQ(describe(*scanned), describe(std::get<Index>(tree)));
+    EXPECT_EQ(describeMasterIndex(*scanned), describeMasterIndex(std::get<Index>(tree)));
 }
 
 INSTANTIATE_TEST_SUITE_P(MasterShapes, SameAsTheParser, testing::ValuesIn(sameCases), caseName);
@@ -191,11 +142,11 @@ TEST(MasterShapesOnTheCorpus, everyMasterReadsAsTheParserReadsIt)
                 || !entry.endsWith(QLatin1String(".xml")))
                 continue;
             SCOPED_TRACE(name.toStdString() + " " + entry.toStdString());
-            const auto tree = indexByTree(bytes);
+            const auto tree = masterIndexByTree(bytes);
             const std::optional<Index> scanned = MasterShapes::scanPackagePart(bytes);
             ASSERT_TRUE(std::holds_alternative<Index>(tree));
             ASSERT_TRUE(scanned) << "the quick pass did not follow the part";
-            EXPECT_EQ(describe(*scanned), describe(std::get<Index>(tree)));
+            EXPECT_EQ(describeMasterIndex(*scanned), describeMasterIndex(std::get<Index>(tree)));
             ++masters;
         }
     }
