@@ -2,6 +2,7 @@
 
 #include "engine/direct/lockcellformat.h"
 #include "engine/direct/shapecellvalues.h"
+#include "engine/direct/xmlscan.h"
 
 #include <algorithm>
 #include <array>
@@ -155,7 +156,8 @@ class Scanner
 {
 public:
     explicit Scanner(QByteArrayView bytes)
-        : m_p(bytes.data())
+        : m_begin(bytes.data())
+        , m_p(bytes.data())
         , m_end(bytes.data() + bytes.size())
     { }
 
@@ -190,6 +192,7 @@ private:
     void finish(Frame &frame, const char *contentEnd, const char *after);
     std::optional<QByteArray> attribute(QByteArrayView name) const;
 
+    const char *const m_begin;
     const char *m_p;
     const char *const m_end;
     bool m_failed = false;
@@ -378,6 +381,17 @@ bool Scanner::startElement()
     }
     if (m_selfClosing) {
         finish(frame, m_p, m_p);
+        return true;
+    }
+    if (m_name == "Section") {
+        // The rows of a section are followed as the parser's copy leaves them out: by their
+        // nesting alone. They are most of a master's bytes.
+        const XmlScan::ContentEnd content = XmlScan::followContent(
+            QByteArrayView(m_begin, m_end - m_begin), m_p - m_begin, m_name);
+        if (content.endTag < 0 || content.mismatch >= 0)
+            return false;
+        m_p = m_begin + content.end;
+        finish(frame, m_begin + content.endTag, m_p);
         return true;
     }
     m_open.push_back(std::move(frame));

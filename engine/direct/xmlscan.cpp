@@ -250,6 +250,78 @@ QByteArray rewriteStartTag(QByteArrayView tag, QByteArrayView name, QByteArrayVi
     return result;
 }
 
+namespace {
+
+// The name of the tag at '<' at.
+QByteArrayView nameAt(QByteArrayView view, qsizetype at)
+{
+    qsizetype end = at + 1;
+    while (end < view.size() && !isSpace(view[end]) && view[end] != '/' && view[end] != '>')
+        ++end;
+    return view.sliced(at + 1, end - at - 1);
+}
+
+// Where the markup that starts at '<' ends, or -1 when it does not.
+qsizetype skipMarkup(QByteArrayView view, qsizetype at)
+{
+    const QByteArrayView rest = view.sliced(at);
+    const char *close = rest.startsWith("<!--") ? "-->"
+        : rest.startsWith("<![CDATA[")          ? "]]>"
+        : rest.startsWith("<?")                 ? "?>"
+                                                : ">";
+    if (close[1] == '\0') {
+        const void *gt = std::memchr(view.data() + at + 1, '>', size_t(view.size() - at - 1));
+        return gt ? static_cast<const char *>(gt) - view.data() + 1 : -1;
+    }
+    const qsizetype end = view.indexOf(close, at + 1);
+    return end < 0 ? -1 : end + qsizetype(std::strlen(close));
+}
+
+} // namespace
+
+ContentEnd followContent(QByteArrayView view, qsizetype contentBegin, QByteArrayView name)
+{
+    ContentEnd result;
+    std::vector<QByteArrayView> open { name };
+    qsizetype i = contentBegin;
+    while (true) {
+        i = byteAt(view, '<', i);
+        if (i < 0 || i + 1 >= view.size())
+            return result;
+        if (view[i + 1] == '/') {
+            const qsizetype end = skipMarkup(view, i);
+            if (end < 0)
+                return result;
+            QByteArrayView closing = view.sliced(i + 2, end - i - 3);
+            while (!closing.isEmpty() && isSpace(closing.back()))
+                closing.chop(1);
+            if (closing != open.back()) {
+                result.mismatch = i;
+                return result;
+            }
+            open.pop_back();
+            if (open.empty()) {
+                result.endTag = i;
+                result.end = end;
+                return result;
+            }
+            i = end;
+        } else if (view[i + 1] == '!' || view[i + 1] == '?') {
+            i = skipMarkup(view, i);
+            if (i < 0)
+                return result;
+        } else {
+            bool childClosing = false;
+            const qsizetype end = tagEnd(view, i, &childClosing, true);
+            if (end < 0)
+                return result;
+            if (!childClosing)
+                open.push_back(nameAt(view, i));
+            i = end;
+        }
+    }
+}
+
 qsizetype cutContent(
     QByteArrayView view, QByteArrayView localName, QByteArray &kept, std::vector<Cut> &cuts)
 {
@@ -261,31 +333,11 @@ qsizetype cutContent(
         kept.append(view.sliced(copied));
         return qsizetype(-1);
     };
-    auto nameAt = [&view](qsizetype at) {
-        qsizetype end = at + 1;
-        while (end < view.size() && !isSpace(view[end]) && view[end] != '/' && view[end] != '>')
-            ++end;
-        return view.sliced(at + 1, end - at - 1);
-    };
-    // Where the markup that starts at '<' ends, or -1 when it does not.
-    auto skipMarkup = [&view](qsizetype at) -> qsizetype {
-        const QByteArrayView rest = view.sliced(at);
-        const char *close = rest.startsWith("<!--") ? "-->"
-            : rest.startsWith("<![CDATA[")          ? "]]>"
-            : rest.startsWith("<?")                 ? "?>"
-                                                    : ">";
-        if (close[1] == '\0') {
-            const void *gt = std::memchr(view.data() + at + 1, '>', size_t(view.size() - at - 1));
-            return gt ? static_cast<const char *>(gt) - view.data() + 1 : -1;
-        }
-        const qsizetype end = view.indexOf(close, at + 1);
-        return end < 0 ? -1 : end + qsizetype(std::strlen(close));
-    };
     qsizetype at = 0;
     while ((at = byteAt(view, '<', at)) >= 0 && at + 1 < view.size()) {
         const char next = view[at + 1];
         if (next == '!' || next == '?' || next == '/') {
-            at = skipMarkup(at);
+            at = skipMarkup(view, at);
             if (at < 0)
                 return keepRest();
             continue;
@@ -295,53 +347,27 @@ qsizetype cutContent(
         const qsizetype contentBegin = tagEnd(view, at, &selfClosing, true);
         if (contentBegin < 0)
             return keepRest();
-        if (selfClosing || localNameOf(nameAt(at)) != localName) {
+        if (selfClosing || localNameOf(nameAt(view, at)) != localName) {
             at = contentBegin;
             continue;
         }
         // Follow the content to the matching end tag, checking that every element in it is
         // closed by its own name, as the parser would have.
-        std::vector<QByteArrayView> open { nameAt(at) };
-        qsizetype i = contentBegin;
-        while (!open.empty()) {
-            i = byteAt(view, '<', i);
-            if (i < 0 || i + 1 >= view.size())
-                return keepRest();
-            if (view[i + 1] == '/') {
-                const qsizetype end = skipMarkup(i);
-                if (end < 0)
-                    return keepRest();
-                QByteArrayView name = view.sliced(i + 2, end - i - 3);
-                while (!name.isEmpty() && isSpace(name.back()))
-                    name.chop(1);
-                if (name != open.back()) {
-                    keepRest();
-                    return i;
-                }
-                open.pop_back();
-                if (open.empty() && i > contentBegin) {
-                    kept.append(view.sliced(copied, contentBegin - copied));
-                    const qsizetype removed
-                        = (cuts.empty() ? 0 : cuts.back().removed) + i - contentBegin;
-                    cuts.push_back({ kept.size(), removed });
-                    copied = i;
-                }
-                i = end;
-            } else if (view[i + 1] == '!' || view[i + 1] == '?') {
-                i = skipMarkup(i);
-                if (i < 0)
-                    return keepRest();
-            } else {
-                bool childClosing = false;
-                const qsizetype end = tagEnd(view, i, &childClosing, true);
-                if (end < 0)
-                    return keepRest();
-                if (!childClosing)
-                    open.push_back(nameAt(i));
-                i = end;
-            }
+        const ContentEnd content = followContent(view, contentBegin, nameAt(view, at));
+        if (content.mismatch >= 0) {
+            keepRest();
+            return content.mismatch;
         }
-        at = i;
+        if (content.endTag < 0)
+            return keepRest();
+        if (content.endTag > contentBegin) {
+            kept.append(view.sliced(copied, contentBegin - copied));
+            const qsizetype removed
+                = (cuts.empty() ? 0 : cuts.back().removed) + content.endTag - contentBegin;
+            cuts.push_back({ kept.size(), removed });
+            copied = content.endTag;
+        }
+        at = content.end;
     }
     return keepRest();
 }

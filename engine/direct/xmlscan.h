@@ -52,6 +52,19 @@ StartTag parseStartTag(QByteArrayView tag);
 QByteArray rewriteStartTag(QByteArrayView tag, QByteArrayView name, QByteArrayView value,
     const std::vector<QByteArrayView> &drop, bool selfClosing);
 
+// Where an element's content ends.
+struct ContentEnd
+{
+    qsizetype endTag = -1; // the '<' of its end tag; -1 when it cannot be followed
+    qsizetype end = -1; // just after the end tag
+    qsizetype mismatch = -1; // an end tag in it that closes another element's name
+};
+
+// Follows the content of the element named name, which begins at contentBegin, to its end tag,
+// checking that every element in it is closed by its own name, as a parser would; it looks at
+// no more than that.
+ContentEnd followContent(QByteArrayView bytes, qsizetype contentBegin, QByteArrayView name);
+
 // Where content was left out: at is the offset in the kept bytes, removed the bytes left out
 // there and before.
 struct Cut
