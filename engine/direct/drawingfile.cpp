@@ -78,8 +78,16 @@ std::unique_ptr<DrawingFile> DrawingFile::open(const QString &path)
         refuse(file.errorString());
     // Read at the size the file has, not in the growing steps of readAll, whose spare room
     // would stay with the document; a file that grew meanwhile is still read to its end.
-    QByteArray bytes = file.read(original->size());
-    if (file.error() == QFileDevice::NoError)
+    QByteArray bytes(qsizetype(original->size()), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const qint64 count = file.read(bytes.data() + got, bytes.size() - got);
+        if (count <= 0)
+            break;
+        got += qsizetype(count);
+    }
+    bytes.truncate(got);
+    if (file.error() == QFileDevice::NoError && got == original->size())
         bytes += file.readAll();
     if (file.error() != QFileDevice::NoError)
         refuse(file.errorString());

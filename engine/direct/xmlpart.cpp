@@ -114,6 +114,8 @@ XmlPart::XmlPart(QString description, const QByteArray &fileBytes, Tree tree)
         const qsizetype mismatch = XmlScan::cutContent(m_bytes, "Section", m_parsed, m_cuts);
         if (mismatch >= 0)
             notWellFormed("Start-end tags mismatch", mismatch);
+        // Held as long as the part: without the room the cut rows took.
+        m_parsed.squeeze();
     } else {
         m_parsed = QByteArray(m_bytes.constData(), m_bytes.size());
     }
