@@ -30,6 +30,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -262,6 +263,9 @@ int main(int argc, char *argv[])
                       + QStringLiteral(": ") + path + QLatin1Char('\n'));
           });
     print(stderr, scanPrompter.output());
+    // The scan's lists are gone; what they took goes back to the system instead of staying
+    // beside the memory the drawings will take, which comes from the workers' own arenas.
+    ::malloc_trim(0);
 
     DocumentOptions documentOptions;
     documentOptions.allLevels = options.allLevels;
