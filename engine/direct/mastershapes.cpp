@@ -195,7 +195,6 @@ private:
     const char *const m_begin;
     const char *m_p;
     const char *const m_end;
-    bool m_failed = false;
     QByteArrayView m_name;
     bool m_selfClosing = false;
     std::vector<Attribute> m_attributes;
@@ -216,6 +215,10 @@ std::optional<QByteArray> Scanner::attribute(QByteArrayView name) const
 
 bool Scanner::skipDeclaration()
 {
+    const QByteArray encoding
+        = XmlScan::declaredEncoding(QByteArrayView(m_p, m_end - m_p)).toLower();
+    if (!encoding.isEmpty() && encoding != "utf-8" && encoding != "utf8")
+        return false;
     if (m_end - m_p >= 3 && QByteArrayView(m_p, 3) == "\xEF\xBB\xBF")
         m_p += 3;
     const QByteArrayView rest(m_p, m_end - m_p);
@@ -223,17 +226,6 @@ bool Scanner::skipDeclaration()
         const qsizetype close = rest.indexOf("?>");
         if (close < 0)
             return false;
-        const QByteArrayView declaration = rest.first(close);
-        const qsizetype name = declaration.indexOf("encoding");
-        if (name >= 0) {
-            qsizetype at = name + 8;
-            while (at < declaration.size() && (isSpace(declaration[at]) || declaration[at] == '='))
-                ++at;
-            const QByteArray encoding = declaration.sliced(at).toByteArray().toLower();
-            if (!encoding.startsWith("'utf-8'") && !encoding.startsWith("\"utf-8\"")
-                && !encoding.startsWith("'utf8'") && !encoding.startsWith("\"utf8\""))
-                return false;
-        }
         m_p += close + 2;
     }
     while (m_p < m_end && isSpace(*m_p))

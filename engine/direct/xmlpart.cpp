@@ -18,29 +18,6 @@ QByteArray declarationName(QByteArrayView prefix)
                             : QByteArrayLiteral("xmlns:") + prefix.chopped(1).toByteArray();
 }
 
-// The encoding an XML declaration names, or an empty array.
-QByteArray declaredEncoding(QByteArrayView bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes = bytes.sliced(3);
-    if (!bytes.startsWith("<?xml"))
-        return {};
-    const qsizetype close = bytes.indexOf("?>");
-    const QByteArrayView declaration
-        = bytes.first(close < 0 ? std::min<qsizetype>(bytes.size(), 256) : close);
-    const qsizetype name = declaration.indexOf("encoding");
-    if (name < 0)
-        return {};
-    qsizetype at = name + 8;
-    while (at < declaration.size() && (declaration[at] == ' ' || declaration[at] == '='))
-        ++at;
-    if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
-        return {};
-    const char quote = declaration[at];
-    const qsizetype end = declaration.indexOf(quote, at + 1);
-    return end < 0 ? QByteArray() : declaration.sliced(at + 1, end - at - 1).toByteArray();
-}
-
 // Whether "xmlns" occurs in bytes. A lowercase x is rare in drawing markup, so jumping from
 // one to the next with memchr is several times faster than memmem.
 bool containsXmlns(QByteArrayView bytes)
@@ -81,7 +58,7 @@ XmlPart::XmlPart(QString description, const QByteArray &fileBytes, Tree tree)
 
     if (m_encoding == Encoding::Utf8) {
         m_bytes = fileBytes;
-        const QByteArray encoding = declaredEncoding(fileBytes).toLower();
+        const QByteArray encoding = XmlScan::declaredEncoding(fileBytes).toLower();
         if (!encoding.isEmpty() && encoding != "utf-8" && encoding != "utf8"
             && encoding != "us-ascii" && encoding != "ascii") {
             throw Failure(QStringLiteral("%1 uses the character encoding %2, which cannot be "

@@ -379,6 +379,28 @@ qsizetype originalOffset(const std::vector<Cut> &cuts, qsizetype keptOffset)
     return keptOffset + (after == cuts.begin() ? 0 : std::prev(after)->removed);
 }
 
+QByteArray declaredEncoding(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    if (!bytes.startsWith("<?xml"))
+        return {};
+    const qsizetype close = bytes.indexOf("?>");
+    const QByteArrayView declaration
+        = bytes.first(close < 0 ? std::min<qsizetype>(bytes.size(), 256) : close);
+    const qsizetype name = declaration.indexOf("encoding");
+    if (name < 0)
+        return {};
+    qsizetype at = name + 8;
+    while (at < declaration.size() && (declaration[at] == ' ' || declaration[at] == '='))
+        ++at;
+    if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
+        return {};
+    const char quote = declaration[at];
+    const qsizetype end = declaration.indexOf(quote, at + 1);
+    return end < 0 ? QByteArray() : declaration.sliced(at + 1, end - at - 1).toByteArray();
+}
+
 QByteArray escapeText(QByteArrayView utf8)
 {
     QByteArray result;

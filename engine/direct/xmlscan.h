@@ -84,6 +84,10 @@ qsizetype cutContent(
 // The offset in the original bytes of an offset in the kept bytes.
 qsizetype originalOffset(const std::vector<Cut> &cuts, qsizetype keptOffset);
 
+// The encoding the XML declaration at the start of bytes names (after a UTF-8 mark), or an
+// empty array when there is none.
+QByteArray declaredEncoding(QByteArrayView bytes);
+
 // Character data escaped for element content.
 QByteArray escapeText(QByteArrayView utf8);
 
