@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
@@ -38,6 +39,24 @@ bool lessCaseInsensitive(const QString &a, const QString &b)
 {
     const int order = QString::compare(a, b, Qt::CaseInsensitive);
     return order != 0 ? order < 0 : a < b;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(
+        bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
+int asciiCompareCaseInsensitive(QByteArrayView a, QByteArrayView b)
+{
+    const qsizetype length = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < length; ++i) {
+        const int x = std::tolower(static_cast<unsigned char>(a[i]));
+        const int y = std::tolower(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x - y;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 enum class ListingError { None, Denied, NotFound, Other };
@@ -165,25 +184,54 @@ bool WildcardMatch(const QString &pattern, const QString &name)
 
 QStringList GetFilesInFolder(const QString &folder, const QString &pattern)
 {
+    const FolderNames names(folder, pattern);
+    QStringList list;
+    list.reserve(qsizetype(names.count()));
+    for (size_t index = 0; index < names.count(); ++index)
+        list << names.name(index);
+    return list;
+}
+
+FolderNames::FolderNames(const QString &folder, const QString &pattern)
+{
     QString base = folder;
     if (!base.endsWith(separator))
         base += separator;
     // readdir rather than QDir: a folder of thousands of drawings should cost no more than
-    // their names.
+    // their names, and they are kept as the bytes the file system gave.
     const std::optional<QRegularExpression> matcher = wildcardMatcher(pattern);
-    QStringList names;
     DIR *directory = ::opendir(NativeName::encode(base).constData());
     if (!directory)
-        return names;
+        return;
     while (const dirent *entry = ::readdir(directory)) {
+        const QByteArrayView bytes(entry->d_name);
+        if (bytes == "." || bytes == "..")
+            continue;
         const QString name = NativeName::decode(entry->d_name);
-        if (name != QLatin1String(".") && name != QLatin1String("..") && matches(matcher, name)
-            && IsExistingFile(base + name))
-            names << name;
+        if (matches(matcher, name) && IsExistingFile(base + name)) {
+            m_spans.emplace_back(quint32(m_bytes.size()), quint32(bytes.size()));
+            m_bytes.append(bytes);
+        }
     }
     ::closedir(directory);
-    std::sort(names.begin(), names.end(), lessCaseInsensitive);
-    return names;
+    m_bytes.squeeze();
+    m_spans.shrink_to_fit();
+    std::sort(m_spans.begin(), m_spans.end(), [this](const Span &a, const Span &b) {
+        const QByteArrayView x = bytesOf(a);
+        const QByteArrayView y = bytesOf(b);
+        // Most names are ASCII, and ASCII letters fold as Qt folds them.
+        if (isAscii(x) && isAscii(y)) {
+            const int order = asciiCompareCaseInsensitive(x, y);
+            return order != 0 ? order < 0 : x < y;
+        }
+        return lessCaseInsensitive(NativeName::decode(x.toByteArray()),
+            NativeName::decode(y.toByteArray()));
+    });
+}
+
+QString FolderNames::name(size_t index) const
+{
+    return NativeName::decode(bytesOf(m_spans[index]).toByteArray());
 }
 
 namespace {
@@ -358,14 +406,38 @@ QStringList filesToAdd(const QString &folder, const QString &pattern)
     return paths;
 }
 
+FolderTreeWalk::FolderTreeWalk(const QString &folder, const QString &pattern, Prompter &prompter,
+    const std::function<void()> &yield, FolderLinks links)
+    : m_folders { folder.endsWith(separator) ? folder : folder + separator }
+    , m_pattern(pattern)
+{
+    GetSubDirectories2016(m_folders, true, prompter, yield, {}, links);
+}
+
+std::optional<QString> FolderTreeWalk::next()
+{
+    for (;;) {
+        while (m_name < m_names.count()) {
+            if (const std::optional<QString> path
+                = fileToAdd(m_folders[m_folder], m_names.name(m_name++)))
+                return path;
+        }
+        if (++m_folder >= m_folders.size())
+            return std::nullopt;
+        // The names of one folder at a time: those of the last go back first.
+        m_names = FolderNames();
+        m_names = FolderNames(m_folders[m_folder], m_pattern);
+        m_name = 0;
+    }
+}
+
 QStringList filesInFolderTree(const QString &folder, const QString &pattern, Prompter &prompter,
     const std::function<void()> &yield, FolderLinks links)
 {
-    QStringList folders { folder.endsWith(separator) ? folder : folder + separator };
-    GetSubDirectories2016(folders, true, prompter, yield, {}, links);
+    FolderTreeWalk walk(folder, pattern, prompter, yield, links);
     QStringList paths;
-    for (const QString &current : std::as_const(folders))
-        paths << filesToAdd(current, pattern);
+    while (const std::optional<QString> path = walk.next())
+        paths << *path;
     return paths;
 }
 

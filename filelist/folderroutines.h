@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class Prompter;
 
@@ -45,6 +49,28 @@ bool WildcardMatch(const QString &pattern, const QString &name);
 // pattern, sorted case-insensitively so runs are repeatable.
 QStringList GetFilesInFolder(const QString &folder, const QString &pattern);
 
+// The names GetFilesInFolder gives, held as the file system's bytes in one buffer: a folder of
+// ten thousand drawings costs little more than their names.
+class FolderNames
+{
+public:
+    FolderNames() = default;
+    FolderNames(const QString &folder, const QString &pattern);
+
+    size_t count() const { return m_spans.size(); }
+    QString name(size_t index) const;
+
+private:
+    using Span = std::pair<quint32, quint32>; // offset and length in m_bytes
+    QByteArrayView bytesOf(const Span &span) const
+    {
+        return QByteArrayView(m_bytes).sliced(span.first, span.second);
+    }
+
+    QByteArray m_bytes;
+    std::vector<Span> m_spans;
+};
+
 // Which symbolic links to folders a scan enters.
 enum class FolderLinks {
     // None: a link to "/" would walk the whole machine.
@@ -84,7 +110,27 @@ std::optional<QString> fileToAdd(const QString &folder, const QString &name);
 QStringList filesToAdd(const QString &folder, const QString &pattern);
 
 // The files of a folder and its whole tree whose names match the pattern, folder by folder
-// in scan order, skipping "~" names and hidden writable files, each path cleaned.
+// in scan order, skipping "~" names and hidden writable files, each path cleaned; one at a
+// time. The folders are found when the walk is made (through the prompter, calling yield);
+// each folder's names when the walk comes to it, so only one folder's names are held.
+class FolderTreeWalk
+{
+public:
+    FolderTreeWalk(const QString &folder, const QString &pattern, Prompter &prompter,
+        const std::function<void()> &yield, FolderLinks links = FolderLinks::Never);
+
+    // The next file, or none at the end of the tree.
+    std::optional<QString> next();
+
+private:
+    QStringList m_folders;
+    QString m_pattern;
+    qsizetype m_folder = -1;
+    FolderNames m_names;
+    size_t m_name = 0;
+};
+
+// The files a FolderTreeWalk gives, all at once.
 QStringList filesInFolderTree(const QString &folder, const QString &pattern, Prompter &prompter,
     const std::function<void()> &yield, FolderLinks links = FolderLinks::Never);
 

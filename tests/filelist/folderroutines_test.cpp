@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +102,27 @@ TEST(FolderRoutines, TreeIsScannedLevelByLevelWithItsSkipRules)
     EXPECT_EQ(relative(all, a),
         QStringList({ QStringLiteral("B/middle.VSD"), QStringLiteral("B/notes.txt"),
             QStringLiteral("B/C/deep.vsd") }));
+}
+
+// A folder's files come in the order of Qt's case-blind comparison, ties broken by case,
+// whether their names are plain ASCII (compared as bytes) or not.
+TEST(FolderRoutines, FilesOfAFolderAreSortedAsQtComparesNamesWithoutCase)
+{
+    const QStringList names = { QStringLiteral("b.vsd"), QStringLiteral("A.vsd"),
+        QStringLiteral("a.vsd"), QStringLiteral("_x.vsd"), QStringLiteral("[x.vsd"),
+        QStringLiteral("Z.vsd"), QStringLiteral("ab.vsd"), QStringLiteral("AB.vsd"),
+        QStringLiteral("a.vsdx"), QStringLiteral("Ärger.vsd"), QStringLiteral("ärger.vsd"),
+        QStringLiteral("éa.vsd"), QStringLiteral("E.vsd"), QStringLiteral("1.vsd"),
+        QStringLiteral("Ωmega.vsd"), QStringLiteral("ω.vsd"), QStringLiteral("~1.vsd") };
+    QTemporaryDir dir;
+    for (const QString &name : names)
+        touch(dir.filePath(name));
+    QStringList expected = names;
+    std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
+        const int order = QString::compare(a, b, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    });
+    EXPECT_EQ(AddFolder::GetFilesInFolder(dir.path(), QStringLiteral("*")), expected);
 }
 
 TEST(FolderRoutines, NamesThatAreNotUtf8AreListedWithTheirBytes)
