@@ -1,8 +1,9 @@
 #include "cli/batch.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
+#include <deque>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -26,64 +27,103 @@ qsizetype heldBytes(const FileOutcome &outcome)
 
 } // namespace
 
-void processInListOrder(const QStringList &paths, int jobs,
-    const std::function<FileOutcome(const QString &)> &process,
-    const std::function<void(int, const FileOutcome &)> &report)
+void processInListOrder(const std::function<std::optional<BatchDrawing>()> &next, int jobs,
+    const std::function<FileOutcome(const BatchDrawing &)> &process,
+    const std::function<void(int, const BatchDrawing &, const FileOutcome &)> &report)
 {
-    const int count = int(paths.size());
-    const int workerCount = std::clamp(jobs, 1, std::max(count, 1));
-    // Only outcomes still waiting for an earlier one are held, and a worker starts no drawing
-    // more than this far ahead of the one reported last, nor while the waiting outcomes hold
-    // more than this many bytes, so memory stays flat however long the list and however slow
-    // one drawing is. The window is wide enough that the other workers keep going while one
-    // works through a drawing a hundred times the size of the rest.
+    const int workerCount = std::max(jobs, 1);
+    // A worker starts no drawing more than this far ahead of the one reported last, nor while
+    // the outcomes waiting for an earlier one hold more than this many bytes, so memory stays
+    // flat however long the list and however slow one drawing is. The window is wide enough
+    // that the other workers keep going while one works through a drawing a hundred times the
+    // size of the rest.
     const int ahead = 64 * workerCount;
     const qsizetype heldLimit = qsizetype(4) << 20;
-    qsizetype held = 0;
-    std::map<int, FileOutcome> outcomes;
+
+    struct Done
+    {
+        BatchDrawing drawing;
+        FileOutcome outcome;
+    };
     std::mutex mutex;
-    std::condition_variable done;
-    std::condition_variable reported;
+    std::condition_variable startable; // a drawing may be started, or the list has ended
+    std::condition_variable finished; // an outcome has come in
+    std::deque<std::pair<int, BatchDrawing>> waiting; // given out, not yet started
+    std::map<int, Done> outcomes; // done, not yet reported
+    qsizetype held = 0;
     int nextReport = 0;
-    std::atomic<int> next = 0;
+    bool listEnded = false;
 
     auto work = [&] {
-        for (int index = next++; index < count; index = next++) {
-            {
-                std::unique_lock lock(mutex);
-                // The drawing reported next is always started, so the run cannot stall.
-                reported.wait(lock, [&] {
-                    return index == nextReport || (index < nextReport + ahead && held < heldLimit);
-                });
-            }
-            FileOutcome outcome = process(paths[index]);
-            {
-                std::lock_guard lock(mutex);
-                held += heldBytes(outcome);
-                outcomes.emplace(index, std::move(outcome));
-            }
-            done.notify_one();
+        std::unique_lock lock(mutex);
+        for (;;) {
+            // The drawing reported next is always started, so the run cannot stall.
+            startable.wait(lock, [&] {
+                return (waiting.empty() && listEnded)
+                    || (!waiting.empty()
+                        && (waiting.front().first == nextReport || held < heldLimit));
+            });
+            if (waiting.empty())
+                return;
+            auto [index, drawing] = std::move(waiting.front());
+            waiting.pop_front();
+            lock.unlock();
+            FileOutcome outcome = process(drawing);
+            lock.lock();
+            held += heldBytes(outcome);
+            outcomes.emplace(index, Done { std::move(drawing), std::move(outcome) });
+            finished.notify_one();
         }
     };
-
     std::vector<std::thread> workers;
     for (int i = 0; i < workerCount; ++i)
         workers.emplace_back(work);
+    auto endList = [&] {
+        {
+            std::lock_guard lock(mutex);
+            listEnded = true;
+        }
+        startable.notify_all();
+    };
 
-    for (int index = 0; index < count; ++index) {
-        FileOutcome outcome;
+    std::exception_ptr listFailure;
+    int given = 0;
+    for (int index = 0;; ++index) {
+        // Only this thread changes nextReport, so it reads it without the lock.
+        while (!listEnded && given < index + ahead) {
+            std::optional<BatchDrawing> drawing;
+            try {
+                drawing = next();
+            } catch (...) {
+                listFailure = std::current_exception();
+            }
+            if (!drawing) {
+                endList();
+                break;
+            }
+            {
+                std::lock_guard lock(mutex);
+                waiting.emplace_back(given++, std::move(*drawing));
+            }
+            startable.notify_one();
+        }
+        if (listEnded && index == given)
+            break;
+        Done done;
         {
             std::unique_lock lock(mutex);
-            done.wait(lock, [&] { return outcomes.count(index) > 0; });
+            finished.wait(lock, [&] { return outcomes.count(index) > 0; });
             auto ready = outcomes.find(index);
-            outcome = std::move(ready->second);
+            done = std::move(ready->second);
             outcomes.erase(ready);
-            held -= heldBytes(outcome);
+            held -= heldBytes(done.outcome);
             nextReport = index + 1;
         }
-        reported.notify_all();
-        report(index, outcome);
+        startable.notify_all();
+        report(index, done.drawing, done.outcome);
     }
     for (std::thread &worker : workers)
         worker.join();
+    if (listFailure)
+        std::rethrow_exception(listFailure);
 }

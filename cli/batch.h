@@ -3,9 +3,9 @@
 #include "cli/changereport.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -26,9 +26,20 @@ struct FileOutcome
     std::vector<ChangeRow> changes;
 };
 
-// Processes every path with up to jobs workers, one drawing per worker at a time, and hands
-// each outcome to report in list order, on the calling thread, as soon as it and all before
-// it are done.
-void processInListOrder(const QStringList &paths, int jobs,
-    const std::function<FileOutcome(const QString &)> &process,
-    const std::function<void(int, const FileOutcome &)> &report);
+// One drawing of a run: its path, and its path below the folder it was found in (its name when
+// it was named itself), which is where --output puts its copy.
+struct BatchDrawing
+{
+    QString path;
+    QString below;
+};
+
+// Processes the drawings next gives until it gives none, with up to jobs workers, one drawing
+// per worker at a time, and hands each outcome to report in list order, on the calling
+// thread, as soon as it and all before it are done. next is called on the calling thread, only
+// as far ahead of the last report as the workers may run, so the list is never held whole.
+// When next throws, the drawings it gave before are still processed and reported, and then
+// the exception is thrown on.
+void processInListOrder(const std::function<std::optional<BatchDrawing>()> &next, int jobs,
+    const std::function<FileOutcome(const BatchDrawing &)> &process,
+    const std::function<void(int, const BatchDrawing &, const FileOutcome &)> &report);

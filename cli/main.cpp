@@ -1,10 +1,10 @@
 #include "cli/batch.h"
+#include "cli/drawingsource.h"
 #include "cli/changereport.h"
 #include "cli/cliprompter.h"
 #include "cli/matchsetup.h"
 #include "cli/options.h"
 #include "cli/pathlistreader.h"
-#include "cli/uniquefiles.h"
 
 #include "core/failure.h"
 #include "core/localzone.h"
@@ -13,8 +13,6 @@
 #include "engine/direct/directapplicationfactory.h"
 #include "engine/systemwaiter.h"
 #include "engine/visio1.h"
-#include "filelist/extensioncheck.h"
-#include "filelist/filelistmodel.h"
 #include "filelist/folderroutines.h"
 #include "filelist/pathfilter.h"
 #include "sets/setsfile.h"
@@ -23,14 +21,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
 
 #include <cstdio>
-#include <malloc.h>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -48,63 +44,6 @@ QString plural(int count, const char *word)
 {
     return QString::number(count) + QLatin1Char(' ') + QLatin1String(word)
         + (count == 1 ? QString() : QStringLiteral("s"));
-}
-
-// The drawings the inputs stand for, in order: a folder stands for its whole tree, as when it
-// is dropped on the window's list, less what the filter leaves out; a list stands for the paths
-// it holds; files whose extension is not a drawing's are skipped. Each drawing's path below
-// the PATH it came from goes to relative. Returns how many paths named nothing; throws a
-// Failure when a list cannot be read.
-int listDrawings(const CliOptions &options, const PathFilter &filter, CliPrompter &prompter,
-    FileListModel &drawings, QHash<QString, QString> &relative)
-{
-    const AddFolder::FolderLinks links
-        = options.followLinks ? AddFolder::FolderLinks::InsideTree : AddFolder::FolderLinks::Never;
-    int missing = 0;
-    auto skipped = [](const QString &path) {
-        if (Main::HasAcceptedExtension(path))
-            return false;
-        print(stderr,
-            QStringLiteral("skipped, not a drawing by its extension: ") + path + QLatin1Char('\n'));
-        return true;
-    };
-    auto add = [&](const QString &path, const QString &below) {
-        if (skipped(path))
-            return;
-        drawings.append(path);
-        // Only --output needs it; a long run should not hold every path twice.
-        if (options.outputFolder)
-            relative.insert(path, below);
-    };
-    auto take = [&](const QString &argument) {
-        if (AddFolder::IsFolder(argument)) {
-            // Relative to the folder as given, whether the scan's paths are absolute or not.
-            const QDir folder(QFileInfo(argument).absoluteFilePath());
-            const QStringList found = AddFolder::filesInFolderTree(
-                argument, QStringLiteral("*.*"), prompter, [] {}, links);
-            for (const QString &path : found) {
-                const QString below = folder.relativeFilePath(QFileInfo(path).absoluteFilePath());
-                if (filter.takes(below))
-                    add(path, below);
-            }
-        } else if (!AddFolder::IsExistingFile(argument)) {
-            print(
-                stderr, QStringLiteral("no such file or folder: ") + argument + QLatin1Char('\n'));
-            ++missing;
-        } else {
-            add(argument, QFileInfo(argument).fileName());
-        }
-    };
-    for (const CliOptions::Input &input : options.inputs) {
-        if (!input.isList) {
-            take(input.path);
-            continue;
-        }
-        PathListReader list(input.path, options.nulSeparated);
-        while (const std::optional<QString> path = list.next())
-            take(*path);
-    }
-    return missing;
 }
 
 // The report rows of one drawing's changed texts.
@@ -245,27 +184,26 @@ int main(int argc, char *argv[])
     }
 
     CliPrompter scanPrompter;
-    FileListModel list;
-    QHash<QString, QString> relative;
-    int missingPaths = 0;
+    std::optional<DrawingSource> source;
     try {
-        missingPaths = listDrawings(options, filter, scanPrompter, list, relative);
+        source.emplace(options, filter, scanPrompter,
+            [](const QString &notice) { print(stderr, notice + QLatin1Char('\n')); });
     } catch (const Failure &failure) {
         print(stderr, QStringLiteral("brimwell-cli: ") + failure.description() + QLatin1Char('\n'));
         return 2;
     }
-    // A drawing named twice is processed once: two workers saving it at once would lose one's
-    // changes, and one after the other would replace twice.
-    const QStringList drawings
-        = uniqueFiles(list.paths(), [](const QString &path, const QString &earlier) {
-              print(stderr,
-                  QStringLiteral("skipped, already in the list as ") + earlier
-                      + QStringLiteral(": ") + path + QLatin1Char('\n'));
-          });
-    print(stderr, scanPrompter.output());
-    // The scan's lists are gone; what they took goes back to the system instead of staying
-    // beside the memory the drawings will take, which comes from the workers' own arenas.
-    ::malloc_trim(0);
+    // The drawings are found as the workers need them, so a run through many thousands holds
+    // a few of their paths at a time; what the folder scans reported is shown as it comes.
+    int scanOutputShown = 0;
+    bool listEnded = false;
+    auto next = [&] {
+        std::optional<BatchDrawing> drawing = source->next();
+        listEnded = !drawing;
+        const QString scanOutput = scanPrompter.output();
+        print(stderr, scanOutput.mid(scanOutputShown));
+        scanOutputShown = int(scanOutput.size());
+        return drawing;
+    };
 
     DocumentOptions documentOptions;
     documentOptions.allLevels = options.allLevels;
@@ -274,7 +212,8 @@ int main(int argc, char *argv[])
     documentOptions.places = MatchSetup::placeBits(options.places);
     documentOptions.backupSuffix = options.backupSuffix.value_or(QString());
 
-    auto process = [&](const QString &path) {
+    auto process = [&](const BatchDrawing &drawing) {
+        const QString &path = drawing.path;
         DirectApplicationFactory factory;
         CliPrompter prompter(CliPrompter::Reports::FirstInFull);
         SystemWaiter waiter;
@@ -286,7 +225,7 @@ int main(int argc, char *argv[])
         if (report)
             drawingOptions.observer = &changes;
         if (options.outputFolder)
-            drawingOptions.saveTo = *options.outputFolder + QLatin1Char('/') + relative.value(path);
+            drawingOptions.saveTo = *options.outputFolder + QLatin1Char('/') + drawing.below;
         const DocumentResult result = options.setsFile
             ? Visio1::ReplaceByFileXYCombo(path, sets, context, drawingOptions)
             : Visio1::ReplaceByFileXY(
@@ -315,9 +254,12 @@ int main(int argc, char *argv[])
     const bool showProgress = ::isatty(STDERR_FILENO);
     bool reportFailed = false;
     const int jobs = options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
+    int drawings = 0;
     int replacements = 0;
     int failedFiles = 0;
-    processInListOrder(drawings, jobs, process, [&](int index, const FileOutcome &outcome) {
+    bool listFailed = false;
+    auto reportOutcome = [&](int index, const BatchDrawing &drawing, const FileOutcome &outcome) {
+        drawings = index + 1;
         if (showProgress)
             print(stderr, QStringLiteral("\r\033[K"));
         print(stderr, outcome.messages);
@@ -345,7 +287,7 @@ int main(int argc, char *argv[])
                 outcome.messages.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
                 messages.append(line);
             printJson({ { QStringLiteral("type"), QStringLiteral("drawing") },
-                { QStringLiteral("path"), drawings[index] },
+                { QStringLiteral("path"), drawing.path },
                 { QStringLiteral("replacements"), outcome.replacements },
                 { QStringLiteral("places"), places },
                 { QStringLiteral("failures"), outcome.failures },
@@ -353,34 +295,47 @@ int main(int argc, char *argv[])
                 { QStringLiteral("written"), outcome.written } });
         } else
             print(stdout,
-                drawings[index] + QStringLiteral(": ") + plural(outcome.replacements, "replacement")
+                drawing.path + QStringLiteral(": ") + plural(outcome.replacements, "replacement")
                     + outcome.detail
                     + (outcome.failures > 0
                             ? QStringLiteral(", ") + plural(outcome.failures, "failure")
                             : QString())
                     + QLatin1Char('\n'));
         std::fflush(stdout);
+        // The number of drawings is known once the walk has ended.
         if (showProgress)
-            print(stderr, QStringLiteral("[%1/%2]").arg(index + 1).arg(drawings.size()));
-    });
+            print(stderr,
+                listEnded ? QStringLiteral("[%1/%2]").arg(index + 1).arg(source->given())
+                          : QStringLiteral("[%1]").arg(index + 1));
+    };
+    try {
+        processInListOrder(next, jobs, process, reportOutcome);
+    } catch (const Failure &failure) {
+        // The drawings the list gave before are done and reported; the run tells what stopped it.
+        print(stderr, QStringLiteral("brimwell-cli: ") + failure.description() + QLatin1Char('\n'));
+        listFailed = true;
+    }
     if (showProgress)
         print(stderr, QStringLiteral("\r\033[K"));
 
     if (options.json) {
         printJson({ { QStringLiteral("type"), QStringLiteral("summary") },
-            { QStringLiteral("drawings"), int(drawings.size()) },
+            { QStringLiteral("drawings"), drawings },
             { QStringLiteral("replacements"), replacements },
             { QStringLiteral("failed_drawings"), failedFiles },
-            { QStringLiteral("missing_paths"), missingPaths },
+            { QStringLiteral("missing_paths"), source->missing() },
             { QStringLiteral("dry_run"), options.dryRun } });
     } else
         print(stdout,
-            plural(int(drawings.size()), "drawing") + QStringLiteral(", ")
+            plural(drawings, "drawing") + QStringLiteral(", ")
                 + plural(replacements, "replacement")
                 + (options.dryRun ? QStringLiteral(" (dry run: nothing saved)") : QString())
                 + QStringLiteral(", ") + plural(failedFiles, "drawing")
                 + QStringLiteral(" with failures\n"));
-    return failedFiles > 0 || missingPaths > 0 || reportFailed || scanPrompter.errorReports() > 0
+    if (listFailed)
+        return 2;
+    return failedFiles > 0 || source->missing() > 0 || reportFailed
+            || scanPrompter.errorReports() > 0
         ? 1
         : 0;
 }

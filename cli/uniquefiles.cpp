@@ -2,27 +2,16 @@
 
 #include "core/nativename.h"
 
-#include <map>
-#include <utility>
-
 #include <sys/stat.h>
 
-QStringList uniqueFiles(const QStringList &paths,
-    const std::function<void(const QString &path, const QString &earlier)> &repeated)
+std::optional<int> UniqueFiles::earlier(const QString &path, int place)
 {
-    QStringList unique;
-    std::map<std::pair<dev_t, ino_t>, qsizetype> seen;
-    for (const QString &path : paths) {
-        struct stat status = {};
-        if (::stat(NativeName::encode(path).constData(), &status) == 0) {
-            const auto [found, added]
-                = seen.emplace(std::make_pair(status.st_dev, status.st_ino), unique.size());
-            if (!added) {
-                repeated(path, unique[found->second]);
-                continue;
-            }
-        }
-        unique << path;
-    }
-    return unique;
+    struct stat status = {};
+    if (::stat(NativeName::encode(path).constData(), &status) != 0)
+        return std::nullopt;
+    const std::pair<quint64, quint64> file { quint64(status.st_dev), quint64(status.st_ino) };
+    if (const auto found = m_seen.constFind(file); found != m_seen.constEnd())
+        return found.value();
+    m_seen.insert(file, place);
+    return std::nullopt;
 }

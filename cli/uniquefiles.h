@@ -1,13 +1,22 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
-#include <QStringList>
 
-#include <functional>
+#include <optional>
+#include <utility>
 
-// The paths with every file left out that an earlier path already names: the same device and
-// inode, whether reached by another spelling, through a folder, a symbolic link or a hard link.
-// repeated is told each path left out and the earlier path it repeats. Paths that name nothing
-// stay, to fail when they are processed.
-QStringList uniqueFiles(const QStringList &paths,
-    const std::function<void(const QString &path, const QString &earlier)> &repeated);
+// Tells the files of a run that an earlier path already named: the same device and inode,
+// whether reached by another spelling, through a folder, a symbolic link or a hard link. Only
+// those two numbers and the file's place in the run are kept, so a run through many thousands
+// of drawings holds a few bytes for each and none of their paths.
+class UniqueFiles
+{
+public:
+    // The place of the earlier path that named the same file, or none, and then the file counts
+    // as named at place. A path that names nothing is always new, to fail when processed.
+    std::optional<int> earlier(const QString &path, int place);
+
+private:
+    QHash<std::pair<quint64, quint64>, int> m_seen;
+};

@@ -1,11 +1,34 @@
 #include "cli/batch.h"
 
+#include "core/failure.h"
+
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
+
+namespace {
+
+// Gives the paths one at a time, counting how many it has given.
+std::function<std::optional<BatchDrawing>()> listOf(const QStringList &paths, int *given = nullptr)
+{
+    auto count = std::make_shared<int>(0);
+    return [paths, count, given]() -> std::optional<BatchDrawing> {
+        if (*count == paths.size())
+            return std::nullopt;
+        const QString path = paths[(*count)++];
+        if (given)
+            *given = *count;
+        return BatchDrawing { path, path };
+    };
+}
+
+} // namespace
 
 TEST(Batch, OutcomesArriveInListOrderWhateverOrderWorkersFinish)
 {
@@ -14,13 +37,17 @@ TEST(Batch, OutcomesArriveInListOrderWhateverOrderWorkersFinish)
         paths << QString::number(i);
     std::vector<int> order;
     processInListOrder(
-        paths, 3,
-        [](const QString &path) {
+        listOf(paths), 3,
+        [](const BatchDrawing &drawing) {
             // Early entries take longest, so later ones finish first.
-            std::this_thread::sleep_for(std::chrono::milliseconds(12 - path.toInt()));
-            return FileOutcome { path.toInt(), 0, path };
+            std::this_thread::sleep_for(std::chrono::milliseconds(12 - drawing.path.toInt()));
+            FileOutcome outcome;
+            outcome.replacements = drawing.path.toInt();
+            outcome.messages = drawing.path;
+            return outcome;
         },
-        [&](int index, const FileOutcome &outcome) {
+        [&](int index, const BatchDrawing &drawing, const FileOutcome &outcome) {
+            EXPECT_EQ(drawing.path, paths[index]);
             EXPECT_EQ(outcome.messages, paths[index]);
             order.push_back(outcome.replacements);
         });
@@ -35,6 +62,7 @@ struct SlowFirst
     int started = 0;
     int reports = 0;
     int changes = 0; // in the outcomes reported
+    int givenWhenFirstReported = 0; // paths asked of the list when the first was reported
 };
 
 SlowFirst runWithASlowFirst(int count, const std::function<FileOutcome()> &outcome)
@@ -43,18 +71,21 @@ SlowFirst runWithASlowFirst(int count, const std::function<FileOutcome()> &outco
     for (int i = 0; i < count; ++i)
         paths << QString::number(i);
     std::atomic<int> started = 0;
+    int given = 0;
     SlowFirst result;
     processInListOrder(
-        paths, 2,
-        [&](const QString &path) {
+        listOf(paths, &given), 2,
+        [&](const BatchDrawing &drawing) {
             ++started;
-            if (path == QLatin1String("0")) {
+            if (drawing.path == QLatin1String("0")) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 result.startedWhileFirstRan = started;
             }
             return outcome();
         },
-        [&](int, const FileOutcome &reported) {
+        [&](int, const BatchDrawing &, const FileOutcome &reported) {
+            if (result.reports == 0)
+                result.givenWhenFirstReported = given;
             ++result.reports;
             result.changes += int(reported.changes.size());
         });
@@ -71,6 +102,8 @@ TEST(Batch, WorkersGoOnBesideASlowDrawingButNotThroughTheWholeList)
     EXPECT_GT(run.startedWhileFirstRan, 32);
     EXPECT_LE(run.startedWhileFirstRan, 128);
     EXPECT_EQ(run.started, 2000);
+    // Nor is the list read further than the workers may go.
+    EXPECT_LE(run.givenWhenFirstReported, 128);
 }
 
 // Outcomes that hold much (a report of thousands of changed texts) stop the run-ahead sooner.
@@ -91,7 +124,34 @@ TEST(Batch, AnEmptyListReportsNothing)
 {
     int reports = 0;
     processInListOrder(
-        {}, 4, [](const QString &) { return FileOutcome {}; },
-        [&](int, const FileOutcome &) { ++reports; });
+        listOf({}), 4, [](const BatchDrawing &) { return FileOutcome {}; },
+        [&](int, const BatchDrawing &, const FileOutcome &) { ++reports; });
     EXPECT_EQ(reports, 0);
+}
+
+// A list that cannot be read on ends the run: what it gave before is still worked through and
+// reported, and the failure reaches the caller after that.
+TEST(Batch, AListThatFailsHasWhatItGaveReportedAndThenItsFailureThrown)
+{
+    int asked = 0;
+    auto next = [&]() -> std::optional<BatchDrawing> {
+        if (++asked > 5)
+            throw Failure(QStringLiteral("cannot read the list of files"));
+        return BatchDrawing { QString::number(asked), {} };
+    };
+    QStringList reported;
+    try {
+        processInListOrder(
+            next, 2, [](const BatchDrawing &) { return FileOutcome {}; },
+            [&](int, const BatchDrawing &drawing, const FileOutcome &) {
+                reported << drawing.path;
+            });
+        ADD_FAILURE() << "the list's failure was not thrown on";
+    } catch (const Failure &failure) {
+        EXPECT_EQ(failure.description(), QStringLiteral("cannot read the list of files"));
+    }
+    EXPECT_EQ(reported,
+        QStringList({ QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+            QStringLiteral("4"), QStringLiteral("5") }));
+    EXPECT_EQ(asked, 6);
 }

@@ -144,7 +144,7 @@ TEST_P(NamedTwice, isProcessedOnceInItsFirstPlaceAndCountedOnce)
             QStringLiteral("1 drawing, 4 replacements, 0 drawings with failures") }))
         << run.out.toStdString();
     EXPECT_TRUE(run.err.contains(
-        QStringLiteral("skipped, already in the list as ") + first + QStringLiteral(": ") + second))
+        QStringLiteral("skipped, the same file as drawing 1 of this run: ") + second))
         << run.err.toStdString();
     EXPECT_EQ(IndependentReader::textLines(drawing), pumpAndFanOnce)
         << shown(IndependentReader::textLines(drawing));

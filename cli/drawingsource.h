@@ -1,0 +1,59 @@
+#pragma once
+
+#include "cli/batch.h"
+#include "cli/options.h"
+#include "cli/pathlistreader.h"
+#include "cli/uniquefiles.h"
+#include "filelist/folderroutines.h"
+
+#include <QDir>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class PathFilter;
+class Prompter;
+
+// The drawings a run's inputs stand for, one at a time and in order: a folder stands for its
+// whole tree, as when it is dropped on the window's list, less what the filter leaves out; a
+// list stands for the paths it holds; a file for itself. A file whose extension is not a
+// drawing's is skipped, and so is a file an earlier path already named: two workers saving it
+// at once would lose one's changes, and one after the other would replace twice. Each skip is
+// told through notice as the walk comes to it, and so is a path that names nothing.
+class DrawingSource
+{
+public:
+    // Opens every list at once, so that a list that cannot be read stops the run before any
+    // drawing is touched: throws a Failure naming it. The folder scans report through prompter.
+    DrawingSource(const CliOptions &options, const PathFilter &filter, Prompter &prompter,
+        std::function<void(const QString &)> notice);
+
+    // The next drawing, or none at the end. Throws a Failure when a list cannot be read on.
+    std::optional<BatchDrawing> next();
+
+    // How many drawings it has given so far.
+    int given() const { return m_given; }
+    // How many paths named nothing so far.
+    int missing() const { return m_missing; }
+
+private:
+    std::optional<BatchDrawing> take(const QString &argument);
+    std::optional<BatchDrawing> accept(const QString &path, const QString &below);
+
+    const CliOptions &m_options;
+    const PathFilter &m_filter;
+    Prompter &m_prompter;
+    std::function<void(const QString &)> m_notice;
+    std::vector<std::unique_ptr<PathListReader>> m_lists; // one for each list among the inputs
+    size_t m_input = 0;
+    size_t m_list = 0;
+    PathListReader *m_reading = nullptr; // the list being read
+    std::unique_ptr<AddFolder::FolderTreeWalk> m_walk; // the folder being walked
+    QDir m_walkedFolder;
+    UniqueFiles m_unique;
+    int m_given = 0;
+    int m_missing = 0;
+};
