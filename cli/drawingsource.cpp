@@ -59,8 +59,8 @@ std::optional<BatchDrawing> DrawingSource::take(const QString &argument)
 {
     if (AddFolder::IsFolder(argument)) {
         m_walkedFolder = QDir(QFileInfo(argument).absoluteFilePath());
-        m_walk = std::make_unique<AddFolder::FolderTreeWalk>(argument, QStringLiteral("*.*"),
-            m_prompter, [] {},
+        m_walk = std::make_unique<AddFolder::FolderTreeWalk>(
+            argument, QStringLiteral("*.*"), m_prompter, [] {},
             m_options.followLinks ? AddFolder::FolderLinks::InsideTree
                                   : AddFolder::FolderLinks::Never);
         return std::nullopt;
@@ -80,8 +80,8 @@ std::optional<BatchDrawing> DrawingSource::accept(const QString &path, const QSt
         return std::nullopt;
     }
     if (const std::optional<int> earlier = m_unique.earlier(path, m_given)) {
-        m_notice(QStringLiteral("skipped, the same file as drawing ") + QString::number(*earlier + 1)
-            + QStringLiteral(" of this run: ") + path);
+        m_notice(QStringLiteral("skipped, the same file as drawing ")
+            + QString::number(*earlier + 1) + QStringLiteral(" of this run: ") + path);
         return std::nullopt;
     }
     ++m_given;

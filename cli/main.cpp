@@ -1,7 +1,7 @@
 #include "cli/batch.h"
-#include "cli/drawingsource.h"
 #include "cli/changereport.h"
 #include "cli/cliprompter.h"
+#include "cli/drawingsource.h"
 #include "cli/matchsetup.h"
 #include "cli/options.h"
 #include "cli/pathlistreader.h"
@@ -327,8 +327,7 @@ int main(int argc, char *argv[])
             { QStringLiteral("dry_run"), options.dryRun } });
     } else
         print(stdout,
-            plural(drawings, "drawing") + QStringLiteral(", ")
-                + plural(replacements, "replacement")
+            plural(drawings, "drawing") + QStringLiteral(", ") + plural(replacements, "replacement")
                 + (options.dryRun ? QStringLiteral(" (dry run: nothing saved)") : QString())
                 + QStringLiteral(", ") + plural(failedFiles, "drawing")
                 + QStringLiteral(" with failures\n"));

@@ -43,8 +43,8 @@ bool lessCaseInsensitive(const QString &a, const QString &b)
 
 bool isAscii(QByteArrayView bytes)
 {
-    return std::all_of(
-        bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+    return std::all_of(bytes.begin(), bytes.end(),
+        [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
 }
 
 int asciiCompareCaseInsensitive(QByteArrayView a, QByteArrayView b)
@@ -224,8 +224,8 @@ FolderNames::FolderNames(const QString &folder, const QString &pattern)
             const int order = asciiCompareCaseInsensitive(x, y);
             return order != 0 ? order < 0 : x < y;
         }
-        return lessCaseInsensitive(NativeName::decode(x.toByteArray()),
-            NativeName::decode(y.toByteArray()));
+        return lessCaseInsensitive(
+            NativeName::decode(x.toByteArray()), NativeName::decode(y.toByteArray()));
     });
 }
 
