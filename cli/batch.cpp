@@ -89,7 +89,7 @@ void processInListOrder(const std::function<std::optional<BatchDrawing>()> &next
     std::exception_ptr listFailure;
     int given = 0;
     for (int index = 0;; ++index) {
-        // Only this thread changes nextReport, so it reads it without the lock.
+        // Only this thread changes listEnded, so it reads it without the lock.
         while (!listEnded && given < index + ahead) {
             std::optional<BatchDrawing> drawing;
             try {

@@ -254,12 +254,10 @@ int main(int argc, char *argv[])
     const bool showProgress = ::isatty(STDERR_FILENO);
     bool reportFailed = false;
     const int jobs = options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
-    int drawings = 0;
     int replacements = 0;
     int failedFiles = 0;
     bool listFailed = false;
     auto reportOutcome = [&](int index, const BatchDrawing &drawing, const FileOutcome &outcome) {
-        drawings = index + 1;
         if (showProgress)
             print(stderr, QStringLiteral("\r\033[K"));
         print(stderr, outcome.messages);
@@ -320,14 +318,15 @@ int main(int argc, char *argv[])
 
     if (options.json) {
         printJson({ { QStringLiteral("type"), QStringLiteral("summary") },
-            { QStringLiteral("drawings"), drawings },
+            { QStringLiteral("drawings"), source->given() },
             { QStringLiteral("replacements"), replacements },
             { QStringLiteral("failed_drawings"), failedFiles },
             { QStringLiteral("missing_paths"), source->missing() },
             { QStringLiteral("dry_run"), options.dryRun } });
     } else
         print(stdout,
-            plural(drawings, "drawing") + QStringLiteral(", ") + plural(replacements, "replacement")
+            plural(source->given(), "drawing") + QStringLiteral(", ")
+                + plural(replacements, "replacement")
                 + (options.dryRun ? QStringLiteral(" (dry run: nothing saved)") : QString())
                 + QStringLiteral(", ") + plural(failedFiles, "drawing")
                 + QStringLiteral(" with failures\n"));

@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
@@ -45,18 +44,6 @@ bool isAscii(QByteArrayView bytes)
 {
     return std::all_of(bytes.begin(), bytes.end(),
         [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
-}
-
-int asciiCompareCaseInsensitive(QByteArrayView a, QByteArrayView b)
-{
-    const qsizetype length = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < length; ++i) {
-        const int x = std::tolower(static_cast<unsigned char>(a[i]));
-        const int y = std::tolower(static_cast<unsigned char>(b[i]));
-        if (x != y)
-            return x - y;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 enum class ListingError { None, Denied, NotFound, Other };
@@ -221,7 +208,7 @@ FolderNames::FolderNames(const QString &folder, const QString &pattern)
         const QByteArrayView y = bytesOf(b);
         // Most names are ASCII, and ASCII letters fold as Qt folds them.
         if (isAscii(x) && isAscii(y)) {
-            const int order = asciiCompareCaseInsensitive(x, y);
+            const int order = x.compare(y, Qt::CaseInsensitive);
             return order != 0 ? order < 0 : x < y;
         }
         return lessCaseInsensitive(
@@ -394,16 +381,6 @@ std::optional<QString> fileToAdd(const QString &folder, const QString &name)
     if (attributes < 0 || (attributes & Directory) || attributes == (Hidden | Archive))
         return std::nullopt;
     return Main::CleanPath(path);
-}
-
-QStringList filesToAdd(const QString &folder, const QString &pattern)
-{
-    QStringList paths;
-    for (const QString &name : GetFilesInFolder(folder, pattern)) {
-        if (const std::optional<QString> path = fileToAdd(folder, name))
-            paths << *path;
-    }
-    return paths;
 }
 
 FolderTreeWalk::FolderTreeWalk(const QString &folder, const QString &pattern, Prompter &prompter,

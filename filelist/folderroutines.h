@@ -105,10 +105,6 @@ namespace AddFolder {
 // none for a "~" name, a name that is no longer a file, or a hidden writable file.
 std::optional<QString> fileToAdd(const QString &folder, const QString &name);
 
-// The files of one folder of a scan (its path ends with "/") whose names match the pattern,
-// as a scan adds them.
-QStringList filesToAdd(const QString &folder, const QString &pattern);
-
 // The files of a folder and its whole tree whose names match the pattern, folder by folder
 // in scan order, skipping "~" names and hidden writable files, each path cleaned; one at a
 // time. The folders are found when the walk is made (through the prompter, calling yield);
