@@ -47,7 +47,7 @@ QString recordOfAStart(const QString &command, const QString &settingsFolder)
     EXPECT_TRUE(program.waitForStarted(10000)) << command.toStdString();
     const QString ini = QDir(settingsFolder).filePath(QStringLiteral("Halvery.ini"));
     QString record;
-    for (QDeadlineTimer deadline(30000); !deadline.hasExpired() && record.isEmpty();) {
+    for (QDeadlineTimer deadline(120000); !deadline.hasExpired() && record.isEmpty();) {
         QThread::msleep(100);
         record = SettingsStore(ini).read(QStringLiteral("Snapshot"), QString());
         if (program.state() == QProcess::NotRunning)

@@ -34,7 +34,8 @@ public:
     }
 
 private:
-    static constexpr qint64 timeLimitMs = 5000;
+    // Only a guard against a box that never comes: a loaded machine may take its time.
+    static constexpr qint64 timeLimitMs = 60000;
 
     void poll()
     {

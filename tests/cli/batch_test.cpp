@@ -54,8 +54,10 @@ TEST(Batch, OutcomesArriveInListOrderWhateverOrderWorkersFinish)
     EXPECT_EQ(order, std::vector<int>({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }));
 }
 
-// Runs count drawings with 2 workers, the first taking 300 ms, each giving outcome(); returns
-// how many had started when the first ended, how many in all, and what was reported.
+// Runs count drawings with 2 workers, each giving outcome(); the first ends only once
+// waitForStarted drawings have started (or ten seconds have passed) and 300 ms more, time enough
+// for the other worker to run ahead as far as it may. Returns how many had started when the
+// first ended, how many in all, and what was reported.
 struct SlowFirst
 {
     int startedWhileFirstRan = 0;
@@ -65,7 +67,8 @@ struct SlowFirst
     int givenWhenFirstReported = 0; // paths asked of the list when the first was reported
 };
 
-SlowFirst runWithASlowFirst(int count, const std::function<FileOutcome()> &outcome)
+SlowFirst runWithASlowFirst(
+    int count, const std::function<FileOutcome()> &outcome, int waitForStarted = 0)
 {
     QStringList paths;
     for (int i = 0; i < count; ++i)
@@ -78,6 +81,11 @@ SlowFirst runWithASlowFirst(int count, const std::function<FileOutcome()> &outco
         [&](const BatchDrawing &drawing) {
             ++started;
             if (drawing.path == QLatin1String("0")) {
+                // A loaded machine may give the other worker little time: the first waits
+                // for it rather than for a time.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (started < waitForStarted && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 result.startedWhileFirstRan = started;
             }
@@ -98,7 +106,8 @@ SlowFirst runWithASlowFirst(int count, const std::function<FileOutcome()> &outco
 // drawings: the second core would idle while a large drawing is worked through.
 TEST(Batch, WorkersGoOnBesideASlowDrawingButNotThroughTheWholeList)
 {
-    const SlowFirst run = runWithASlowFirst(2000, [] { return FileOutcome {}; });
+    const SlowFirst run = runWithASlowFirst(
+        2000, [] { return FileOutcome {}; }, 33);
     EXPECT_GT(run.startedWhileFirstRan, 32);
     EXPECT_LE(run.startedWhileFirstRan, 128);
     EXPECT_EQ(run.started, 2000);

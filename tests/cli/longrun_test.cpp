@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <iostream>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -34,27 +37,59 @@ qint64 residentKilobytes(qint64 process)
     return 0;
 }
 
-int openDescriptors(qint64 process)
+// The open descriptors of a process, split into those on files and folders below tree (the
+// drawings, their new files, their folders) and all others (its standard streams and what the
+// runtime keeps). A descriptor closed while it is looked at counts as neither.
+struct Descriptors
 {
-    return int(QDir(QStringLiteral("/proc/%1/fd").arg(process))
-                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
-                   .size());
+    int inTree = 0;
+    int own = 0;
+};
+
+Descriptors openDescriptors(qint64 process, const QString &tree)
+{
+    const QString folder = QStringLiteral("/proc/%1/fd").arg(process);
+    Descriptors result;
+    for (const QString &entry :
+        QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t length
+            = ::readlink(QFile::encodeName(folder + QLatin1Char('/') + entry).constData(), target,
+                sizeof target);
+        if (length <= 0)
+            continue;
+        const QString path = QFile::decodeName(QByteArray(target, int(length)));
+        if (path == tree || path.startsWith(tree + QLatin1Char('/')))
+            ++result.inTree;
+        else
+            ++result.own;
+    }
+    return result;
 }
 
-// The largest values seen while a thousand drawings were processed.
+int median(std::vector<int> values)
+{
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// What was seen while a thousand drawings were processed.
 struct Window
 {
     qint64 resident = 0;
-    int descriptors = 0;
-    int samples = 0;
+    int inTree = 0; // the most descriptors on the tree at one time
+    std::vector<int> own;
 
-    void add(qint64 kilobytes, int count)
+    void add(qint64 kilobytes, const Descriptors &descriptors)
     {
         if (kilobytes <= 0)
             return;
         resident = std::max(resident, kilobytes);
-        descriptors = std::max(descriptors, count);
-        ++samples;
+        inTree = std::max(inTree, descriptors.inTree);
+        own.push_back(descriptors.own);
     }
 };
 
@@ -65,6 +100,7 @@ TEST(CliLongRun, tenThousandDrawingsAreAllProcessedWithFlatMemoryAndNoDescriptor
     constexpr int folders = 100;
     constexpr int perFolder = 100;
     constexpr int total = folders * perFolder;
+    constexpr int jobs = 2;
     QTemporaryDir dir;
     const QByteArray original
         = bytesOf(TestDrawings::fixture(QStringLiteral("locked-text-cell.vsdx")));
@@ -79,6 +115,7 @@ TEST(CliLongRun, tenThousandDrawingsAreAllProcessedWithFlatMemoryAndNoDescriptor
         }
     }
 
+    const QString tree = QFileInfo(dir.path()).canonicalFilePath();
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // Freed memory held back to catch use after free would look like growth.
@@ -89,7 +126,7 @@ TEST(CliLongRun, tenThousandDrawingsAreAllProcessedWithFlatMemoryAndNoDescriptor
     QElapsedTimer timer;
     timer.start();
     process.start(QStringLiteral(BRIMWELL_CLI),
-        { QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--find"),
+        { QStringLiteral("--jobs"), QString::number(jobs), QStringLiteral("--find"),
             QStringLiteral("pump"), QStringLiteral("--replace"), QStringLiteral("fan"),
             dir.path() });
     process.closeWriteChannel();
@@ -107,7 +144,7 @@ TEST(CliLongRun, tenThousandDrawingsAreAllProcessedWithFlatMemoryAndNoDescriptor
         out += more;
         // Drawings 1 to 1000, and the last thousand.
         const qint64 resident = residentKilobytes(id);
-        const int descriptors = openDescriptors(id);
+        const Descriptors descriptors = openDescriptors(id, tree);
         if (lines > 0 && lines <= 1000)
             first.add(resident, descriptors);
         else if (lines >= total - 1000 && lines < total)
@@ -146,13 +183,21 @@ TEST(CliLongRun, tenThousandDrawingsAreAllProcessedWithFlatMemoryAndNoDescriptor
 
     std::cout << "10,000 drawings in " << elapsed / 1000.0 << " s; largest resident memory "
               << first.resident << " kB over the first thousand, " << last.resident
-              << " kB over the last; open descriptors at most " << first.descriptors << " and "
-              << last.descriptors << " (" << first.samples << " and " << last.samples
-              << " samples)\n";
-    ASSERT_GT(first.samples, 0);
-    ASSERT_GT(last.samples, 0);
+              << " kB over the last; descriptors on the tree at most " << first.inTree << " and "
+              << last.inTree << ", others " << median(first.own) << " and " << median(last.own)
+              << " (medians of " << first.own.size() << " and " << last.own.size() << " samples)\n";
+    ASSERT_FALSE(first.own.empty());
+    ASSERT_FALSE(last.own.empty());
     // Flat: what the last thousand needed, the first already did, give or take the allocator's
     // rounding.
     EXPECT_LE(last.resident, first.resident + std::max<qint64>(4096, first.resident / 20));
-    EXPECT_LE(last.descriptors, first.descriptors);
+    // Each worker holds at most its drawing, the drawing's new file and, while the rename is
+    // synced or stale files are cleared, their folder; the walk holds the folder it lists. A
+    // descriptor left open per drawing passes that bound within a few hundred drawings.
+    constexpr int treeBound = jobs * 3 + 1;
+    EXPECT_LE(first.inTree, treeBound);
+    EXPECT_LE(last.inTree, treeBound);
+    // The program's own descriptors do not grow over the run. Medians, because two samples
+    // can each catch one that is open for a moment.
+    EXPECT_LE(median(last.own), median(first.own));
 }
