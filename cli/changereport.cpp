@@ -9,6 +9,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,10 +47,37 @@ ChangeReport::ChangeReport(const QString &path, Format format)
     : m_path(path)
     , m_format(format)
 {
-    m_file = std::fopen(NativeName::encode(path).constData(), "wb");
-    if (!m_file)
-        throw Failure(QStringLiteral("cannot write the report ") + path + QStringLiteral(": ")
-            + systemError());
+    auto fail = [&path](const QString &reason) {
+        throw Failure(
+            QStringLiteral("cannot write the report ") + path + QStringLiteral(": ") + reason);
+    };
+    // Not through a link, and not over a file that has other names: a report named like one of
+    // them would otherwise replace a drawing. Emptied only once it is known to be the report's
+    // own file.
+    const int descriptor = ::open(NativeName::encode(path).constData(),
+        O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        if (errno == ELOOP)
+            fail(QStringLiteral("it is a symbolic link, and a report is never written through "
+                                "one"));
+        fail(systemError());
+    }
+    struct stat status = {};
+    QString refusal;
+    if (::fstat(descriptor, &status) != 0)
+        refusal = systemError();
+    else if (!S_ISREG(status.st_mode))
+        refusal = QStringLiteral("it is not a plain file");
+    else if (status.st_nlink > 1)
+        refusal = QStringLiteral("the file has other names (hard links), and is not replaced");
+    else if (::ftruncate(descriptor, 0) != 0)
+        refusal = systemError();
+    if (refusal.isEmpty() && !(m_file = ::fdopen(descriptor, "wb")))
+        refusal = systemError();
+    if (!refusal.isEmpty()) {
+        ::close(descriptor);
+        fail(refusal);
+    }
     if (m_format == Format::Csv) {
         write(csvHeader());
         flush();

@@ -36,9 +36,19 @@ std::optional<BatchDrawing> DrawingSource::next()
         }
         std::optional<QString> argument;
         if (m_reading) {
-            argument = m_reading->next();
-            if (!argument)
+            const std::optional<PathListReader::Entry> entry = m_reading->next();
+            if (!entry) {
                 m_reading = nullptr;
+            } else if (entry->tooLong) {
+                // No file has such a path; its start is enough to find it in the list.
+                m_notice(QStringLiteral("path too long (more than %1 bytes): ")
+                             .arg(PathListReader::longestPath)
+                    + entry->path.left(200) + QStringLiteral("..."));
+                ++m_missing;
+                continue;
+            } else {
+                argument = entry->path;
+            }
         }
         if (!argument) {
             if (m_input == m_options.inputs.size())

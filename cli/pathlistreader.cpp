@@ -27,9 +27,10 @@ PathListReader::~PathListReader()
         std::fclose(m_file);
 }
 
-std::optional<QString> PathListReader::next()
+std::optional<PathListReader::Entry> PathListReader::next()
 {
     QByteArray entry;
+    bool tooLong = false;
     for (;;) {
         const int character = std::getc(m_file);
         if (character == EOF) {
@@ -39,13 +40,21 @@ std::optional<QString> PathListReader::next()
             if (entry.isEmpty())
                 return std::nullopt;
         } else if (char(character) != m_separator) {
-            entry.append(char(character));
+            // One more than the longest path, so that a carriage return after one still fits.
+            if (entry.size() <= longestPath)
+                entry.append(char(character));
+            else
+                tooLong = true;
             continue;
         }
-        if (m_separator == '\n' && entry.endsWith('\r'))
+        if (m_separator == '\n' && entry.endsWith('\r') && !tooLong)
             entry.chop(1);
+        if (entry.size() > longestPath) {
+            tooLong = true;
+            entry.truncate(longestPath);
+        }
         if (!entry.isEmpty())
-            return NativeName::decode(entry);
+            return Entry { NativeName::decode(entry), tooLong };
         if (character == EOF)
             return std::nullopt;
     }

@@ -18,8 +18,8 @@ QStringList readAll(const QByteArray &bytes, bool nulSeparated)
     file.close();
     PathListReader reader(path, nulSeparated);
     QStringList paths;
-    while (const std::optional<QString> next = reader.next())
-        paths << *next;
+    while (const std::optional<PathListReader::Entry> next = reader.next())
+        paths << (next->tooLong ? QStringLiteral("too long: ") + next->path : next->path);
     return paths;
 }
 
@@ -27,6 +27,8 @@ QStringList readAll(const QByteArray &bytes, bool nulSeparated)
 
 TEST(PathListReader, ReadsListsOfLinesAndOfNulEndedNames)
 {
+    const QByteArray longest(4095, 'p');
+    const QByteArray tooLong = "too long: " + longest;
     const struct
     {
         QByteArray bytes;
@@ -42,6 +44,11 @@ TEST(PathListReader, ReadsListsOfLinesAndOfNulEndedNames)
             { "one\nline.vsdx", "two  .vsdx" } },
         { QByteArray("a.vsdx\0\0b.vsdx", 14), true, { "a.vsdx", "b.vsdx" } },
         { QByteArray("r\r.vsdx\0", 8), true, { "r\r.vsdx" } },
+        // The longest path the system opens, with and without a carriage return after it.
+        { QByteArray(4095, 'p') + "\na.vsdx", false, { longest.constData(), "a.vsdx" } },
+        { QByteArray(4095, 'p') + "\r\na.vsdx", false, { longest.constData(), "a.vsdx" } },
+        { QByteArray(4096, 'p') + "\na.vsdx", false, { tooLong.constData(), "a.vsdx" } },
+        { QByteArray(1 << 20, 'p') + '\0' + "a.vsdx", true, { tooLong.constData(), "a.vsdx" } },
         { "Pl\xC3\xA4ne/\xC3\xBC.vsdx\n", false, { "Pl\xC3\xA4ne/\xC3\xBC.vsdx" } },
     };
     for (const auto &c : cases) {

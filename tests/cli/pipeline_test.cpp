@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace {
 
 struct CliRun
@@ -113,6 +115,26 @@ TEST(CliPipeline, ListsFromStandardInputNameFilesWithSpacesAndNewlines)
     EXPECT_EQ(
         drawingLines(byLine.out), QStringList { spaced + QStringLiteral(": 4 replacements") });
     EXPECT_FALSE(IndependentReader::text(spaced).contains(QLatin1String("Pumpe")));
+}
+
+// A "line" of a hundred megabytes (a list file that is no list) is one path that names nothing:
+// told by its start, and the drawings after it are still worked through.
+TEST(CliPipeline, APathInAListLongerThanTheSystemAllowsIsToldAndTheRestIsDone)
+{
+    QTemporaryDir dir;
+    const QString drawing
+        = copyFixture("background-page.vsdx", dir.filePath(QStringLiteral("a.vsdx")));
+    const QByteArray list = QByteArray(100 << 20, 'x') + '\n' + QFile::encodeName(drawing) + '\n';
+    const CliRun run
+        = runCli({ QStringLiteral("--files-from"), QStringLiteral("-"), QStringLiteral("--find"),
+                     QStringLiteral("Pump"), QStringLiteral("--replace"), QStringLiteral("Pumpe") },
+            list);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith(QLatin1String("path too long (more than 4095 bytes): xxx")))
+        << run.err.left(300).toStdString();
+    EXPECT_LT(run.err.size(), 1000);
+    EXPECT_EQ(drawingLines(run.out), QStringList { drawing + QStringLiteral(": 4 replacements") });
+    EXPECT_TRUE(IndependentReader::text(drawing).contains(QLatin1String("Pumpe P-101")));
 }
 
 TEST(CliPipeline, AListThatCannotBeReadIsAUsageError)
@@ -270,6 +292,54 @@ TEST(CliPipeline, ADryRunReportPreviewsTheChangeAndWritesNoDrawing)
         first[QStringLiteral("after")].toString(), QStringLiteral("Silo T-1, fed by the pump"));
     EXPECT_EQ(first[QStringLiteral("shape_name")].toString(), QStringLiteral("Tank"));
     EXPECT_EQ(first[QStringLiteral("shape_id")].toInt(), 2);
+}
+
+// A report path that is a link to a drawing must never empty the drawing: the run stops before
+// anything is touched. A report of an earlier run, a file of its own, is replaced.
+TEST(CliPipeline, AReportIsNeverWrittenThroughALinkToAnotherFile)
+{
+    const struct
+    {
+        const char *name;
+        bool symbolic;
+        bool hard;
+    } cases[] = {
+        { "a symbolic link to the drawing", true, false },
+        { "a hard link to the drawing", false, true },
+        { "the report of an earlier run", false, false },
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString drawing
+            = copyFixture("background-page.vsdx", dir.filePath(QStringLiteral("d.vsdx")));
+        const QByteArray before = bytesOf(drawing);
+        const QString report = dir.filePath(QStringLiteral("report.csv"));
+        if (c.symbolic)
+            ASSERT_TRUE(QFile::link(drawing, report));
+        else if (c.hard)
+            ASSERT_EQ(::link(QFile::encodeName(drawing).constData(),
+                          QFile::encodeName(report).constData()),
+                0);
+        else {
+            QFile old(report);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write(QByteArray(100000, 'o'));
+        }
+        const CliRun run = runCli(
+            { QStringLiteral("--report"), report, QStringLiteral("--find"), QStringLiteral("Pump"),
+                QStringLiteral("--replace"), QStringLiteral("Pumpe"), drawing });
+        if (c.symbolic || c.hard) {
+            EXPECT_EQ(run.exitCode, 2) << c.name;
+            EXPECT_TRUE(run.err.contains(QLatin1String("cannot write the report ") + report))
+                << c.name << ": " << run.err.toStdString();
+            EXPECT_EQ(bytesOf(drawing), before) << c.name;
+        } else {
+            EXPECT_EQ(run.exitCode, 0) << c.name << ": " << run.err.toStdString();
+            EXPECT_TRUE(bytesOf(report).startsWith("file,")) << c.name;
+            EXPECT_LT(bytesOf(report).size(), 10000) << c.name;
+            EXPECT_TRUE(IndependentReader::text(drawing).contains(QLatin1String("Pumpe P-101")));
+        }
+    }
 }
 
 TEST(CliPipeline, JsonGivesOneObjectPerDrawingAndASummary)
