@@ -25,7 +25,12 @@ TEST(CliOptions, FindReplaceAndPathsAreTakenAsGiven)
     EXPECT_TRUE(parsed.options.followLinks);
     EXPECT_EQ(parsed.options.findText, QStringLiteral("Site A"));
     EXPECT_EQ(parsed.options.replaceText, QString());
-    EXPECT_EQ(parsed.options.paths, words({ "a.vsdx", "-", "--odd.vsdx", "-x.vsdx", "--", "-" }));
+    QStringList paths;
+    for (const CliOptions::Input &input : parsed.options.inputs) {
+        EXPECT_FALSE(input.isList);
+        paths << input.path;
+    }
+    EXPECT_EQ(paths, words({ "a.vsdx", "-", "--odd.vsdx", "-x.vsdx", "--", "-" }));
 }
 
 TEST(CliOptions, UsageErrorsNameTheirCause)
