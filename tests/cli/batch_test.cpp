@@ -205,29 +205,31 @@ TEST(Batch, WhatADrawingThrowsIsThatDrawingsFailureAndTheRunGoesOn)
     }
 }
 
-// A report that cannot be made (standard output lost) stops the run: no drawing is begun after
-// it, and every drawing begun before it is still handed to report.
+// A report that cannot be made (standard output lost) stops the run: the list is asked no
+// further, no drawing is begun after it, and every drawing begun before it is still handed to
+// report.
 TEST(Batch, AReportThatThrowsStopsTheRunAfterTheDrawingsBegun)
 {
     QStringList paths;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 1000; ++i)
         paths << QString::number(i);
     std::mutex mutex;
     std::condition_variable reportedFirst;
-    bool stopping = false;
+    bool reported = false;
     std::atomic<int> started = 0;
+    int given = 0;
     int reports = 0;
     try {
         processInListOrder(
-            listOf(paths), 2,
+            listOf(paths, &given), 2,
             [&](const BatchDrawing &drawing) {
                 ++started;
-                // Every drawing after the first waits for the first report, so the two workers
-                // hold at most two more when the run stops.
+                // The drawings after the first wait for its report, so the run cannot be
+                // through before it stops.
                 if (drawing.path != QLatin1String("0")) {
                     std::unique_lock lock(mutex);
                     EXPECT_TRUE(reportedFirst.wait_for(
-                        lock, std::chrono::seconds(60), [&] { return stopping; }));
+                        lock, std::chrono::seconds(60), [&] { return reported; }));
                 }
                 return FileOutcome {};
             },
@@ -235,7 +237,7 @@ TEST(Batch, AReportThatThrowsStopsTheRunAfterTheDrawingsBegun)
                 ++reports;
                 {
                     std::lock_guard lock(mutex);
-                    stopping = true;
+                    reported = true;
                 }
                 reportedFirst.notify_all();
                 throw Failure(QStringLiteral("cannot write the results to standard output"));
@@ -245,7 +247,9 @@ TEST(Batch, AReportThatThrowsStopsTheRunAfterTheDrawingsBegun)
         EXPECT_EQ(
             failure.description(), QStringLiteral("cannot write the results to standard output"));
     }
-    EXPECT_LE(started, 3);
+    // No further than the workers could run ahead of the first report.
+    EXPECT_LE(given, 128);
+    EXPECT_LE(started, given);
     EXPECT_EQ(reports, started);
 }
 
