@@ -21,13 +21,6 @@
 
 namespace {
 
-// A usage error found before any drawing was touched.
-class UsageError : public Failure
-{
-public:
-    using Failure::Failure;
-};
-
 // Ends a run whose results can no longer be written; what went wrong has been told.
 struct RunStopped
 {
@@ -61,7 +54,7 @@ void readSets(const QString &path, const QString &separator, StringListSetsSourc
             throw Failure(path + QStringLiteral(" not found."));
         text = Main::ReadTextFile(path);
     } catch (const Failure &failure) {
-        throw UsageError(QStringLiteral("cannot read the sets file: ") + failure.description());
+        throw Failure(QStringLiteral("cannot read the sets file: ") + failure.description());
     }
     for (const FindReplaceSet &set : Main::parseSetsText(text, separator)) {
         sets.findTexts() << set.find;
@@ -69,7 +62,7 @@ void readSets(const QString &path, const QString &separator, StringListSetsSourc
     }
 }
 
-// A pattern that cannot be used is told before any drawing is touched.
+// Throws the usage error of the first find/replace pair that cannot be used as asked.
 void checkPairs(const CliOptions &options, StringListSetsSource &sets)
 {
     const MatchOptions match { options.wholeWords, options.regex };
@@ -84,7 +77,7 @@ void checkPairs(const CliOptions &options, StringListSetsSource &sets)
             sets.replaceTexts().at(index), match);
     }
     if (error)
-        throw UsageError(*error);
+        throw Failure(*error);
 }
 
 void checkOutputFolder(const CliOptions &options)
@@ -93,7 +86,7 @@ void checkOutputFolder(const CliOptions &options)
         return;
     if (const std::optional<QString> folder
         = searchedFolderHolding(*options.outputFolder, options)) {
-        throw UsageError(
+        throw Failure(
             QStringLiteral("the output folder %1 lies inside %2, which is searched for drawings")
                 .arg(*options.outputFolder, *folder));
     }
@@ -122,27 +115,24 @@ int BatchRun::exec()
     std::unique_ptr<ChangeReport> report;
     CliPrompter scanPrompter;
     std::optional<DrawingSource> source;
+    // What cannot be used is a usage error, told before any drawing is touched.
     try {
         if (m_options.setsFile)
             readSets(*m_options.setsFile, m_options.separator, sets);
         checkPairs(m_options, sets);
-        try {
-            for (const QString &pattern : m_options.includes)
-                filter.include(pattern);
-            for (const QString &pattern : m_options.excludes)
-                filter.exclude(pattern);
-            checkOutputFolder(m_options);
-            if (m_options.reportFile) {
-                report = std::make_unique<ChangeReport>(
-                    *m_options.reportFile, *ChangeReport::formatOf(*m_options.reportFile));
-            }
-            source.emplace(m_options, filter, scanPrompter,
-                [&](const QString &notice) { printer.error(notice + QLatin1Char('\n')); });
-        } catch (const Failure &failure) {
-            throw UsageError(failure.description());
+        for (const QString &pattern : m_options.includes)
+            filter.include(pattern);
+        for (const QString &pattern : m_options.excludes)
+            filter.exclude(pattern);
+        checkOutputFolder(m_options);
+        if (m_options.reportFile) {
+            report = std::make_unique<ChangeReport>(
+                *m_options.reportFile, *ChangeReport::formatOf(*m_options.reportFile));
         }
-    } catch (const UsageError &error) {
-        tell(error.description());
+        source.emplace(m_options, filter, scanPrompter,
+            [&](const QString &notice) { printer.error(notice + QLatin1Char('\n')); });
+    } catch (const Failure &failure) {
+        tell(failure.description());
         return 2;
     }
 

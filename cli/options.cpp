@@ -55,6 +55,8 @@ QString heading(const CliOption &option)
 
 } // namespace
 
+// QCommandLineParser would read the same table, but it keeps options apart from the PATHs and
+// so loses where each --files-from stood among them, which is the order of the run.
 ParsedOptions parseOptions(const QStringList &arguments)
 {
     ParsedOptions parsed;
