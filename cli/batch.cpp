@@ -1,11 +1,14 @@
 #include "cli/batch.h"
 
+#include "core/failure.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <map>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -23,6 +26,29 @@ qsizetype heldBytes(const FileOutcome &outcome)
                     + row.place.size() + row.cell.size() + row.before.size() + row.after.size());
     }
     return bytes;
+}
+
+// The outcome of a drawing whose processing threw: a failure of that drawing alone, told like
+// any other, so the run goes on and ends with its summary.
+FileOutcome unexpectedFailure(const BatchDrawing &drawing, const std::exception_ptr &thrown)
+{
+    QString reason;
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const Failure &failure) {
+        reason = failure.description();
+    } catch (const std::bad_alloc &) {
+        reason = QStringLiteral("not enough memory");
+    } catch (const std::exception &error) {
+        reason = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        reason = QStringLiteral("an unknown error");
+    }
+    FileOutcome outcome;
+    outcome.failures = 1;
+    outcome.messages = QStringLiteral("brimwell-cli: ") + drawing.path
+        + QStringLiteral(" could not be processed: ") + reason + QLatin1Char('\n');
+    return outcome;
 }
 
 } // namespace
@@ -68,7 +94,13 @@ void processInListOrder(const std::function<std::optional<BatchDrawing>()> &next
             auto [index, drawing] = std::move(waiting.front());
             waiting.pop_front();
             lock.unlock();
-            FileOutcome outcome = process(drawing);
+            FileOutcome outcome;
+            try {
+                outcome = process(drawing);
+            } catch (...) {
+                // Left to the thread, it would end the program with no word of what was done.
+                outcome = unexpectedFailure(drawing, std::current_exception());
+            }
             lock.lock();
             held += heldBytes(outcome);
             outcomes.emplace(index, Done { std::move(drawing), std::move(outcome) });
@@ -87,6 +119,7 @@ void processInListOrder(const std::function<std::optional<BatchDrawing>()> &next
     };
 
     std::exception_ptr listFailure;
+    std::exception_ptr reportFailure;
     int given = 0;
     for (int index = 0;; ++index) {
         // Only this thread changes listEnded, so it reads it without the lock.
@@ -120,10 +153,29 @@ void processInListOrder(const std::function<std::optional<BatchDrawing>()> &next
             nextReport = index + 1;
         }
         startable.notify_all();
-        report(index, done.drawing, done.outcome);
+        try {
+            report(index, done.drawing, done.outcome);
+        } catch (...) {
+            if (reportFailure)
+                continue;
+            // The run stops: what no worker has begun is dropped; what they have is finished,
+            // as a drawing cannot be left half saved, and reported as far as report can.
+            reportFailure = std::current_exception();
+            {
+                std::lock_guard lock(mutex);
+                // Workers take the drawings in order, so those begun are the ones before.
+                if (!waiting.empty())
+                    given = waiting.front().first;
+                waiting.clear();
+                listEnded = true;
+            }
+            startable.notify_all();
+        }
     }
     for (std::thread &worker : workers)
         worker.join();
+    if (reportFailure)
+        std::rethrow_exception(reportFailure);
     if (listFailure)
         std::rethrow_exception(listFailure);
 }

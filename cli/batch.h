@@ -39,7 +39,10 @@ struct BatchDrawing
 // thread, as soon as it and all before it are done. next is called on the calling thread, only
 // as far ahead of the last report as the workers may run, so the list is never held whole.
 // When next throws, the drawings it gave before are still processed and reported, and then
-// the exception is thrown on.
+// the exception is thrown on. When process throws, that drawing's outcome is one failure whose
+// message names it and what was thrown. When report throws, the run stops: the drawings the
+// workers have begun are finished and still handed to report (what it throws then is dropped),
+// the rest are never begun, and the first exception is thrown on.
 void processInListOrder(const std::function<std::optional<BatchDrawing>()> &next, int jobs,
     const std::function<FileOutcome(const BatchDrawing &)> &process,
     const std::function<void(int, const BatchDrawing &, const FileOutcome &)> &report);

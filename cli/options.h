@@ -19,12 +19,12 @@ struct CliOptions
     bool followLinks = false;
     bool help = false;
     bool version = false;
+    bool bashCompletion = false; // print the completion script, for the build
     std::optional<QString> findText;
     std::optional<QString> replaceText;
     std::optional<QString> setsFile;
     QString separator = QStringLiteral("::");
     int jobs = 0; // 0: one per core
-    QStringList paths;
     // Where the drawings come from, in the order given: PATH arguments and --files-from lists.
     struct Input
     {
@@ -48,8 +48,10 @@ struct ParsedOptions
     QString error;
 };
 
+// Reads the arguments (without the program's name) as the option table declares them.
 ParsedOptions parseOptions(const QStringList &arguments);
 
+// The --help text: the options of the table grouped by what they do.
 QString usageText();
 
 // Every place --in accepts, in the order counts name them.

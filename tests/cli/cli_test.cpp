@@ -141,7 +141,8 @@ TEST(CliOnFixtureDrawings, APathThatNamesNothingIsAFailureAndTheOthersAreStillPr
     EXPECT_EQ(linesOf(run.out),
         QStringList(
             { QStringLiteral("a.vsdx: 4 replacements"), QStringLiteral("-x.vdx: 3 replacements"),
-                QStringLiteral("2 drawings, 7 replacements, 0 drawings with failures") }));
+                QStringLiteral("2 drawings, 7 replacements, 0 drawings with failures, 2 paths "
+                               "named nothing") }));
     EXPECT_TRUE(
         IndependentReader::text(first).contains(QStringLiteral("Service the fan every 90 days")));
     EXPECT_TRUE(
@@ -491,4 +492,34 @@ TEST(CliOnFixtureDrawings, OneJobAndTwoJobsGiveTheSameResults)
         EXPECT_FALSE(shown.contains(QLatin1Char('e'))) << name.toStdString();
         EXPECT_EQ(shown, IndependentReader::text(two.filePath(name))) << name.toStdString();
     }
+}
+
+// The real program's standard output on a full disk: the run stops, says so and fails, where
+// it once lost every line and exited 0.
+TEST(CliEndToEnd, LostResultsEndTheRunWithStatusOne)
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    QTemporaryDir dir;
+    QStringList drawings;
+    for (const char *name : { "1.vsdx", "2.vsdx", "3.vsdx", "4.vsdx" })
+        drawings << copyFixture("background-page.vsdx", dir.filePath(QLatin1String(name)));
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(BRIMWELL_CLI),
+        QStringList { QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--find"),
+            QStringLiteral("pump"), QStringLiteral("--replace"), QStringLiteral("fan") }
+            + drawings);
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()),
+        QStringLiteral("brimwell-cli: cannot write the results to standard output: No space left "
+                       "on device\n"));
+    // The one job had begun at most the second drawing when the first line was lost.
+    for (const QString &drawing : drawings.mid(2))
+        EXPECT_FALSE(IndependentReader::text(drawing).contains(QStringLiteral("fan")))
+            << drawing.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
 }

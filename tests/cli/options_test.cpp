@@ -1,5 +1,10 @@
 #include "cli/options.h"
 
+#include "cli/clioption.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,7 +30,12 @@ TEST(CliOptions, FindReplaceAndPathsAreTakenAsGiven)
     EXPECT_TRUE(parsed.options.followLinks);
     EXPECT_EQ(parsed.options.findText, QStringLiteral("Site A"));
     EXPECT_EQ(parsed.options.replaceText, QString());
-    EXPECT_EQ(parsed.options.paths, words({ "a.vsdx", "-", "--odd.vsdx", "-x.vsdx", "--", "-" }));
+    QStringList paths;
+    for (const CliOptions::Input &input : parsed.options.inputs) {
+        EXPECT_FALSE(input.isList);
+        paths << input.path;
+    }
+    EXPECT_EQ(paths, words({ "a.vsdx", "-", "--odd.vsdx", "-x.vsdx", "--", "-" }));
 }
 
 TEST(CliOptions, UsageErrorsNameTheirCause)
@@ -48,10 +58,119 @@ TEST(CliOptions, UsageErrorsNameTheirCause)
         { { "--jobs", "0", "--find", "x", "--replace", "y", "a.vsdx" }, "--jobs takes" },
         { { "--find" }, "--find needs a value" },
         { { "--sets", "s.txt", "--separator", "", "a.vsdx" }, "the separator is empty" },
+        { { "--match-case=yes", "--find", "x", "--replace", "y", "a.vsdx" },
+            "--match-case takes no value" },
+        { { "--in", "text,shapes", "--find", "x", "--replace", "y", "a.vsdx" },
+            "--in takes text, data, user, pages, comments, separated by commas, not \"shapes\"" },
+        { { "--files-from", "-", "--files-from", "-", "--find", "x", "--replace", "y" },
+            "--files-from - can read standard input once" },
+        { { "--report", "changes.txt", "--find", "x", "--replace", "y", "a.vsdx" },
+            "--report writes .jsonl or .csv files, not changes.txt" },
+        { { "--output", "", "--find", "x", "--replace", "y", "a.vsdx" },
+            "--output needs a folder" },
+        // A backup lies beside its drawing: a suffix can neither be nothing nor lead elsewhere.
+        { { "--backup", "", "--find", "x", "--replace", "y", "a.vsdx" },
+            "--backup takes a suffix for the file name, such as .orig" },
+        { { "--backup=/tmp/x", "--find", "x", "--replace", "y", "a.vsdx" },
+            "--backup takes a suffix for the file name, such as .orig" },
+        { { "--backup", ".orig/x", "--find", "x", "--replace", "y", "a.vsdx" },
+            "--backup takes a suffix for the file name, such as .orig" },
+        { { "--backup", ".orig", "--output", "out", "--find", "x", "--replace", "y", "a.vsdx" },
+            "--backup cannot be combined with --output" },
     };
     for (const auto &c : cases) {
         const ParsedOptions parsed = parseOptions(words(c.arguments));
         EXPECT_TRUE(parsed.error.contains(QString::fromUtf8(c.error)))
             << c.error << " / got: " << parsed.error.toStdString();
+    }
+}
+
+TEST(CliOptions, EveryOptionOfTheTableIsTakenWithItsValue)
+{
+    for (const CliOption &option : CliOption::all()) {
+        for (const QString &name : option.names) {
+            QStringList arguments = { name };
+            if (option.takesValue())
+                arguments << (name == QLatin1String("--in")     ? QStringLiteral("data")
+                        : name == QLatin1String("--report")     ? QStringLiteral("r.csv")
+                        : name == QLatin1String("--jobs")       ? QStringLiteral("2")
+                        : name == QLatin1String("--files-from") ? QStringLiteral("list.txt")
+                                                                : QStringLiteral("v"));
+            if (name != QLatin1String("--find") && name != QLatin1String("--replace")
+                && name != QLatin1String("--sets"))
+                arguments << QStringLiteral("--find") << QStringLiteral("x")
+                          << QStringLiteral("--replace") << QStringLiteral("y");
+            else if (name == QLatin1String("--find"))
+                arguments << QStringLiteral("--replace") << QStringLiteral("y");
+            else if (name == QLatin1String("--replace"))
+                arguments << QStringLiteral("--find") << QStringLiteral("x");
+            arguments << QStringLiteral("a.vsdx");
+            const ParsedOptions parsed = parseOptions(arguments);
+            EXPECT_EQ(parsed.error, QString()) << name.toStdString();
+        }
+    }
+    const ParsedOptions both
+        = parseOptions({ QStringLiteral("--find=a"), QStringLiteral("--replace=b"),
+            QStringLiteral("--in=user"), QStringLiteral("-0"), QStringLiteral("--files-from"),
+            QStringLiteral("-"), QStringLiteral("a.vsdx"), QStringLiteral("--files-from=l.txt") });
+    ASSERT_EQ(both.error, QString());
+    EXPECT_EQ(both.options.findText, QStringLiteral("a"));
+    EXPECT_EQ(both.options.places, QStringList { QStringLiteral("user") });
+    EXPECT_TRUE(both.options.nulSeparated);
+    // Lists join the paths where they stand.
+    ASSERT_EQ(both.options.inputs.size(), 3u);
+    EXPECT_TRUE(both.options.inputs[0].isList);
+    EXPECT_FALSE(both.options.inputs[1].isList);
+    EXPECT_EQ(both.options.inputs[2].path, QStringLiteral("l.txt"));
+}
+
+// --help lists each option once, under the heading of what it does, and never the hidden one
+// the build uses.
+TEST(CliOptions, HelpListsEachOptionOnceUnderItsHeading)
+{
+    const QString usage = usageText();
+    const QStringList lines = usage.split(QLatin1Char('\n'));
+    for (const CliOption &option : CliOption::all()) {
+        if (option.names.isEmpty())
+            continue;
+        const QString first = option.names.first();
+        const QRegularExpression heading(
+            QStringLiteral("^  ") + QRegularExpression::escape(first) + QStringLiteral("[ ,]"));
+        const QStringList found = lines.filter(heading);
+        if (option.group == CliOption::Group::Hidden) {
+            EXPECT_TRUE(found.isEmpty()) << first.toStdString();
+            EXPECT_FALSE(usage.contains(first)) << first.toStdString();
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1) << first.toStdString();
+        // The nearest heading above it is its group's.
+        const qsizetype at = lines.indexOf(found.first());
+        qsizetype title = at;
+        while (title > 0 && lines[title].startsWith(QLatin1Char(' ')))
+            --title;
+        EXPECT_EQ(lines[title], CliOption::groupTitle(option.group)) << first.toStdString();
+    }
+    for (const QString &line : lines)
+        EXPECT_LE(line.size(), 79) << line.toStdString();
+}
+
+// The manual page, written by hand, describes every option the program takes.
+TEST(CliOptions, TheManualPageNamesEveryOption)
+{
+    QFile file(QStringLiteral(BRIMWELL_MANUAL));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(file.readAll());
+    for (const CliOption &option : CliOption::all()) {
+        if (option.group == CliOption::Group::Hidden)
+            continue;
+        for (const QString &name : option.names) {
+            QString escaped = name;
+            escaped.replace(QLatin1Char('-'), QStringLiteral("\\-"));
+            // On a line set in bold, as a whole name: --in is not --include.
+            const QRegularExpression entry(QStringLiteral("^\\.B[IR]? .*")
+                    + QRegularExpression::escape(escaped) + QStringLiteral("(?![a-z]|\\\\-)"),
+                QRegularExpression::MultilineOption);
+            EXPECT_TRUE(entry.match(manual).hasMatch()) << name.toStdString();
+        }
     }
 }

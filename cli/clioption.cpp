@@ -1,0 +1,237 @@
+#include "cli/clioption.h"
+
+#include "cli/changereport.h"
+#include "cli/options.h"
+
+#include <algorithm>
+
+namespace {
+
+using Group = CliOption::Group;
+using Completion = CliOption::Completion;
+
+// A switch: it sets one flag of the options.
+CliOption flag(const char *name, bool CliOptions::*member, Group group, const char *help)
+{
+    return { { QString::fromLatin1(name) }, QString(), group, QString::fromUtf8(help),
+        Completion::Nothing, [member](CliOptions &options, const QString &) {
+            options.*member = true;
+            return QString();
+        } };
+}
+
+// An option whose value is kept as given, the last one winning.
+CliOption text(const char *name, const char *valueName, std::optional<QString> CliOptions::*member,
+    Group group, const char *help, Completion completion = Completion::Nothing)
+{
+    return { { QString::fromLatin1(name) }, QString::fromLatin1(valueName), group,
+        QString::fromUtf8(help), completion, [member](CliOptions &options, const QString &value) {
+            options.*member = value;
+            return QString();
+        } };
+}
+
+QString applyPlaces(CliOptions &options, const QString &value)
+{
+    options.places.clear();
+    for (const QString &place : value.split(QLatin1Char(','))) {
+        const QString name = place.trimmed();
+        if (!placeNames().contains(name)) {
+            return QStringLiteral("--in takes %1, separated by commas, not \"%2\"")
+                .arg(placeNames().join(QStringLiteral(", ")), name);
+        }
+        if (!options.places.contains(name))
+            options.places << name;
+    }
+    return {};
+}
+
+QString applyList(CliOptions &options, const QString &value)
+{
+    const bool standardInput = value == QLatin1String("-");
+    if (standardInput
+        && std::any_of(
+            options.inputs.begin(), options.inputs.end(), [](const CliOptions::Input &input) {
+                return input.isList && input.path == QLatin1String("-");
+            }))
+        return QStringLiteral("--files-from - can read standard input once");
+    options.inputs.push_back({ value, true });
+    return {};
+}
+
+std::vector<CliOption> table()
+{
+    return {
+        text("--find", "TEXT", &CliOptions::findText, Group::Find, "the text to find"),
+        text("--replace", "TEXT", &CliOptions::replaceText, Group::Find,
+            "the text to put in its place (may be empty)"),
+        text("--sets", "FILE", &CliOptions::setsFile, Group::Find,
+            "find/replace pairs, one per line: find::replace (UTF-8, UTF-16 with its mark, or "
+            "else Windows-1252)",
+            Completion::File),
+        { { QStringLiteral("--separator") }, QStringLiteral("SEP"), Group::Find,
+            QStringLiteral("the separator of the sets file (default ::)"), Completion::Nothing,
+            [](CliOptions &options, const QString &value) {
+                options.separator = value;
+                return value.isEmpty() ? QStringLiteral("the separator is empty") : QString();
+            } },
+        flag("--match-case", &CliOptions::matchCase, Group::Find, "match letter case exactly"),
+        flag("--whole-words", &CliOptions::wholeWords, Group::Find,
+            "match only where no letter, digit or _ is just before or after the match"),
+        flag("--regex", &CliOptions::regex, Group::Find,
+            "the find texts are regular expressions (PCRE); the replacement may use $1..$9, "
+            "${name} and $$ for a dollar; a match stays within one line of one text"),
+
+        { { QStringLiteral("--in") }, QStringLiteral("WHERE,..."), Group::Where,
+            QStringLiteral("where to replace (default text): text (shape text), data (shape data "
+                           "values), user (user-defined cells), pages (page names), comments "
+                           "(review comments); values a shape inherits from its master are left "
+                           "alone"),
+            Completion::PlaceList, applyPlaces },
+        flag("--all-levels", &CliOptions::allLevels, Group::Where,
+            "visit shapes in groups at every depth (default: two levels)"),
+
+        { {}, QStringLiteral("PATH"), Group::Which,
+            QStringLiteral("a drawing, or a folder standing for every drawing in its whole tree; "
+                           "a drawing named twice is processed once"),
+            Completion::File,
+            [](CliOptions &options, const QString &value) {
+                options.inputs.push_back({ value, false });
+                return QString();
+            } },
+        { { QStringLiteral("--files-from") }, QStringLiteral("LIST"), Group::Which,
+            QStringLiteral("read more PATHs from the file LIST (- for standard input), one a "
+                           "line; they join the PATH arguments where it is given"),
+            Completion::File, applyList },
+        { { QStringLiteral("-0"), QStringLiteral("--null") }, QString(), Group::Which,
+            QStringLiteral("the lists end each path with a NUL byte (find -print0)"),
+            Completion::Nothing,
+            [](CliOptions &options, const QString &) {
+                options.nulSeparated = true;
+                return QString();
+            } },
+        { { QStringLiteral("--include") }, QStringLiteral("GLOB"), Group::Which,
+            QStringLiteral("in folders, take only files that match GLOB (repeatable)"),
+            Completion::Nothing,
+            [](CliOptions &options, const QString &value) {
+                options.includes << value;
+                return QString();
+            } },
+        { { QStringLiteral("--exclude") }, QStringLiteral("GLOB"), Group::Which,
+            QStringLiteral("in folders, leave out files that match GLOB (repeatable); a GLOB "
+                           "without / matches a file or folder name at any depth, one with / the "
+                           "path below the folder given; * and ? stay within a name, ** crosses "
+                           "folders"),
+            Completion::Nothing,
+            [](CliOptions &options, const QString &value) {
+                options.excludes << value;
+                return QString();
+            } },
+        flag("--follow-links", &CliOptions::followLinks, Group::Which,
+            "in a folder, enter symbolic links to folders whose target lies inside that folder "
+            "(each folder once); links that lead out of it, to / for one, are never entered; "
+            "without this option no symbolic link to a folder is entered"),
+
+        flag("--dry-run", &CliOptions::dryRun, Group::Written,
+            "change nothing on disk; report what would change"),
+        { { QStringLiteral("--output") }, QStringLiteral("DIR"), Group::Written,
+            QStringLiteral("write the drawings that change under DIR, at their path below the "
+                           "PATH they came from, and leave the originals untouched; drawings "
+                           "that do not change are not copied"),
+            Completion::Folder,
+            [](CliOptions &options, const QString &value) {
+                options.outputFolder = value;
+                return value.isEmpty() ? QStringLiteral("--output needs a folder") : QString();
+            } },
+        { { QStringLiteral("--backup") }, QStringLiteral("SUFFIX"), Group::Written,
+            QStringLiteral("before a drawing is replaced, keep the original beside it as its "
+                           "name plus SUFFIX (no /); a drawing whose backup already exists "
+                           "fails and is left unchanged"),
+            Completion::Nothing,
+            [](CliOptions &options, const QString &value) {
+                options.backupSuffix = value;
+                // The backup lies beside the drawing: a suffix cannot lead into a folder.
+                return value.isEmpty() || value.contains(QLatin1Char('/'))
+                    ? QStringLiteral("--backup takes a suffix for the file name, such as .orig")
+                    : QString();
+            } },
+
+        { { QStringLiteral("--report") }, QStringLiteral("FILE"), Group::Told,
+            QStringLiteral("one record per changed text (file, page, shape, place, the whole "
+                           "text before and after), as JSON Lines (.jsonl) or CSV (.csv); with "
+                           "--dry-run, what would change"),
+            Completion::File,
+            [](CliOptions &options, const QString &value) {
+                options.reportFile = value;
+                if (value.isEmpty())
+                    return QStringLiteral("--report needs a file name");
+                if (!ChangeReport::formatOf(value))
+                    return QStringLiteral("--report writes .jsonl or .csv files, not ") + value;
+                return QString();
+            } },
+        flag("--json", &CliOptions::json, Group::Told,
+            "print one JSON object per drawing and a summary object instead of the lines of "
+            "text"),
+
+        { { QStringLiteral("--jobs") }, QStringLiteral("N"), Group::Running,
+            QStringLiteral("drawings processed at once (default: one per core)"),
+            Completion::Nothing,
+            [](CliOptions &options, const QString &value) {
+                bool ok = false;
+                options.jobs = value.toInt(&ok);
+                return ok && options.jobs >= 1
+                    ? QString()
+                    : QStringLiteral("--jobs takes a whole number of 1 or more");
+            } },
+        flag("--help", &CliOptions::help, Group::Running, "show this text"),
+        flag("--version", &CliOptions::version, Group::Running, "show the version"),
+        // The build writes the completion file with it.
+        flag("--bash-completion", &CliOptions::bashCompletion, Group::Hidden,
+            "print the bash completion script"),
+    };
+}
+
+} // namespace
+
+const std::vector<CliOption> &CliOption::all()
+{
+    static const std::vector<CliOption> options = table();
+    return options;
+}
+
+const CliOption *CliOption::named(const QString &name)
+{
+    for (const CliOption &option : all()) {
+        if (option.names.contains(name))
+            return &option;
+    }
+    return nullptr;
+}
+
+const CliOption &CliOption::path()
+{
+    const auto entry = std::find_if(
+        all().begin(), all().end(), [](const CliOption &option) { return option.names.empty(); });
+    return *entry;
+}
+
+QString CliOption::groupTitle(Group group)
+{
+    switch (group) {
+    case Group::Find:
+        return QStringLiteral("What to find:");
+    case Group::Where:
+        return QStringLiteral("Where in a drawing:");
+    case Group::Which:
+        return QStringLiteral("Which drawings:");
+    case Group::Written:
+        return QStringLiteral("What is written:");
+    case Group::Told:
+        return QStringLiteral("What is told:");
+    case Group::Running:
+        return QStringLiteral("Running:");
+    case Group::Hidden:
+        break;
+    }
+    return {};
+}

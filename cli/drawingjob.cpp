@@ -1,0 +1,80 @@
+#include "cli/drawingjob.h"
+
+#include "cli/cliprompter.h"
+#include "cli/matchsetup.h"
+
+#include "engine/direct/directapplicationfactory.h"
+#include "engine/systemwaiter.h"
+#include "engine/visio1.h"
+
+namespace {
+
+// The report rows of one drawing's changed texts.
+class ChangeCollector final : public TextChangeObserver
+{
+public:
+    void changed(const TextChange &change) override
+    {
+        rows.push_back({ change.file, change.page,
+            change.shapeId > 0 ? QString::number(change.shapeId) : QString(), change.shapeName,
+            textPlaceName(change.place), change.cell, change.before, change.after, change.inherited,
+            change.leftAlone });
+    }
+    std::vector<ChangeRow> rows;
+};
+
+} // namespace
+
+DrawingJob::DrawingJob(
+    const CliOptions &options, const SetsSource &sets, bool keepChanges, FactoryMaker makeFactory)
+    : m_options(options)
+    , m_sets(sets)
+    , m_keepChanges(keepChanges)
+    , m_makeFactory(makeFactory ? std::move(makeFactory) : [] {
+        return std::unique_ptr<Automation::ApplicationFactory>(new DirectApplicationFactory);
+    })
+{ }
+
+FileOutcome DrawingJob::operator()(const BatchDrawing &drawing) const
+{
+    const std::unique_ptr<Automation::ApplicationFactory> factory = m_makeFactory();
+    CliPrompter prompter(CliPrompter::Reports::FirstInFull);
+    SystemWaiter waiter;
+    const DocumentContext context { *factory, prompter, waiter, [this] {
+                                       return m_options.matchCase;
+                                   } };
+    DocumentOptions options;
+    options.allLevels = m_options.allLevels;
+    options.save = !m_options.dryRun;
+    options.match = { m_options.wholeWords, m_options.regex };
+    options.places = MatchSetup::placeBits(m_options.places);
+    options.backupSuffix = m_options.backupSuffix.value_or(QString());
+    ChangeCollector changes;
+    if (m_keepChanges)
+        options.observer = &changes;
+    if (m_options.outputFolder)
+        options.saveTo = *m_options.outputFolder + QLatin1Char('/') + drawing.below;
+    const DocumentResult result = m_options.setsFile
+        ? Visio1::ReplaceByFileXYCombo(drawing.path, m_sets, context, options)
+        : Visio1::ReplaceByFileXY(
+            drawing.path, *m_options.findText, *m_options.replaceText, context, options);
+    // Changes a failed save did not keep are not reported; inherited values left alone are, as
+    // they are what a second look must find.
+    std::vector<ChangeRow> kept;
+    for (ChangeRow &row : changes.rows) {
+        if (row.leftAlone || result.written || m_options.dryRun)
+            kept.push_back(std::move(row));
+    }
+    std::vector<std::pair<QString, int>> byPlace;
+    for (const QString &place : m_options.places) {
+        for (int index = 0; index < textPlaceCount; ++index) {
+            if (textPlaceName(TextPlace(index)) == place)
+                byPlace.emplace_back(place, result.byPlace[size_t(index)]);
+        }
+    }
+    // A drawing counts as one failure however many statements its first failure brought down
+    // after it.
+    return FileOutcome { result.replacements, result.failures > 0 ? 1 : 0, prompter.output(),
+        MatchSetup::placeCounts(result, m_options.places), std::move(byPlace), result.written,
+        std::move(kept) };
+}

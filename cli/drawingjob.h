@@ -1,0 +1,36 @@
+#pragma once
+
+#include "cli/batch.h"
+#include "cli/options.h"
+
+#include <functional>
+#include <memory>
+
+class SetsSource;
+
+namespace Automation {
+class ApplicationFactory;
+}
+
+// The work of one drawing of a run: it replaces what the options ask in the drawing, saves it
+// (in place, under --output, or not at all for a dry run) and tells what came of it. Workers
+// call it side by side: each call has its own engine and prompter.
+class DrawingJob
+{
+public:
+    // Makes the engine a drawing is opened with.
+    using FactoryMaker = std::function<std::unique_ptr<Automation::ApplicationFactory>()>;
+
+    // sets is read when the options name a sets file; with keepChanges the outcome lists each
+    // changed text for the report. The built-in engine unless makeFactory is given.
+    DrawingJob(const CliOptions &options, const SetsSource &sets, bool keepChanges,
+        FactoryMaker makeFactory = {});
+
+    FileOutcome operator()(const BatchDrawing &drawing) const;
+
+private:
+    const CliOptions &m_options;
+    const SetsSource &m_sets;
+    bool m_keepChanges;
+    FactoryMaker m_makeFactory;
+};

@@ -1,0 +1,48 @@
+#include "cli/runsummary.h"
+
+#include "cli/batch.h"
+
+namespace {
+
+QString plural(int count, const QString &word)
+{
+    return QString::number(count) + QLatin1Char(' ') + word
+        + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+} // namespace
+
+void RunSummary::add(const FileOutcome &outcome)
+{
+    ++drawings;
+    replacements += outcome.replacements;
+    if (outcome.failures > 0)
+        ++failedDrawings;
+}
+
+QString RunSummary::line() const
+{
+    QString text = plural(drawings, QStringLiteral("drawing")) + QStringLiteral(", ")
+        + plural(replacements, QStringLiteral("replacement"))
+        + (dryRun ? QStringLiteral(" (dry run: nothing saved)") : QString()) + QStringLiteral(", ")
+        + plural(failedDrawings, QStringLiteral("drawing")) + QStringLiteral(" with failures");
+    if (missingPaths > 0)
+        text += QStringLiteral(", ") + plural(missingPaths, QStringLiteral("path"))
+            + QStringLiteral(" named nothing");
+    return text;
+}
+
+QJsonObject RunSummary::json() const
+{
+    return { { QStringLiteral("type"), QStringLiteral("summary") },
+        { QStringLiteral("drawings"), drawings }, { QStringLiteral("replacements"), replacements },
+        { QStringLiteral("failed_drawings"), failedDrawings },
+        { QStringLiteral("missing_paths"), missingPaths }, { QStringLiteral("dry_run"), dryRun } };
+}
+
+int RunSummary::exitStatus() const
+{
+    if (listFailed)
+        return 2;
+    return failedDrawings > 0 || missingPaths > 0 || scanErrorReports > 0 || outputFailed ? 1 : 0;
+}

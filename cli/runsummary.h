@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+struct FileOutcome;
+
+// What a run came to: the counts of its closing line and of its JSON summary, and the exit
+// status they give.
+struct RunSummary
+{
+    int drawings = 0;
+    int replacements = 0;
+    int failedDrawings = 0;
+    // PATHs and list entries that named no file or folder.
+    int missingPaths = 0;
+    // "Application Error" reports of the folder scans.
+    int scanErrorReports = 0;
+    bool dryRun = false;
+    // A list of files could not be read on: the run stopped there.
+    bool listFailed = false;
+    // Standard output or the report could not be written: the run stopped there.
+    bool outputFailed = false;
+
+    // Counts one drawing's outcome.
+    void add(const FileOutcome &outcome);
+
+    // "3 drawings, 5 replacements, 0 drawings with failures", and the paths that named nothing
+    // when there were any.
+    QString line() const;
+    // The last object of --json.
+    QJsonObject json() const;
+    // 2 when a list could not be read; 1 when anything failed, went missing or could not be
+    // told; else 0.
+    int exitStatus() const;
+};

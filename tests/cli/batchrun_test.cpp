@@ -1,0 +1,244 @@
+#include "cli/batchrun.h"
+
+#include "capturedstream.h"
+#include "independentreader.h"
+#include "testdrawings.h"
+
+#include "engine/automation.h"
+#include "engine/direct/directapplicationfactory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A run in process: the exit status and what it wrote to each stream.
+struct InProcessRun
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+InProcessRun runWith(const QStringList &arguments, std::FILE *out = nullptr,
+    DrawingJob::FactoryMaker makeFactory = {})
+{
+    const ParsedOptions parsed = parseOptions(arguments);
+    EXPECT_TRUE(parsed.error.isEmpty()) << parsed.error.toStdString();
+    CapturedStream capturedOut;
+    CapturedStream capturedErr;
+    InProcessRun run;
+    run.status = BatchRun(parsed.options, out ? out : capturedOut.file(), capturedErr.file(), false,
+        std::move(makeFactory))
+                     .exec();
+    run.out = capturedOut.text();
+    run.err = capturedErr.text();
+    return run;
+}
+
+QStringList drawingsIn(const QTemporaryDir &dir, int count)
+{
+    QStringList paths;
+    for (int i = 1; i <= count; ++i)
+        paths << TestDrawings::copy(TestDrawings::fixture(QStringLiteral("background-page.vsdx")),
+            dir.filePath(QStringLiteral("%1.vsdx").arg(i)));
+    return paths;
+}
+
+const QStringList pumpToFan
+    = { QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--find"),
+          QStringLiteral("pump"), QStringLiteral("--replace"), QStringLiteral("fan") };
+
+} // namespace
+
+TEST(BatchRun, PathsThatNamedNothingAreCountedInTheClosingLine)
+{
+    QTemporaryDir dir;
+    const QStringList drawings = drawingsIn(dir, 2);
+    const QString missing = dir.filePath(QStringLiteral("gone.vsdx"));
+    for (const bool json : { false, true }) {
+        const InProcessRun run
+            = runWith(pumpToFan + (json ? QStringList { QStringLiteral("--json") } : QStringList())
+                + QStringList {
+                    drawings[0], missing, drawings[1], dir.filePath(QStringLiteral("gone")) });
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err,
+            QStringLiteral("no such file or folder: ") + missing
+                + QStringLiteral("\nno such file or folder: ")
+                + dir.filePath(QStringLiteral("gone")) + QLatin1Char('\n'));
+        if (json) {
+            EXPECT_TRUE(run.out.endsWith(QStringLiteral(
+                "{\"drawings\":2,\"dry_run\":false,\"failed_drawings\":0,\"missing_paths\":2,"
+                "\"replacements\":0,\"type\":\"summary\"}\n")))
+                << run.out.toStdString();
+        } else {
+            EXPECT_EQ(run.out,
+                drawings[0] + QStringLiteral(": 4 replacements\n") + drawings[1]
+                    + QStringLiteral(": 4 replacements\n"
+                                     "2 drawings, 8 replacements, 0 drawings with failures, "
+                                     "2 paths named nothing\n"));
+        }
+    }
+}
+
+// Whatever escapes a drawing's work (the engine out of memory, a library's own exception) is
+// that drawing's failure, told in its line and counted; the run goes on to its summary.
+TEST(BatchRun, AnExceptionFromADrawingsWorkIsThatDrawingsFailure)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> raise;
+        QString reason;
+    } cases[] = {
+        { "out of memory", [] { throw std::bad_alloc(); }, QStringLiteral("not enough memory") },
+        { "a library's exception", [] { throw std::runtime_error("zip: bad central directory"); },
+            QStringLiteral("zip: bad central directory") },
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QStringList drawings = drawingsIn(dir, 3);
+        const QByteArray second = bytesOf(drawings[1]);
+        // The second drawing's engine cannot be made; one job, so the second call is for it.
+        int made = 0;
+        const InProcessRun run = runWith(pumpToFan + drawings, nullptr,
+            [&]() -> std::unique_ptr<Automation::ApplicationFactory> {
+                if (++made == 2)
+                    c.raise();
+                return std::make_unique<DirectApplicationFactory>();
+            });
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.out,
+            drawings[0] + QStringLiteral(": 4 replacements\n") + drawings[1]
+                + QStringLiteral(": 0 replacements, 1 failure\n") + drawings[2]
+                + QStringLiteral(": 4 replacements\n"
+                                 "3 drawings, 8 replacements, 1 drawing with failures\n"))
+            << c.name;
+        EXPECT_EQ(run.err,
+            QStringLiteral("brimwell-cli: ") + drawings[1]
+                + QStringLiteral(" could not be processed: ") + c.reason + QLatin1Char('\n'))
+            << c.name;
+        EXPECT_EQ(bytesOf(drawings[1]), second) << c.name;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << c.name;
+    }
+}
+
+// A run whose results are lost is no success: it stops, says why, and exits 1. Standard output
+// on a full disk loses every line; a report on one loses the record of what changed.
+TEST(BatchRun, ResultsThatCannotBeWrittenStopTheRun)
+{
+    QTemporaryDir dir;
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    const QString fullReport = dir.filePath(QStringLiteral("report.jsonl"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), fullReport));
+
+    QStringList drawings = drawingsIn(dir, 5);
+    std::FILE *full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    const InProcessRun lost = runWith(pumpToFan + drawings, full);
+    std::fclose(full);
+    EXPECT_EQ(lost.status, 1);
+    EXPECT_EQ(lost.err,
+        QStringLiteral("brimwell-cli: cannot write the results to standard output: No space "
+                       "left on device\n"));
+    // The first drawing was told (and lost), one job may have begun the second; no more.
+    for (int i = 2; i < 5; ++i)
+        EXPECT_FALSE(IndependentReader::text(drawings[i]).contains(QStringLiteral("fan")))
+            << drawings[i].toStdString();
+
+    QTemporaryDir again;
+    drawings = drawingsIn(again, 5);
+    const InProcessRun unrecorded
+        = runWith(pumpToFan + QStringList { QStringLiteral("--report"), fullReport } + drawings);
+    EXPECT_EQ(unrecorded.status, 1);
+    EXPECT_EQ(unrecorded.err,
+        QStringLiteral("brimwell-cli: cannot write the report ") + fullReport
+            + QStringLiteral(": No space left on device\n"));
+    // Each drawing that was processed is still told, and the summary counts them.
+    const QStringList lines = unrecorded.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2) << unrecorded.out.toStdString();
+    ASSERT_LE(lines.size(), 3) << unrecorded.out.toStdString();
+    EXPECT_EQ(lines.first(), drawings[0] + QStringLiteral(": 4 replacements"));
+    EXPECT_EQ(lines.last(),
+        QStringLiteral("%1 drawings, %2 replacements, 0 drawings with failures")
+            .arg(lines.size() - 1)
+            .arg(4 * (lines.size() - 1)));
+    for (int i = 2; i < 5; ++i)
+        EXPECT_FALSE(IndependentReader::text(drawings[i]).contains(QStringLiteral("fan")))
+            << drawings[i].toStdString();
+}
+
+// A list that cannot be read on ends the run with status 2, after what was given before it is
+// done and told.
+TEST(BatchRun, AListThatFailsPartWayGivesStatusTwoAfterTheSummary)
+{
+    QTemporaryDir dir;
+    const QStringList drawings = drawingsIn(dir, 1);
+    // A folder opens as a file, and fails at the first read.
+    const InProcessRun run = runWith(
+        pumpToFan + QStringList { drawings[0], QStringLiteral("--files-from"), dir.path() });
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out,
+        drawings[0]
+            + QStringLiteral(": 4 replacements\n1 drawing, 4 replacements, 0 drawings with "
+                             "failures\n"));
+    EXPECT_TRUE(run.err.startsWith(
+        QStringLiteral("brimwell-cli: cannot read the list of files ") + dir.path()))
+        << run.err.toStdString();
+}
+
+// What can be checked before a drawing is touched is a usage error, status 2, with the
+// drawings as they were.
+TEST(BatchRun, WhatCannotBeUsedStopsTheRunBeforeAnyDrawingIsTouched)
+{
+    QTemporaryDir dir;
+    const QStringList drawings = drawingsIn(dir, 1);
+    const QByteArray before = bytesOf(drawings[0]);
+    const QString sets = dir.filePath(QStringLiteral("sets.txt"));
+    QFile file(sets);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("pump::fan\n(::x\n");
+    file.close();
+    const struct
+    {
+        QStringList arguments;
+        QString error;
+    } cases[] = {
+        { { QStringLiteral("--sets"), dir.filePath(QStringLiteral("none.txt")) },
+            QStringLiteral("brimwell-cli: cannot read the sets file: ")
+                + dir.filePath(QStringLiteral("none.txt")) + QStringLiteral(" not found.\n") },
+        { { QStringLiteral("--regex"), QStringLiteral("--sets"), sets },
+            QStringLiteral("brimwell-cli: the find text of set 2 is no valid regular expression") },
+        { pumpToFan + QStringList { QStringLiteral("--include"), QStringLiteral("[ab") },
+            QStringLiteral("brimwell-cli: ") },
+        { pumpToFan
+                + QStringList { QStringLiteral("--output"), dir.filePath(QStringLiteral("out")),
+                    dir.path() },
+            QStringLiteral("brimwell-cli: the output folder ") + dir.filePath(QStringLiteral("out"))
+                + QStringLiteral(" lies inside ") + dir.path() },
+        { pumpToFan
+                + QStringList { QStringLiteral("--files-from"),
+                    dir.filePath(QStringLiteral("none.txt")) },
+            QStringLiteral("brimwell-cli: cannot read the list of files ") },
+    };
+    for (const auto &c : cases) {
+        const InProcessRun run = runWith(c.arguments + drawings);
+        EXPECT_EQ(run.status, 2) << c.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(run.err.startsWith(c.error)) << run.err.toStdString();
+        EXPECT_EQ(run.out, QString());
+    }
+    EXPECT_EQ(bytesOf(drawings[0]), before);
+}

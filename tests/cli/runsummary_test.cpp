@@ -1,0 +1,99 @@
+#include "cli/runsummary.h"
+
+#include "cli/batch.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+FileOutcome outcome(int replacements, int failures)
+{
+    FileOutcome outcome;
+    outcome.replacements = replacements;
+    outcome.failures = failures;
+    return outcome;
+}
+
+} // namespace
+
+TEST(RunSummary, TheClosingLineCountsDrawingsReplacementsFailuresAndPathsThatNamedNothing)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<FileOutcome> outcomes;
+        int missing;
+        bool dryRun;
+        const char *line;
+    } cases[] = {
+        { "nothing given", {}, 0, false, "0 drawings, 0 replacements, 0 drawings with failures" },
+        { "one of each", { outcome(1, 0) }, 0, false,
+            "1 drawing, 1 replacement, 0 drawings with failures" },
+        { "a failed drawing counts once, with what it replaced",
+            { outcome(3, 0), outcome(2, 1), outcome(0, 1) }, 0, false,
+            "3 drawings, 5 replacements, 2 drawings with failures" },
+        { "a dry run says nothing was saved", { outcome(5, 0), outcome(0, 0) }, 0, true,
+            "2 drawings, 5 replacements (dry run: nothing saved), 0 drawings with failures" },
+        { "paths that named nothing", { outcome(5, 0), outcome(0, 0), outcome(0, 0) }, 2, false,
+            "3 drawings, 5 replacements, 0 drawings with failures, 2 paths named nothing" },
+        { "one path that named nothing, in a dry run", {}, 1, true,
+            "0 drawings, 0 replacements (dry run: nothing saved), 0 drawings with failures, "
+            "1 path named nothing" },
+    };
+    for (const auto &c : cases) {
+        RunSummary summary;
+        for (const FileOutcome &each : c.outcomes)
+            summary.add(each);
+        summary.missingPaths = c.missing;
+        summary.dryRun = c.dryRun;
+        EXPECT_EQ(summary.line().toStdString(), c.line) << c.name;
+    }
+}
+
+TEST(RunSummary, TheJsonSummaryHoldsTheSameCounts)
+{
+    RunSummary summary;
+    summary.add(outcome(4, 0));
+    summary.add(outcome(1, 1));
+    summary.missingPaths = 2;
+    summary.dryRun = true;
+    EXPECT_EQ(summary.json(),
+        QJsonObject({ { QStringLiteral("type"), QStringLiteral("summary") },
+            { QStringLiteral("drawings"), 2 }, { QStringLiteral("replacements"), 5 },
+            { QStringLiteral("failed_drawings"), 1 }, { QStringLiteral("missing_paths"), 2 },
+            { QStringLiteral("dry_run"), true } }));
+}
+
+TEST(RunSummary, TheExitStatusIsTwoForAFailedListOneForAnyOtherFaultAndElseZero)
+{
+    const struct
+    {
+        const char *name;
+        int failedDrawings;
+        int missingPaths;
+        int scanErrorReports;
+        bool outputFailed;
+        bool listFailed;
+        int status;
+    } cases[] = {
+        { "every drawing processed", 0, 0, 0, false, false, 0 },
+        { "a drawing failed", 1, 0, 0, false, false, 1 },
+        { "a path named nothing", 0, 1, 0, false, false, 1 },
+        { "a folder scan reported an error", 0, 0, 1, false, false, 1 },
+        { "the results or the report could not be written", 0, 0, 0, true, false, 1 },
+        { "every fault but the list", 2, 1, 1, true, false, 1 },
+        { "a list could not be read on", 0, 0, 0, false, true, 2 },
+        { "a list could not be read on, and drawings failed", 3, 1, 1, false, true, 2 },
+    };
+    for (const auto &c : cases) {
+        RunSummary summary;
+        for (int i = 0; i < c.failedDrawings; ++i)
+            summary.add(outcome(0, 1));
+        summary.add(outcome(2, 0));
+        summary.missingPaths = c.missingPaths;
+        summary.scanErrorReports = c.scanErrorReports;
+        summary.outputFailed = c.outputFailed;
+        summary.listFailed = c.listFailed;
+        EXPECT_EQ(summary.exitStatus(), c.status) << c.name;
+    }
+}
