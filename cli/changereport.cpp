@@ -53,7 +53,7 @@ ChangeReport::ChangeReport(const QString &path, Format format)
     };
     // Not through a link, and not over a file that has other names: a report named like one of
     // them would otherwise replace a drawing. Emptied only once it is known to be the report's
-    // own file.
+    // own file. A pipe or a device (a program reading the report as it comes) is written as it is.
     const int descriptor = ::open(NativeName::encode(path).constData(),
         O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     if (descriptor < 0) {
@@ -66,11 +66,11 @@ ChangeReport::ChangeReport(const QString &path, Format format)
     QString refusal;
     if (::fstat(descriptor, &status) != 0)
         refusal = systemError();
-    else if (!S_ISREG(status.st_mode))
-        refusal = QStringLiteral("it is not a plain file");
-    else if (status.st_nlink > 1)
+    else if (S_ISREG(status.st_mode) && status.st_nlink > 1)
         refusal = QStringLiteral("the file has other names (hard links), and is not replaced");
-    else if (::ftruncate(descriptor, 0) != 0)
+    else if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode))
+        refusal = QStringLiteral("it is not a file");
+    else if (S_ISREG(status.st_mode) && ::ftruncate(descriptor, 0) != 0)
         refusal = systemError();
     if (refusal.isEmpty() && !(m_file = ::fdopen(descriptor, "wb")))
         refusal = systemError();

@@ -16,6 +16,9 @@
 #include <new>
 #include <stdexcept>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace {
 
 QByteArray bytesOf(const QString &path)
@@ -143,7 +146,10 @@ TEST(BatchRun, ResultsThatCannotBeWrittenStopTheRun)
     if (!QFile::exists(QStringLiteral("/dev/full")))
         GTEST_SKIP() << "no /dev/full";
     const QString fullReport = dir.filePath(QStringLiteral("report.jsonl"));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), fullReport));
+    // The device that is always full, under a report's name (a report is never written through a
+    // link).
+    if (::mknod(QFile::encodeName(fullReport).constData(), S_IFCHR | 0666, ::makedev(1, 7)) != 0)
+        GTEST_SKIP() << "a device file cannot be made here (it takes the superuser)";
 
     QStringList drawings = drawingsIn(dir, 5);
     std::FILE *full = std::fopen("/dev/full", "w");
