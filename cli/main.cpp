@@ -332,8 +332,8 @@ int main(int argc, char *argv[])
                 + QStringLiteral(" with failures\n"));
     if (listFailed)
         return 2;
-    return failedFiles > 0 || source->missing() > 0 || reportFailed
-            || scanPrompter.errorReports() > 0
+    return failedFiles > 0 || source->missing() > 0 || source->unreadableFolders() > 0
+            || reportFailed || scanPrompter.errorReports() > 0
         ? 1
         : 0;
 }

@@ -237,5 +237,6 @@ QString usageText()
         "  --version          show the version\n"
         "\n"
         "Exit status: 0 when every drawing was processed without a failure, 1 when any\n"
-        "failure was reported (a PATH that names nothing is one), 2 for a usage error.\n");
+        "failure was reported (a PATH that names nothing is one, and so is a folder that\n"
+        "cannot be read), 2 for a usage error.\n");
 }
