@@ -70,6 +70,7 @@ private:
 FolderTreeWalk::FolderTreeWalk(const QString &folder, WalkRules rules, Prompter &prompter,
     std::function<void()> yield, std::function<bool()> stopped)
     : m_rules(std::move(rules))
+    // The folder scan's failures are reported under its own location.
     , m_procedure(prompter, QStringLiteral("AddFolder"), QStringLiteral("GetSubDirectories2016"),
           QStringLiteral("Morvath"))
     , m_yield(std::move(yield))

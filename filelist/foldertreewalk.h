@@ -60,7 +60,8 @@ struct WalkEntry
 // The files of a folder's tree whose names match the pattern, one at a time: the folder's own
 // files, then those of each subfolder, level by level (breadth-first), each folder's files and
 // subfolders sorted case-insensitively. A folder is read only when the walk comes to it, so
-// the first file comes at once from any tree, and only one folder's names are held.
+// the first file comes at once from any tree, and only one folder's file names are held (with
+// the paths of the folders met and not read yet).
 class FolderTreeWalk
 {
 public:
