@@ -195,6 +195,7 @@ int BatchRun::exec()
         summary.listFailed = true;
     }
     summary.missingPaths = source->missing();
+    summary.unreadableFolders = source->unreadableFolders();
     summary.scanErrorReports = scanPrompter.errorReports();
     if (!outputLost) {
         try {

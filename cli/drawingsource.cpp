@@ -22,13 +22,8 @@ std::optional<BatchDrawing> DrawingSource::next()
 {
     for (;;) {
         if (m_walk) {
-            if (const std::optional<QString> path = m_walk->next()) {
-                // Relative to the folder as given, whether the scan's paths are absolute or not.
-                const QString below
-                    = m_walkedFolder.relativeFilePath(QFileInfo(*path).absoluteFilePath());
-                if (!m_filter.takes(below))
-                    continue;
-                if (std::optional<BatchDrawing> drawing = accept(*path, below))
+            if (const std::optional<AddFolder::WalkEntry> entry = m_walk->next()) {
+                if (std::optional<BatchDrawing> drawing = fromWalk(*entry))
                     return drawing;
                 continue;
             }
@@ -69,10 +64,10 @@ std::optional<BatchDrawing> DrawingSource::take(const QString &argument)
 {
     if (AddFolder::IsFolder(argument)) {
         m_walkedFolder = QDir(QFileInfo(argument).absoluteFilePath());
-        m_walk = std::make_unique<AddFolder::FolderTreeWalk>(
-            argument, QStringLiteral("*.*"), m_prompter, [] {},
-            m_options.followLinks ? AddFolder::FolderLinks::InsideTree
-                                  : AddFolder::FolderLinks::Never);
+        AddFolder::WalkRules rules;
+        rules.links = m_options.followLinks ? AddFolder::FolderLinks::InsideTree
+                                            : AddFolder::FolderLinks::Never;
+        m_walk = std::make_unique<AddFolder::FolderTreeWalk>(argument, rules, m_prompter);
         return std::nullopt;
     }
     if (!AddFolder::IsExistingFile(argument)) {
@@ -83,10 +78,35 @@ std::optional<BatchDrawing> DrawingSource::take(const QString &argument)
     return accept(argument, QFileInfo(argument).fileName());
 }
 
-std::optional<BatchDrawing> DrawingSource::accept(const QString &path, const QString &below)
+std::optional<BatchDrawing> DrawingSource::fromWalk(const AddFolder::WalkEntry &entry)
+{
+    if (entry.kind == AddFolder::WalkEntry::Kind::UnreadableFolder) {
+        // Whatever the filter would have taken from it, the folder was asked for.
+        m_notice(QStringLiteral("cannot read the folder ") + entry.path + QStringLiteral(": ")
+            + entry.reason());
+        ++m_unreadableFolders;
+        return std::nullopt;
+    }
+    // Relative to the folder as given, whether the walk's paths are absolute or not.
+    const QString below = m_walkedFolder.relativeFilePath(QFileInfo(entry.path).absoluteFilePath());
+    if (!m_filter.takes(below))
+        return std::nullopt;
+    return accept(entry.path, below, entry.kind);
+}
+
+std::optional<BatchDrawing> DrawingSource::accept(
+    const QString &path, const QString &below, AddFolder::WalkEntry::Kind kind)
 {
     if (!Main::HasAcceptedExtension(path)) {
         m_notice(QStringLiteral("skipped, not a drawing by its extension: ") + path);
+        return std::nullopt;
+    }
+    if (kind == AddFolder::WalkEntry::Kind::TildeName) {
+        m_notice(QStringLiteral("skipped, its name starts with \"~\": ") + path);
+        return std::nullopt;
+    }
+    if (kind == AddFolder::WalkEntry::Kind::HiddenWritable) {
+        m_notice(QStringLiteral("skipped, hidden and not read-only: ") + path);
         return std::nullopt;
     }
     if (const std::optional<int> earlier = m_unique.earlier(path, m_given)) {

@@ -4,7 +4,7 @@
 #include "cli/options.h"
 #include "cli/pathlistreader.h"
 #include "cli/uniquefiles.h"
-#include "filelist/folderroutines.h"
+#include "filelist/foldertreewalk.h"
 
 #include <QDir>
 #include <QString>
@@ -21,8 +21,10 @@ class Prompter;
 // whole tree, as when it is dropped on the window's list, less what the filter leaves out; a
 // list stands for the paths it holds; a file for itself. A file whose extension is not a
 // drawing's is skipped, and so is a file an earlier path already named: two workers saving it
-// at once would lose one's changes, and one after the other would replace twice. Each skip is
-// told through notice as the walk comes to it, and so is a path that names nothing.
+// at once would lose one's changes, and one after the other would replace twice. A folder scan
+// leaves out what the window's scan leaves out ("~" names, hidden files that are not
+// read-only). Each skip is told through notice as the walk comes to it, and so is a path that
+// names nothing and a folder that cannot be read.
 class DrawingSource
 {
 public:
@@ -38,10 +40,14 @@ public:
     int given() const { return m_given; }
     // How many paths named nothing so far.
     int missing() const { return m_missing; }
+    // How many folders could not be read so far: what lies in them was not done.
+    int unreadableFolders() const { return m_unreadableFolders; }
 
 private:
     std::optional<BatchDrawing> take(const QString &argument);
-    std::optional<BatchDrawing> accept(const QString &path, const QString &below);
+    std::optional<BatchDrawing> fromWalk(const AddFolder::WalkEntry &entry);
+    std::optional<BatchDrawing> accept(const QString &path, const QString &below,
+        AddFolder::WalkEntry::Kind kind = AddFolder::WalkEntry::Kind::File);
 
     const CliOptions &m_options;
     const PathFilter &m_filter;
@@ -56,4 +62,5 @@ private:
     UniqueFiles m_unique;
     int m_given = 0;
     int m_missing = 0;
+    int m_unreadableFolders = 0;
 };

@@ -135,7 +135,8 @@ QString usageText()
     text += QLatin1Char('\n')
         + wrapped(QStringLiteral("Exit status: 0 when every drawing was processed without a "
                                  "failure; 1 when any failure was reported (a PATH that names "
-                                 "nothing is one) or the results could not be written to "
+                                 "nothing is one, and so is a folder that cannot be read) or the "
+                                 "results could not be written to "
                                  "standard output or the report; 2 for a usage error or a list "
                                  "of files that could not be read."),
             0, 79)

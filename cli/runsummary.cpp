@@ -29,6 +29,9 @@ QString RunSummary::line() const
     if (missingPaths > 0)
         text += QStringLiteral(", ") + plural(missingPaths, QStringLiteral("path"))
             + QStringLiteral(" named nothing");
+    if (unreadableFolders > 0)
+        text += QStringLiteral(", ") + plural(unreadableFolders, QStringLiteral("folder"))
+            + QStringLiteral(" could not be read");
     return text;
 }
 
@@ -37,12 +40,17 @@ QJsonObject RunSummary::json() const
     return { { QStringLiteral("type"), QStringLiteral("summary") },
         { QStringLiteral("drawings"), drawings }, { QStringLiteral("replacements"), replacements },
         { QStringLiteral("failed_drawings"), failedDrawings },
-        { QStringLiteral("missing_paths"), missingPaths }, { QStringLiteral("dry_run"), dryRun } };
+        { QStringLiteral("missing_paths"), missingPaths },
+        { QStringLiteral("unreadable_folders"), unreadableFolders },
+        { QStringLiteral("dry_run"), dryRun } };
 }
 
 int RunSummary::exitStatus() const
 {
     if (listFailed)
         return 2;
-    return failedDrawings > 0 || missingPaths > 0 || scanErrorReports > 0 || outputFailed ? 1 : 0;
+    return failedDrawings > 0 || missingPaths > 0 || unreadableFolders > 0 || scanErrorReports > 0
+            || outputFailed
+        ? 1
+        : 0;
 }

@@ -14,6 +14,8 @@ struct RunSummary
     int failedDrawings = 0;
     // PATHs and list entries that named no file or folder.
     int missingPaths = 0;
+    // Folders of the scanned trees that could not be read.
+    int unreadableFolders = 0;
     // "Application Error" reports of the folder scans.
     int scanErrorReports = 0;
     bool dryRun = false;
@@ -26,7 +28,7 @@ struct RunSummary
     void add(const FileOutcome &outcome);
 
     // "3 drawings, 5 replacements, 0 drawings with failures", and the paths that named nothing
-    // when there were any.
+    // and the folders that could not be read when there were any.
     QString line() const;
     // The last object of --json.
     QJsonObject json() const;

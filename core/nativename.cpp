@@ -4,9 +4,13 @@ namespace {
 
 constexpr char16_t escapeBase = 0xDC00;
 
-bool isEscape(char16_t unit)
+// The low half of a character beyond U+FFFF may lie in the range of the escapes too: only a
+// lone one is an escape.
+bool isEscapeAt(QStringView name, qsizetype index)
 {
-    return unit >= escapeBase + 0x80 && unit <= escapeBase + 0xFF;
+    const char16_t unit = name[index].unicode();
+    return unit >= escapeBase + 0x80 && unit <= escapeBase + 0xFF
+        && !(index > 0 && name[index - 1].isHighSurrogate());
 }
 
 // The length of the valid UTF-8 sequence at bytes[at], or 0 when it is not one: overlong forms,
@@ -85,20 +89,19 @@ QByteArray encode(const QString &name)
     bytes.reserve(name.size());
     qsizetype plainFrom = 0;
     for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t unit = name[i].unicode();
-        if (!isEscape(unit))
+        if (!isEscapeAt(name, i))
             continue;
         bytes += QStringView(name).mid(plainFrom, i - plainFrom).toUtf8();
-        bytes += char(unit - escapeBase);
+        bytes += char(name[i].unicode() - escapeBase);
         plainFrom = i + 1;
     }
     bytes += QStringView(name).mid(plainFrom).toUtf8();
     return bytes;
 }
 
-int escapedByte(QChar character)
+int escapedByte(QStringView name, qsizetype index)
 {
-    return isEscape(character.unicode()) ? character.unicode() - escapeBase : -1;
+    return isEscapeAt(name, index) ? name[index].unicode() - escapeBase : -1;
 }
 
 } // namespace NativeName

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 // File names as the file system holds them: bytes, mostly but not always UTF-8. A name that is
 // not valid UTF-8 (a Latin-1 "é" copied from an old disk, say) must still reach the file it
@@ -18,7 +19,7 @@ QString decode(const QByteArray &bytes);
 // exactly.
 QByteArray encode(const QString &name);
 
-// The byte a character of a decoded name stands for when it is not UTF-8, else -1.
-int escapedByte(QChar character);
+// The byte the character at index of a decoded name stands for when it is not UTF-8, else -1.
+int escapedByte(QStringView name, qsizetype index);
 
 } // namespace NativeName

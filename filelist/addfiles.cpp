@@ -134,13 +134,19 @@ QStringList droppedPaths(const QMimeData &data)
 void addDropped(FileListModel &rows, const QStringList &paths, Prompter &prompter,
     const QString &title, ScanWindow &window)
 {
+    std::vector<AddFolder::WalkEntry> unreadable;
     for (const QString &path : paths) {
         if (AddFolder::IsFolder(path)) {
-            if (!FolderScan::addTree(rows, path, QStringLiteral("*.*"), prompter, window))
+            if (!FolderScan::addTree(
+                    rows, path, QStringLiteral("*.*"), prompter, window, unreadable))
                 return;
         } else {
             rows.append(path);
         }
+    }
+    if (!unreadable.empty()) {
+        prompter.message(title, FolderScan::unreadableFoldersText(unreadable), MessageButtons::Ok,
+            MessageIcon::None);
     }
     Main::ValidateListFiles(rows, prompter, title);
 }

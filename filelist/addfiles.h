@@ -43,8 +43,9 @@ bool offersFiles(const QMimeData &data);
 QStringList droppedPaths(const QMimeData &data);
 
 // A drop on the list: each folder's whole tree of files (every extension) and each other path
-// exactly as dropped, in the dropped order, then the extension check. Stops at once when the
-// window is closed during a folder scan.
+// exactly as dropped, in the dropped order, then one notice naming the folders the scans could
+// not read (when there are any), then the extension check. Stops at once when the window is
+// closed during a folder scan.
 void addDropped(FileListModel &rows, const QStringList &paths, Prompter &prompter,
     const QString &title, ScanWindow &window);
 

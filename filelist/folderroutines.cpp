@@ -1,38 +1,19 @@
 #include "filelist/folderroutines.h"
 
-#include "core/codepage.h"
-#include "core/errorreport.h"
 #include "core/nativename.h"
 
-#include <QDir>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <optional>
-#include <set>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-constexpr int maximumPathLength = 260;
 constexpr QChar separator = u'/';
-
-bool isRootFolder(const QString &folder)
-{
-    return QDir::cleanPath(folder) == QDir::rootPath();
-}
-
-bool isRefusedFolder(const QString &folder)
-{
-    if (isRootFolder(folder))
-        return false;
-    const int attributes = AddFolder::FileAttributes(folder);
-    return attributes == 22 || attributes == 1046;
-}
 
 bool lessCaseInsensitive(const QString &a, const QString &b)
 {
@@ -46,28 +27,18 @@ bool isAscii(QByteArrayView bytes)
         [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
 }
 
-enum class ListingError { None, Denied, NotFound, Other };
-
-// The names of the direct subfolders, sorted like the rest of the scan.
-ListingError listSubfolders(const QString &folder, QStringList &names)
+// The attribute value of an entry from its own status and its target's (the same for all but
+// a symbolic link).
+int attributesOf(const struct stat &link, const struct stat &target, bool hidden)
 {
-    const QByteArray path = NativeName::encode(folder);
-    DIR *directory = ::opendir(path.constData());
-    if (!directory) {
-        if (errno == EACCES || errno == EPERM)
-            return ListingError::Denied;
-        if (errno == ENOENT || errno == ENOTDIR)
-            return ListingError::NotFound;
-        return ListingError::Other;
-    }
-    while (const dirent *entry = ::readdir(directory)) {
-        const QString name = NativeName::decode(entry->d_name);
-        if (AddFolder::IsFolder(folder + name))
-            names << name;
-    }
-    ::closedir(directory);
-    std::sort(names.begin(), names.end(), lessCaseInsensitive);
-    return ListingError::None;
+    int attributes = S_ISDIR(target.st_mode) ? AddFolder::Directory : AddFolder::Archive;
+    if (S_ISLNK(link.st_mode))
+        attributes |= AddFolder::ReparsePoint;
+    if (!(target.st_mode & S_IWUSR))
+        attributes |= AddFolder::ReadOnly;
+    if (hidden)
+        attributes |= AddFolder::Hidden;
+    return attributes;
 }
 
 } // namespace
@@ -83,21 +54,10 @@ int FileAttributes(const QString &path)
     struct stat target = link;
     if (S_ISLNK(link.st_mode) && ::stat(native.constData(), &target) != 0)
         return -1;
-    int attributes = 0;
-    if (S_ISDIR(target.st_mode))
-        attributes |= Directory;
-    else
-        attributes |= Archive;
-    if (S_ISLNK(link.st_mode))
-        attributes |= ReparsePoint;
-    if (!(target.st_mode & S_IWUSR))
-        attributes |= ReadOnly;
     QString name = path;
     while (name.endsWith(separator) && name.size() > 1)
         name.chop(1);
-    if (name.section(separator, -1).startsWith(QLatin1Char('.')))
-        attributes |= Hidden;
-    return attributes;
+    return attributesOf(link, target, name.section(separator, -1).startsWith(QLatin1Char('.')));
 }
 
 bool IsExistingFile(const QString &path)
@@ -110,18 +70,6 @@ bool IsFolder(const QString &path)
 {
     const int attributes = FileAttributes(path);
     return attributes >= 0 && (attributes & Directory);
-}
-
-bool HasBadNameChars(const QString &name)
-{
-    for (const QChar character : name) {
-        // A byte of a name that is not UTF-8 is an 8-bit code as it stands.
-        const int byte = NativeName::escapedByte(character);
-        const int code = byte >= 0 ? byte : CodePage::codeOf(character);
-        if (code < 32 || (code >= 127 && code <= 159) || code == 63)
-            return true;
-    }
-    return false;
 }
 
 } // namespace AddFolder
@@ -153,9 +101,9 @@ bool matches(const std::optional<QRegularExpression> &matcher, const QString &na
     // A regular expression matches nothing in text with lone surrogates, and the bytes of a
     // name that is not UTF-8 are kept as such: they are matched as any one character.
     QString text = name;
-    for (QChar &character : text) {
-        if (NativeName::escapedByte(character) >= 0)
-            character = QChar::ReplacementCharacter;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (NativeName::escapedByte(name, i) >= 0)
+            text[i] = QChar::ReplacementCharacter;
     }
     return matcher->match(text).hasMatch();
 }
@@ -179,7 +127,8 @@ QStringList GetFilesInFolder(const QString &folder, const QString &pattern)
     return list;
 }
 
-FolderNames::FolderNames(const QString &folder, const QString &pattern)
+FolderNames::FolderNames(
+    const QString &folder, const QString &pattern, std::vector<Subfolder> *subfolders)
 {
     QString base = folder;
     if (!base.endsWith(separator))
@@ -188,22 +137,60 @@ FolderNames::FolderNames(const QString &folder, const QString &pattern)
     // their names, and they are kept as the bytes the file system gave.
     const std::optional<QRegularExpression> matcher = wildcardMatcher(pattern);
     DIR *directory = ::opendir(NativeName::encode(base).constData());
-    if (!directory)
+    if (!directory) {
+        m_error = errno;
         return;
-    while (const dirent *entry = ::readdir(directory)) {
+    }
+    const int descriptor = ::dirfd(directory);
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(directory);
+        if (!entry) {
+            if (errno != 0)
+                m_error = errno;
+            break;
+        }
         const QByteArrayView bytes(entry->d_name);
         if (bytes == "." || bytes == "..")
             continue;
+        const bool folderEntry = entry->d_type == DT_DIR;
+        const bool knownNoFolder
+            = entry->d_type != DT_DIR && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN;
+        // The name decides first where the type is known: most entries of a large folder are
+        // then taken or passed over without a look at their status.
         const QString name = NativeName::decode(entry->d_name);
-        if (matches(matcher, name) && IsExistingFile(base + name)) {
-            m_spans.emplace_back(quint32(m_bytes.size()), quint32(bytes.size()));
-            m_bytes.append(bytes);
+        const bool wanted = matches(matcher, name);
+        if (knownNoFolder && !wanted)
+            continue;
+        if (folderEntry && !subfolders)
+            continue;
+        struct stat link;
+        if (::fstatat(descriptor, entry->d_name, &link, AT_SYMLINK_NOFOLLOW) != 0) {
+            // An entry that is gone was removed meanwhile; any other refusal (no search right
+            // on the folder) leaves the folder partly read, and that must be told.
+            if (errno != ENOENT && m_error == 0)
+                m_error = errno;
+            continue;
         }
+        struct stat target = link;
+        // A link whose target cannot be reached names no file and no folder.
+        if (S_ISLNK(link.st_mode) && ::fstatat(descriptor, entry->d_name, &target, 0) != 0)
+            continue;
+        if (S_ISDIR(target.st_mode)) {
+            if (subfolders)
+                subfolders->push_back({ name, S_ISLNK(link.st_mode) });
+            continue;
+        }
+        if (!wanted)
+            continue;
+        m_files.push_back({ quint32(m_bytes.size()), quint32(bytes.size()),
+            attributesOf(link, target, bytes.startsWith('.')) });
+        m_bytes.append(bytes);
     }
     ::closedir(directory);
     m_bytes.squeeze();
-    m_spans.shrink_to_fit();
-    std::sort(m_spans.begin(), m_spans.end(), [this](const Span &a, const Span &b) {
+    m_files.shrink_to_fit();
+    std::sort(m_files.begin(), m_files.end(), [this](const File &a, const File &b) {
         const QByteArrayView x = bytesOf(a);
         const QByteArrayView y = bytesOf(b);
         // Most names are ASCII, and ASCII letters fold as Qt folds them.
@@ -214,140 +201,17 @@ FolderNames::FolderNames(const QString &folder, const QString &pattern)
         return lessCaseInsensitive(
             NativeName::decode(x.toByteArray()), NativeName::decode(y.toByteArray()));
     });
+    if (subfolders) {
+        std::sort(
+            subfolders->begin(), subfolders->end(), [](const Subfolder &a, const Subfolder &b) {
+                return lessCaseInsensitive(a.name, b.name);
+            });
+    }
 }
 
 QString FolderNames::name(size_t index) const
 {
-    return NativeName::decode(bytesOf(m_spans[index]).toByteArray());
-}
-
-namespace {
-
-// The links a scan that follows links inside its tree may enter, and the folders it entered.
-class LinkedFolders
-{
-public:
-    explicit LinkedFolders(const QStringList &trees)
-    {
-        for (const QString &tree : trees) {
-            const QByteArray real = realPath(tree);
-            if (!real.isEmpty())
-                m_trees << (real.endsWith('/') ? real : real + '/');
-            enter(tree);
-        }
-    }
-
-    // True for a link whose target lies inside one of the trees.
-    bool inside(const QString &link) const
-    {
-        const QByteArray real = realPath(link) + '/';
-        return std::any_of(m_trees.begin(), m_trees.end(),
-            [&](const QByteArray &tree) { return real.startsWith(tree); });
-    }
-
-    // Records the real folder; false when it was entered before.
-    bool enter(const QString &folder)
-    {
-        struct stat status = {};
-        if (::stat(NativeName::encode(folder).constData(), &status) != 0)
-            return false;
-        return m_entered.insert({ status.st_dev, status.st_ino }).second;
-    }
-
-private:
-    static QByteArray realPath(const QString &path)
-    {
-        char *resolved = ::realpath(NativeName::encode(path).constData(), nullptr);
-        if (!resolved)
-            return {};
-        const QByteArray real(resolved);
-        std::free(resolved);
-        return real;
-    }
-
-    QList<QByteArray> m_trees;
-    std::set<std::pair<dev_t, ino_t>> m_entered;
-};
-
-// One level of the scan, and the levels below it when recursive; links is null when no link
-// to a folder is entered.
-void scanLevel(QStringList &folderList, bool recursive, Prompter &prompter,
-    const std::function<void()> &yield, const std::function<bool()> &stopped, LinkedFolders *links)
-{
-    ReportingProcedure p(prompter, QStringLiteral("AddFolder"),
-        QStringLiteral("GetSubDirectories2016"), QStringLiteral("Morvath"));
-    auto halted = [&] {
-        return stopped && stopped();
-    };
-    QStringList newFolders;
-    const QStringList folders = folderList;
-    for (const QString &folder : folders) {
-        bool skip = false;
-        p.step(100, [&] { skip = !IsFolder(folder); });
-        if (skip)
-            continue;
-        p.step(102, [&] { skip = folder.size() >= maximumPathLength; });
-        if (skip)
-            continue;
-        p.step(104, [&] { yield(); });
-        if (halted())
-            return;
-        p.step(106, [&] { skip = isRefusedFolder(folder); });
-        if (skip)
-            continue;
-        QStringList names;
-        ListingError error = ListingError::None;
-        p.step(108, [&] { error = listSubfolders(folder, names); });
-        if (error == ListingError::Denied || error == ListingError::NotFound) {
-            folderList.removeOne(folder);
-            continue;
-        }
-        for (const QString &name : names) {
-            p.step(110, [&] {
-                yield();
-                if (name.size() >= maximumPathLength || HasBadNameChars(name) || name.contains(u'?')
-                    || name == QLatin1String(".") || name == QLatin1String(".."))
-                    return;
-                const QString subfolder = folder + name;
-                if (links) {
-                    if ((FileAttributes(subfolder) & ReparsePoint) && !links->inside(subfolder))
-                        return;
-                    if (!links->enter(subfolder))
-                        return;
-                } else if (FileAttributes(subfolder) & ReparsePoint) {
-                    return;
-                }
-                newFolders << subfolder + separator;
-            });
-            if (halted())
-                return;
-        }
-    }
-    if (recursive && !newFolders.isEmpty())
-        p.step(112, [&] { scanLevel(newFolders, true, prompter, yield, stopped, links); });
-    for (const QString &folder : std::as_const(newFolders)) {
-        if (halted())
-            return;
-        p.step(114, [&] {
-            yield();
-            if (IsFolder(folder) && !isRefusedFolder(folder))
-                folderList << folder;
-        });
-    }
-}
-
-} // namespace
-
-void GetSubDirectories2016(QStringList &folderList, bool recursive, Prompter &prompter,
-    const std::function<void()> &yield, const std::function<bool()> &stopped, FolderLinks links)
-{
-    // Without links to folders the tree has no cycle, and nothing need be remembered.
-    if (links == FolderLinks::Never) {
-        scanLevel(folderList, recursive, prompter, yield, stopped, nullptr);
-        return;
-    }
-    LinkedFolders linked(folderList);
-    scanLevel(folderList, recursive, prompter, yield, stopped, &linked);
+    return NativeName::decode(bytesOf(m_files[index]).toByteArray());
 }
 
 } // namespace AddFolder
@@ -367,55 +231,3 @@ QString CleanPath(const QString &path)
 }
 
 } // namespace Main
-
-namespace AddFolder {
-
-std::optional<QString> fileToAdd(const QString &folder, const QString &name)
-{
-    if (name.startsWith(u'~'))
-        return std::nullopt;
-    const QString path = folder + name;
-    // One look at the file answers both tests: it exists as a file, and it is not hidden
-    // and writable (hidden + archive and nothing else).
-    const int attributes = FileAttributes(path);
-    if (attributes < 0 || (attributes & Directory) || attributes == (Hidden | Archive))
-        return std::nullopt;
-    return Main::CleanPath(path);
-}
-
-FolderTreeWalk::FolderTreeWalk(const QString &folder, const QString &pattern, Prompter &prompter,
-    const std::function<void()> &yield, FolderLinks links)
-    : m_folders { folder.endsWith(separator) ? folder : folder + separator }
-    , m_pattern(pattern)
-{
-    GetSubDirectories2016(m_folders, true, prompter, yield, {}, links);
-}
-
-std::optional<QString> FolderTreeWalk::next()
-{
-    for (;;) {
-        while (m_name < m_names.count()) {
-            if (const std::optional<QString> path
-                = fileToAdd(m_folders[m_folder], m_names.name(m_name++)))
-                return path;
-        }
-        if (++m_folder >= m_folders.size())
-            return std::nullopt;
-        // The names of one folder at a time: those of the last go back first.
-        m_names = FolderNames();
-        m_names = FolderNames(m_folders[m_folder], m_pattern);
-        m_name = 0;
-    }
-}
-
-QStringList filesInFolderTree(const QString &folder, const QString &pattern, Prompter &prompter,
-    const std::function<void()> &yield, FolderLinks links)
-{
-    FolderTreeWalk walk(folder, pattern, prompter, yield, links);
-    QStringList paths;
-    while (const std::optional<QString> path = walk.next())
-        paths << *path;
-    return paths;
-}
-
-} // namespace AddFolder

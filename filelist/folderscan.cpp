@@ -8,9 +8,12 @@
 #include "filelist/folderroutines.h"
 #include "filelist/scanwindow.h"
 
+#include <algorithm>
+
 namespace {
 
-constexpr qsizetype namesBetweenEvents = 500;
+// The folders a notice names; the rest are counted.
+constexpr size_t foldersNamed = 10;
 
 } // namespace
 
@@ -28,36 +31,47 @@ QString browserTitle()
 }
 
 bool addTree(FileListModel &rows, const QString &folder, const QString &pattern, Prompter &prompter,
-    ScanWindow &window)
+    ScanWindow &window, std::vector<AddFolder::WalkEntry> &unreadable)
 {
-    QStringList folders { folder.endsWith(u'/') ? folder : folder + u'/' };
-    AddFolder::GetSubDirectories2016(
-        folders, true, prompter, [&] { window.processEvents(); },
+    // The rows found so far join the list each time the window gets its events, so a long
+    // scan shows its progress.
+    QStringList paths;
+    AddFolder::WalkRules rules;
+    rules.pattern = pattern;
+    AddFolder::FolderTreeWalk walk(
+        folder, rules, prompter,
+        [&] {
+            rows.append(paths);
+            paths.clear();
+            window.processEvents();
+        },
         [&] { return window.programEnding(); });
-    if (window.programEnding())
-        return false;
-    for (const QString &current : std::as_const(folders)) {
-        window.processEvents();
-        if (window.programEnding())
-            return false;
-        const QStringList names = AddFolder::GetFilesInFolder(current, pattern);
-        QStringList paths;
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            // A folder of thousands of drawings takes a while too: the window gets its
-            // events between folders here, and within a large folder every so many names.
-            if (i > 0 && i % namesBetweenEvents == 0) {
-                rows.append(paths);
-                paths.clear();
-                window.processEvents();
-                if (window.programEnding())
-                    return false;
-            }
-            if (const std::optional<QString> path = AddFolder::fileToAdd(current, names[i]))
-                paths << *path;
-        }
-        rows.append(paths);
+    while (const std::optional<AddFolder::WalkEntry> entry = walk.next()) {
+        if (entry->kind == AddFolder::WalkEntry::Kind::File)
+            paths << entry->path;
+        else if (entry->kind == AddFolder::WalkEntry::Kind::UnreadableFolder)
+            unreadable.push_back(*entry);
     }
+    if (walk.wasStopped())
+        return false;
+    rows.append(paths);
     return true;
+}
+
+QString unreadableFoldersText(const std::vector<AddFolder::WalkEntry> &unreadable)
+{
+    const size_t count = unreadable.size();
+    QString text = count == 1
+        ? QStringLiteral("1 folder could not be read, so its files were not added:\r\n\r\n")
+        : QString::number(count)
+            + QStringLiteral(" folders could not be read, so their files were not added:\r\n\r\n");
+    for (size_t i = 0; i < std::min(count, foldersNamed); ++i)
+        text += unreadable[i].path + QStringLiteral(" (") + unreadable[i].reason()
+            + QStringLiteral(")\r\n");
+    if (count > foldersNamed)
+        text += QStringLiteral("and ") + QString::number(count - foldersNamed)
+            + QStringLiteral(" more\r\n");
+    return text;
 }
 
 void addAllInFolder(FileListModel &rows, Prompter &prompter, SettingsStore &settings,
@@ -85,12 +99,20 @@ void addAllInFolder(FileListModel &rows, Prompter &prompter, SettingsStore &sett
     p.step(110, [&] { Settings::lastFolder.write(settings, folder); });
     p.step(112, [&] { window.setBusyPointer(true); });
     bool completed = true;
+    std::vector<AddFolder::WalkEntry> unreadable;
     p.step(114, [&] {
-        completed = addTree(rows, folder, QStringLiteral("*.") + extension, prompter, window);
+        completed
+            = addTree(rows, folder, QStringLiteral("*.") + extension, prompter, window, unreadable);
     });
     p.step(116, [&] { window.setBusyPointer(false); });
     if (!completed)
         return;
+    if (!unreadable.empty()) {
+        p.step(117, [&] {
+            prompter.message(
+                title, unreadableFoldersText(unreadable), MessageButtons::Ok, MessageIcon::None);
+        });
+    }
     p.step(118, [&] { Main::ValidateListFiles(rows, prompter, title); });
 }
 

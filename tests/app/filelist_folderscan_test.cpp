@@ -1,10 +1,14 @@
 // "Add All Visio File(s) In Folder" over real temporary trees: the extension question, the
-// folder browser, the scan's order and skip rules, and the window during a scan.
+// folder browser, the scan's order and skip rules, what it tells of folders it could not read,
+// and the window during a scan.
 #include "filelisttest.h"
 
 #include "filelist/filelistmodel.h"
+#include "oddfolders.h"
 
+#include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -186,6 +190,83 @@ TEST_F(FolderScanTest, LinkedFoldersAreNeverEntered)
     EXPECT_EQ(rowTexts(form), treeA());
 }
 
+TEST_F(FolderScanTest, FoldersOfAnyNameOrPathLengthAreEntered)
+{
+    const QString top = tree(QStringLiteral("Odd"));
+    QStringList expected;
+    for (const OddFolders::Folder &folder : OddFolders::of(top)) {
+        expected << top + QLatin1Char('/') + folder.relative + QStringLiteral("/drawing.vsd");
+        touch(expected.last());
+    }
+    Form1 &form = start();
+    addAll(form, QStringLiteral("vsd"), top);
+    QStringList rows = rowTexts(form);
+    rows.sort();
+    expected.sort();
+    EXPECT_EQ(rows, expected);
+    // The extension question and the folder browser, and no notice.
+    EXPECT_EQ(m_prompter.records().size(), 2u);
+}
+
+// The scan reads a folder when it comes to it: one removed after it was met cannot be read.
+TEST_F(FolderScanTest, FoldersThatCouldNotBeReadAreNamedInOneNoticeAfterTheScan)
+{
+    touch(tree(QStringLiteral("A/Gone/lost.vsd")));
+    touch(tree(QStringLiteral("A/Vanished/lost.vsd")));
+    Form1 &form = start();
+    // The scan's first events come once A is read, before any of its subfolders.
+    atFirstEvents([&] {
+        QDir(tree(QStringLiteral("A/Gone"))).removeRecursively();
+        QDir(tree(QStringLiteral("A/Vanished"))).removeRecursively();
+    });
+    QList<Form1::Pointer> pointers;
+    m_prompter.setMessageListener([&](const QString &) { pointers << form.pointer(); });
+    m_prompter.answerMessage(MessageAnswer::Ok);
+    addAll(form, QStringLiteral("vsd"), tree(QStringLiteral("A")));
+
+    EXPECT_EQ(rowTexts(form), treeA());
+    const std::vector<PromptRecord> &records = m_prompter.records();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[2].kind, QStringLiteral("message"));
+    EXPECT_EQ(records[2].title, form.applicationTitle());
+    EXPECT_EQ(records[2].text,
+        QStringLiteral("2 folders could not be read, so their files were not added:\r\n\r\n")
+            + tree(QStringLiteral("A/Gone")) + QStringLiteral(" (No such file or directory)\r\n")
+            + tree(QStringLiteral("A/Vanished"))
+            + QStringLiteral(" (No such file or directory)\r\n"));
+    EXPECT_EQ(records[2].buttons, MessageButtons::Ok);
+    EXPECT_EQ(records[2].icon, MessageIcon::None);
+    // Shown once the scan is over.
+    EXPECT_EQ(pointers, QList<Form1::Pointer>({ Form1::Pointer::Default }));
+}
+
+TEST_F(FolderScanTest, ADroppedFolderThatCouldNotBeReadWhollyIsToldAfterTheDrop)
+{
+    for (int i = 1; i <= 12; ++i)
+        touch(tree(QStringLiteral("F/S%1/x.vsd").arg(i, 2, 10, QLatin1Char('0'))));
+    touch(tree(QStringLiteral("F/a.vsd")));
+    Form1 &form = start();
+    const std::unique_ptr<QMimeData> data(fileDragData({ tree(QStringLiteral("F")) }));
+    ASSERT_TRUE(drop(form, *data).accepted);
+    // The scan runs once the drop is answered, and has read F at its first events.
+    atFirstEvents([&] {
+        for (int i = 1; i <= 12; ++i)
+            QDir(tree(QStringLiteral("F/S%1").arg(i, 2, 10, QLatin1Char('0')))).removeRecursively();
+    });
+    m_prompter.answerMessage(MessageAnswer::Ok);
+    settle();
+
+    EXPECT_EQ(rowTexts(form), QStringList({ tree(QStringLiteral("F/a.vsd")) }));
+    QString named;
+    for (int i = 1; i <= 10; ++i)
+        named += tree(QStringLiteral("F/S%1").arg(i, 2, 10, QLatin1Char('0')))
+            + QStringLiteral(" (No such file or directory)\r\n");
+    EXPECT_EQ(m_prompter.messageTexts(),
+        QStringList(
+            { QStringLiteral("12 folders could not be read, so their files were not added:\r\n\r\n")
+                + named + QStringLiteral("and 2 more\r\n") }));
+}
+
 TEST_F(FolderScanTest, RemovalsAreRefusedWhileTheScanRuns)
 {
     Form1 &form = start();
@@ -212,7 +293,7 @@ TEST_F(FolderScanTest, ASecondScanStartedDuringAScanRunsInsideIt)
         afterSecond << form.pointer();
     });
     addAll(form, QStringLiteral("vsd"), tree(QStringLiteral("A")));
-    // The first scan was still collecting folders when the second ran whole.
+    // The first scan had read only A when the second ran whole.
     EXPECT_EQ(rowTexts(form), QStringList({ tree(QStringLiteral("Other/o.vsd")) }) + treeA());
     EXPECT_EQ(afterSecond, QList<Form1::Pointer>({ Form1::Pointer::Default }));
     // Each scan stored its folder when it was chosen, the second one last.

@@ -25,6 +25,7 @@ TEST(RunSummary, TheClosingLineCountsDrawingsReplacementsFailuresAndPathsThatNam
         int missing;
         bool dryRun;
         const char *line;
+        int unreadable = 0;
     } cases[] = {
         { "nothing given", {}, 0, false, "0 drawings, 0 replacements, 0 drawings with failures" },
         { "one of each", { outcome(1, 0) }, 0, false,
@@ -39,12 +40,17 @@ TEST(RunSummary, TheClosingLineCountsDrawingsReplacementsFailuresAndPathsThatNam
         { "one path that named nothing, in a dry run", {}, 1, true,
             "0 drawings, 0 replacements (dry run: nothing saved), 0 drawings with failures, "
             "1 path named nothing" },
+        { "folders that could not be read", { outcome(1, 0) }, 1, false,
+            "1 drawing, 1 replacement, 0 drawings with failures, 1 path named nothing, "
+            "2 folders could not be read",
+            2 },
     };
     for (const auto &c : cases) {
         RunSummary summary;
         for (const FileOutcome &each : c.outcomes)
             summary.add(each);
         summary.missingPaths = c.missing;
+        summary.unreadableFolders = c.unreadable;
         summary.dryRun = c.dryRun;
         EXPECT_EQ(summary.line().toStdString(), c.line) << c.name;
     }
@@ -56,12 +62,13 @@ TEST(RunSummary, TheJsonSummaryHoldsTheSameCounts)
     summary.add(outcome(4, 0));
     summary.add(outcome(1, 1));
     summary.missingPaths = 2;
+    summary.unreadableFolders = 3;
     summary.dryRun = true;
     EXPECT_EQ(summary.json(),
         QJsonObject({ { QStringLiteral("type"), QStringLiteral("summary") },
             { QStringLiteral("drawings"), 2 }, { QStringLiteral("replacements"), 5 },
             { QStringLiteral("failed_drawings"), 1 }, { QStringLiteral("missing_paths"), 2 },
-            { QStringLiteral("dry_run"), true } }));
+            { QStringLiteral("unreadable_folders"), 3 }, { QStringLiteral("dry_run"), true } }));
 }
 
 TEST(RunSummary, TheExitStatusIsTwoForAFailedListOneForAnyOtherFaultAndElseZero)
@@ -75,11 +82,13 @@ TEST(RunSummary, TheExitStatusIsTwoForAFailedListOneForAnyOtherFaultAndElseZero)
         bool outputFailed;
         bool listFailed;
         int status;
+        int unreadableFolders = 0;
     } cases[] = {
         { "every drawing processed", 0, 0, 0, false, false, 0 },
         { "a drawing failed", 1, 0, 0, false, false, 1 },
         { "a path named nothing", 0, 1, 0, false, false, 1 },
         { "a folder scan reported an error", 0, 0, 1, false, false, 1 },
+        { "a folder could not be read", 0, 0, 0, false, false, 1, 1 },
         { "the results or the report could not be written", 0, 0, 0, true, false, 1 },
         { "every fault but the list", 2, 1, 1, true, false, 1 },
         { "a list could not be read on", 0, 0, 0, false, true, 2 },
@@ -92,6 +101,7 @@ TEST(RunSummary, TheExitStatusIsTwoForAFailedListOneForAnyOtherFaultAndElseZero)
         summary.add(outcome(2, 0));
         summary.missingPaths = c.missingPaths;
         summary.scanErrorReports = c.scanErrorReports;
+        summary.unreadableFolders = c.unreadableFolders;
         summary.outputFailed = c.outputFailed;
         summary.listFailed = c.listFailed;
         EXPECT_EQ(summary.exitStatus(), c.status) << c.name;

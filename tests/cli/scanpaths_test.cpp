@@ -1,5 +1,7 @@
-// brimwell-cli on the paths a folder holds: names that are not UTF-8, and symbolic links.
+// brimwell-cli on the paths a folder holds: names that are not UTF-8, folders of any name,
+// symbolic links, folders it cannot read, and files the window's scan leaves out.
 #include "independentreader.h"
+#include "oddfolders.h"
 #include "testdrawings.h"
 
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -162,4 +165,138 @@ TEST(CliScanPaths, FollowLinksEntersOnlyLinksToFoldersInsideTheTree)
     const ShellRun help = runInShell(QStringLiteral("--help"), dir.path());
     EXPECT_TRUE(help.out.contains("links to folders in it are not followed unless --follow-links"))
         << help.out.toStdString();
+}
+
+namespace {
+
+// Runs brimwell-cli with these arguments, as the user setpriv makes when asUser is not empty.
+ShellRun runCli(const QStringList &arguments, const QStringList &asUser = {})
+{
+    QProcess process;
+    if (asUser.isEmpty())
+        process.start(QStringLiteral(BRIMWELL_CLI), arguments);
+    else
+        process.start(QStringLiteral("setpriv"),
+            asUser + QStringList { QStringLiteral(BRIMWELL_CLI) } + arguments);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(120000));
+    return { process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError() };
+}
+
+QStringList linesOf(const QByteArray &output)
+{
+    return QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString copyDrawing(const QString &target)
+{
+    return TestDrawings::copy(
+        TestDrawings::fixture(QStringLiteral("background-page.vsdx")), target);
+}
+
+const QStringList dryRunPumpToFan = { QStringLiteral("--dry-run"), QStringLiteral("--find"),
+    QStringLiteral("pump"), QStringLiteral("--replace"), QStringLiteral("fan") };
+
+} // namespace
+
+TEST(CliScanPaths, FoldersOfAnyNameOrPathLengthAreWalkedWhole)
+{
+    QTemporaryDir dir;
+    const QString top = dir.filePath(QStringLiteral("tree"));
+    QStringList expected;
+    for (const OddFolders::Folder &folder : OddFolders::of(top)) {
+        const QString drawing = copyDrawing(
+            top + QLatin1Char('/') + folder.relative + QStringLiteral("/drawing.vsdx"));
+        expected << drawing + QStringLiteral(": 4 replacements");
+    }
+
+    const ShellRun run = runCli(dryRunPumpToFan + QStringList { top });
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err, QByteArray()) << run.err.toStdString();
+    QStringList lines = linesOf(run.out);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.takeLast(),
+        QStringLiteral("8 drawings, 32 replacements (dry run: nothing saved), 0 drawings with "
+                       "failures"));
+    lines.sort();
+    expected.sort();
+    EXPECT_EQ(lines, expected);
+}
+
+TEST(CliScanPaths, AFolderTheCallerMayNotReadIsToldAndTheRunEndsWithStatusOne)
+{
+    QTemporaryDir dir;
+    const QString top = dir.filePath(QStringLiteral("tree"));
+    const QString plain = copyDrawing(top + QStringLiteral("/plain/a.vsdx"));
+    copyDrawing(top + QStringLiteral("/Locked/x.vsdx"));
+    copyDrawing(top + QStringLiteral("/NoSearch/y.vsdx"));
+    const QByteArray locked = QFile::encodeName(top + QStringLiteral("/Locked"));
+    const QByteArray noSearch = QFile::encodeName(top + QStringLiteral("/NoSearch"));
+    // The superuser reads every folder: the run is made as nobody, to whom the folders are
+    // another user's.
+    QStringList asUser;
+    if (::geteuid() == 0) {
+        asUser = { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+            QStringLiteral("--clear-groups") };
+        if (QProcess::execute(
+                QStringLiteral("setpriv"), asUser + QStringList { QStringLiteral("true") })
+            != 0)
+            GTEST_SKIP() << "setpriv cannot run a program as another user here";
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(locked.constData(), 0700), 0);
+        ASSERT_EQ(::chmod(noSearch.constData(), 0704), 0);
+    } else {
+        ASSERT_EQ(::chmod(locked.constData(), 0), 0);
+        ASSERT_EQ(::chmod(noSearch.constData(), 0400), 0);
+    }
+
+    const ShellRun run = runCli(dryRunPumpToFan + QStringList { top }, asUser);
+    ::chmod(locked.constData(), 0755);
+    ::chmod(noSearch.constData(), 0755);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(linesOf(run.err),
+        QStringList({ QStringLiteral("cannot read the folder ") + top
+                + QStringLiteral("/Locked: Permission denied"),
+            QStringLiteral("cannot read the folder ") + top
+                + QStringLiteral("/NoSearch: Permission denied") }));
+    EXPECT_EQ(linesOf(run.out),
+        QStringList({ plain + QStringLiteral(": 4 replacements"),
+            QStringLiteral(
+                "1 drawing, 4 replacements (dry run: nothing saved), 0 drawings with failures") }));
+}
+
+TEST(CliScanPaths, FilesTheWindowsScanLeavesOutAreToldOneByOne)
+{
+    QTemporaryDir dir;
+    const QString top = dir.filePath(QStringLiteral("tree"));
+    const QString plain = copyDrawing(top + QStringLiteral("/a.vsdx"));
+    const QString lock = copyDrawing(top + QStringLiteral("/~$a.vsdx"));
+    const QString hidden = copyDrawing(top + QStringLiteral("/.draft.vsdx"));
+    const QString readOnly = copyDrawing(top + QStringLiteral("/.kept.vsdx"));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadOther));
+    const QString notes = top + QStringLiteral("/.notes.txt");
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    const ShellRun run = runCli(dryRunPumpToFan + QStringList { top });
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(linesOf(run.err),
+        QStringList({ QStringLiteral("skipped, hidden and not read-only: ") + hidden,
+            QStringLiteral("skipped, not a drawing by its extension: ") + notes,
+            QStringLiteral("skipped, its name starts with \"~\": ") + lock }));
+    // A hidden drawing that is read-only is taken.
+    EXPECT_EQ(linesOf(run.out),
+        QStringList({ readOnly + QStringLiteral(": 4 replacements"),
+            plain + QStringLiteral(": 4 replacements"),
+            QStringLiteral("2 drawings, 8 replacements (dry run: nothing saved), 0 drawings with "
+                           "failures") }));
+
+    // What the filter leaves out is not told.
+    const ShellRun filtered = runCli(
+        dryRunPumpToFan + QStringList { QStringLiteral("--exclude"), QStringLiteral(".*"), top });
+    EXPECT_EQ(filtered.exitCode, 0) << filtered.err.toStdString();
+    EXPECT_EQ(linesOf(filtered.err),
+        QStringList({ QStringLiteral("skipped, its name starts with \"~\": ") + lock }));
 }

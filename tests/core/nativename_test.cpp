@@ -15,6 +15,8 @@ TEST(NativeName, ValidUtf8ReadsAsItsTextAndEveryOtherByteSurvivesTheRoundTrip)
             QStringLiteral("café 日.vsdx") },
         { "a character beyond the 16-bit plane", "\xF0\x9F\x98\x80.vsdx",
             QStringLiteral("\U0001F600.vsdx") },
+        { "a character whose low half lies among the escapes", "\xF0\x9F\x93\x90 plans",
+            QStringLiteral("\U0001F4D0 plans") },
         { "a Latin-1 e acute", "caf\xE9.vsdx", QStringLiteral("caf\xDCE9.vsdx") },
         { "a lead byte cut off by the end", "a\xC3", QStringLiteral("a\xDCC3") },
         { "a lead byte followed by ASCII", "\xE2\x82x", QStringLiteral("\xDCE2\xDC82x") },
