@@ -261,8 +261,8 @@ TEST(CliScanPaths, AFolderTheCallerMayNotReadIsToldAndTheRunEndsWithStatusOne)
                 + QStringLiteral("/NoSearch: Permission denied") }));
     EXPECT_EQ(linesOf(run.out),
         QStringList({ plain + QStringLiteral(": 4 replacements"),
-            QStringLiteral(
-                "1 drawing, 4 replacements (dry run: nothing saved), 0 drawings with failures") }));
+            QStringLiteral("1 drawing, 4 replacements (dry run: nothing saved), 0 drawings with "
+                           "failures, 2 folders could not be read") }));
 }
 
 TEST(CliScanPaths, FilesTheWindowsScanLeavesOutAreToldOneByOne)
