@@ -146,6 +146,25 @@ TEST(TemporaryFiles, aSaveRemovesOnlyTheTemporaryFilesOfEndedProcessesInItsFolde
     EXPECT_EQ(precious.readAll(), QByteArray("precious"));
 }
 
+// A file a save is writing stays locked, so that a cleaner that cannot see the writer's process
+// (another machine sharing the folder) still leaves it alone.
+TEST(TemporaryFiles, aFileBeingWrittenStaysForACleanerThatCannotSeeItsWriter)
+{
+    QTemporaryDir folder;
+    QByteArray name;
+    const int descriptor
+        = TemporaryFiles::create(QFile::encodeName(folder.path()), "plan.vsdx", name);
+    ASSERT_GE(descriptor, 0);
+    // As the name reads where this process's id names no process.
+    const QString unseen
+        = folder.filePath(QStringLiteral(".plan.vsdx.brimwell-%1-k3j2h9.tmp").arg(endedProcess()));
+    ASSERT_EQ(::rename(name.constData(), QFile::encodeName(unseen).constData()), 0);
+    TemporaryFiles::forget(name);
+    TemporaryFiles::removeStale(QFile::encodeName(folder.path()));
+    EXPECT_TRUE(QFileInfo::exists(unseen));
+    ::close(descriptor);
+}
+
 // The users a folder's files and processes belong to besides the superuser.
 constexpr uid_t ordinaryUser = 65533;
 constexpr uid_t anotherUser = 65534;
