@@ -221,6 +221,11 @@ private:
 // Who looks through the folder for files left behind.
 enum class Cleaner { Superuser, OrdinaryUser };
 
+void PrintTo(Cleaner cleaner, std::ostream *out)
+{
+    *out << (cleaner == Cleaner::Superuser ? "the superuser" : "an ordinary user");
+}
+
 enum class Writer { Ended, RunsAsTheFilesOwner };
 
 // A temporary file left in a folder, and whether a save there removes it.
@@ -266,7 +271,8 @@ TEST_P(StaleFiles, areRemovedOnlyWhenTheirWriterIsGoneAndTheCleanerMay)
     const uid_t cleanerUser = cleaner == Cleaner::Superuser ? 0 : ordinaryUser;
     const uid_t owner = left.anotherUsersFile ? anotherUser : cleanerUser;
     QTemporaryDir folder;
-    // Without the sticky bit, so that only the rule keeps another user's file.
+    // The folder without the sticky bit and the file writable by all, so that only the rule
+    // keeps another user's file.
     ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
 
     std::optional<OtherProcess> writer;
@@ -280,7 +286,7 @@ TEST_P(StaleFiles, areRemovedOnlyWhenTheirWriterIsGoneAndTheCleanerMay)
     writeFile(path, "left behind");
     const QByteArray name = QFile::encodeName(path);
     ASSERT_EQ(::chown(name.constData(), owner, owner), 0);
-    ASSERT_EQ(::chmod(name.constData(), 0644), 0);
+    ASSERT_EQ(::chmod(name.constData(), 0666), 0);
     std::optional<OtherProcess> unseenWriter;
     if (left.lockedByAnUnseenWriter) {
         unseenWriter.emplace(owner, name);
