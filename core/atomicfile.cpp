@@ -273,10 +273,10 @@ void write(const QString &path, const QByteArray &bytes, OriginalFile *original,
         failWithError(error);
     if (original) {
         // The temporary file is locked from its making, so that another run waits for this
-        // one to finish with the new file as it waited for the old.
-        // Other Brimwell runs wait for the lock; a program that takes none can still replace
-        // the file between this check and the rename, a window of one system call that no
-        // call on Linux closes (a rename cannot be made conditional on what it replaces).
+        // one to finish with the new file as it waited for the old. A program that takes no
+        // lock can still replace the file between this check and the rename, a window of one
+        // system call that no call on Linux closes (a rename cannot be made conditional on
+        // what it replaces).
         if (!original->isAt(target))
             failChanged();
     } else {

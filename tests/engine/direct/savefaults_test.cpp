@@ -339,6 +339,11 @@ const Interference interferences[] = {
 // rename, after its first look at the file.
 enum class Moment { BeforeTheSave, WhileTheNewFileIsFlushed };
 
+void PrintTo(Moment moment, std::ostream *out)
+{
+    *out << (moment == Moment::BeforeTheSave ? "before the save" : "while the new file is flushed");
+}
+
 class SaveAfterInterference
     : public testing::TestWithParam<std::tuple<Format, Interference, Moment>>
 {
