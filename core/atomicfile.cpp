@@ -1,6 +1,7 @@
 #include "core/atomicfile.h"
 
 #include "core/failure.h"
+#include "core/filehooks.h"
 #include "core/nativename.h"
 #include "core/originalfile.h"
 #include "core/temporaryfiles.h"
@@ -14,7 +15,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -73,17 +73,24 @@ QString groupName(gid_t group)
 class Backup
 {
 public:
+    explicit Backup(FileHooks &hooks)
+        : m_hooks(hooks)
+    { }
     ~Backup()
     {
-        if (!m_path.isEmpty())
-            ::unlink(m_path.constData());
+        if (m_path.isEmpty())
+            return;
+        ::unlink(m_path.constData());
+        // The original's second name came and went with this save.
+        if (m_linked)
+            m_linked->linksChanged();
     }
     void keep() { m_path.clear(); }
 
-    // Links or copies the file open at source to path. Returns 0, or the errno value of the
-    // failure; EEXIST when path is taken.
+    // Links or copies the file open at source, the original's when there is one, to path.
+    // Returns 0, or the errno value of the failure; EEXIST when path is taken.
     // linkFault, when not 0, is the error the link fails with (for tests).
-    int make(int source, const QByteArray &path, int linkFault)
+    int make(int source, OriginalFile *original, const QByteArray &path, int linkFault)
     {
         // The open file itself is linked, so that the backup is what was read even if a
         // program that takes no lock renamed another file to the path meanwhile.
@@ -94,6 +101,7 @@ public:
         const int error = linkFault ? linkFault : errno;
         if (linked == 0) {
             m_path = path;
+            m_linked = original;
             return 0;
         }
         if (error == EEXIST)
@@ -137,14 +145,12 @@ private:
         }
         if (!error && ::fchmod(descriptor, status.st_mode & 07777) != 0)
             error = errno;
-        if (!error && ::fsync(descriptor) != 0)
-            error = errno;
+        if (!error)
+            error = m_hooks.sync(descriptor);
         if (::close(descriptor) != 0 && !error)
             error = errno;
-        if (!error
-            && ::renameat2(AT_FDCWD, name.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE)
-                != 0)
-            error = errno;
+        if (!error)
+            error = m_hooks.rename(name, path, true);
         if (error) {
             TemporaryFiles::remove(name);
             return error;
@@ -154,20 +160,22 @@ private:
         return 0;
     }
 
+    FileHooks &m_hooks;
     QByteArray m_path;
+    OriginalFile *m_linked = nullptr;
 };
-
-int injected(Step step)
-{
-    qint64 length = 0;
-    return fault ? fault(step, 0, length) : 0;
-}
 
 } // namespace
 
-void write(
-    const QString &path, const QByteArray &bytes, OriginalFile *original, const QString &backupPath)
+void write(const QString &path, const QByteArray &bytes, OriginalFile *original,
+    const QString &backupPath, FileHooks *hooks)
 {
+    FileHooks system;
+    FileHooks &calls = hooks ? *hooks : system;
+    auto injected = [&calls](FileHooks::Step step) {
+        qint64 length = 0;
+        return calls.fault(step, 0, length);
+    };
     const QString shownName = QFileInfo(path).fileName();
     QByteArray target = NativeName::encode(path);
     struct stat existing = {};
@@ -197,8 +205,6 @@ void write(
         std::free(resolved);
         exists = ::stat(target.constData(), &existing) == 0;
     }
-    if (original && !original->isAt(target))
-        failChanged();
     if (exists && !S_ISREG(existing.st_mode))
         fail(QStringLiteral("it is not a regular file"));
     // A file nobody may write is read-only for the superuser too; otherwise the caller's own
@@ -210,6 +216,9 @@ void write(
             fail(QStringLiteral("the file is read-only for you"));
         failWithError(errno);
     }
+    // After the checks above, so that a file made read-only meanwhile is told as such.
+    if (original && !original->isAt(target))
+        failChanged();
 
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder
@@ -218,7 +227,7 @@ void write(
 
     TemporaryFiles::removeStale(folder);
     TemporaryFile temporary;
-    if (const int error = injected(Step::Create))
+    if (const int error = injected(FileHooks::Step::Create))
         failWithError(error);
     temporary.m_descriptor = TemporaryFiles::create(folder, base, temporary.m_name);
     if (temporary.m_descriptor < 0)
@@ -247,10 +256,8 @@ void write(
     qsizetype written = 0;
     while (written < bytes.size()) {
         qint64 length = bytes.size() - written;
-        if (fault) {
-            if (const int error = fault(Step::Content, written, length))
-                failWithError(error);
-        }
+        if (const int error = calls.fault(FileHooks::Step::Content, written, length))
+            failWithError(error);
         const ssize_t count
             = ::write(temporary.m_descriptor, bytes.constData() + written, size_t(length));
         if (count < 0) {
@@ -260,17 +267,16 @@ void write(
         }
         written += count;
     }
-    if (const int error = injected(Step::Sync))
+    if (const int error = injected(FileHooks::Step::Sync))
         failWithError(error);
-    if (::fsync(temporary.m_descriptor) != 0)
-        failWithError(errno);
+    if (const int error = calls.sync(temporary.m_descriptor))
+        failWithError(error);
     if (original) {
-        // Locked before it can be seen at the path, so that another run waits for this one
-        // to finish with the new file as it waited for the old.
-        ::flock(temporary.m_descriptor, LOCK_EX | LOCK_NB);
-        // Other Brimwell runs wait for the lock; a program that takes none can still replace
-        // the file between this check and the rename, a window of one system call that no
-        // call on Linux closes (a rename cannot be made conditional on what it replaces).
+        // The temporary file is locked from its making, so that another run waits for this
+        // one to finish with the new file as it waited for the old. A program that takes no
+        // lock can still replace the file between this check and the rename, a window of one
+        // system call that no call on Linux closes (a rename cannot be made conditional on
+        // what it replaces).
         if (!original->isAt(target))
             failChanged();
     } else {
@@ -280,13 +286,14 @@ void write(
         if (::close(descriptor) != 0)
             failWithError(errno);
     }
-    Backup backup;
+    Backup backup(calls);
     if (!backupPath.isEmpty() && exists) {
         const QByteArray backupName = NativeName::encode(backupPath);
         const int source
             = original ? original->descriptor() : ::open(target.constData(), O_RDONLY | O_CLOEXEC);
-        const int error
-            = source < 0 ? errno : backup.make(source, backupName, injected(Step::Backup));
+        const int error = source < 0
+            ? errno
+            : backup.make(source, original, backupName, injected(FileHooks::Step::Backup));
         if (!original && source >= 0)
             ::close(source);
         if (error == EEXIST)
@@ -297,10 +304,10 @@ void write(
             fail(QStringLiteral("its backup \"%1\" could not be made (%2)")
                      .arg(QFileInfo(backupPath).fileName(), qt_error_string(error)));
     }
-    if (const int error = injected(Step::Rename))
+    if (const int error = injected(FileHooks::Step::Rename))
         failWithError(error);
-    if (::rename(temporary.m_name.constData(), target.constData()) != 0)
-        failWithError(errno);
+    if (const int error = calls.rename(temporary.m_name, target, false))
+        failWithError(error);
     const int descriptor = temporary.release();
     backup.keep();
     if (original)
@@ -309,7 +316,7 @@ void write(
     // The rename itself must reach the disk too.
     const int directory = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory >= 0) {
-        ::fsync(directory);
+        calls.sync(directory);
         ::close(directory);
     }
 }

@@ -3,8 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
-
+class FileHooks;
 class OriginalFile;
 
 // Replaces a file's content as one step.
@@ -22,16 +21,9 @@ namespace AtomicFile {
 // the file system allows, else a copy made whole and flushed to disk first. An existing file at
 // backupPath is never replaced: the write fails and the target stays as it was. A backup made
 // for a write that then fails is removed again.
+//
+// The flushes to disk and the renames go through hooks, the system's own when it is null.
 void write(const QString &path, const QByteArray &bytes, OriginalFile *original = nullptr,
-    const QString &backupPath = {});
-
-// The steps of a write, for tests that make one of them fail.
-enum class Step { Create, Content, Sync, Backup, Rename };
-
-// For tests: asked before each step, for Content with the offset of the next block and its
-// length, which it may shorten. Returning an errno value makes the step fail with it; for
-// Backup, it makes the hard link fail with it, so that a copy is made as where a file system
-// has no links.
-inline std::function<int(Step step, qint64 offset, qint64 &length)> fault;
+    const QString &backupPath = {}, FileHooks *hooks = nullptr);
 
 } // namespace AtomicFile

@@ -1,6 +1,7 @@
 #include "core/originalfile.h"
 
 #include "core/failure.h"
+#include "core/filehooks.h"
 #include "core/nativename.h"
 
 #include <QFile>
@@ -20,26 +21,38 @@ bool sameFile(const struct stat &left, const struct stat &right)
     return left.st_dev == right.st_dev && left.st_ino == right.st_ino;
 }
 
-bool unchanged(const struct stat &left, const struct stat &right)
+bool sameTime(const struct timespec &left, const struct timespec &right)
+{
+    return left.tv_sec == right.tv_sec && left.tv_nsec == right.tv_nsec;
+}
+
+bool sameContent(const struct stat &left, const struct stat &right)
 {
     return sameFile(left, right) && left.st_size == right.st_size
-        && left.st_mtim.tv_sec == right.st_mtim.tv_sec
-        && left.st_mtim.tv_nsec == right.st_mtim.tv_nsec;
+        && sameTime(left.st_mtim, right.st_mtim);
+}
+
+bool unchanged(const struct stat &left, const struct stat &right)
+{
+    return sameContent(left, right) && sameTime(left.st_ctim, right.st_ctim);
 }
 
 // Takes the lock on the open file, waiting until the deadline while another process holds it.
 // False when it stayed locked; true also where the file system has no such locks, for the
 // check before the rename still guards the file there.
-bool lock(int descriptor, std::chrono::steady_clock::time_point deadline)
+bool lock(int descriptor, std::chrono::steady_clock::time_point deadline, FileHooks &hooks)
 {
     std::chrono::milliseconds pause(2);
-    for (;;) {
+    for (bool waiting = false;;) {
         if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
             return true;
         if (errno == EINTR)
             continue;
         if (errno != EWOULDBLOCK)
             return true;
+        if (!waiting)
+            hooks.waitingForLock();
+        waiting = true;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
         std::this_thread::sleep_for(pause);
@@ -49,8 +62,11 @@ bool lock(int descriptor, std::chrono::steady_clock::time_point deadline)
 
 } // namespace
 
-OriginalFile::OriginalFile(const QString &path)
+OriginalFile::OriginalFile(
+    const QString &path, std::chrono::milliseconds lockWait, FileHooks *hooks)
 {
+    FileHooks system;
+    FileHooks &calls = hooks ? *hooks : system;
     const QByteArray name = NativeName::encode(path);
     const auto deadline = std::chrono::steady_clock::now() + lockWait;
     for (;;) {
@@ -67,7 +83,7 @@ OriginalFile::OriginalFile(const QString &path)
             fail(qt_error_string(errno));
         if (!S_ISREG(opened.st_mode))
             fail(QStringLiteral("it is not a file"));
-        if (!lock(descriptor, deadline))
+        if (!lock(descriptor, deadline, calls))
             fail(QStringLiteral("another program is editing it, and it stayed locked for %1 "
                                 "seconds")
                      .arg(lockWait.count() / 1000.0));
@@ -99,6 +115,13 @@ bool OriginalFile::isAt(const QByteArray &path) const
 {
     struct stat named = {};
     return ::stat(path.constData(), &named) == 0 && unchanged(named, m_status);
+}
+
+void OriginalFile::linksChanged()
+{
+    struct stat status = {};
+    if (::fstat(m_descriptor, &status) == 0 && sameContent(status, m_status))
+        m_status = status;
 }
 
 void OriginalFile::replacedBy(int descriptor)

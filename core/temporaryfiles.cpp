@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,6 +97,9 @@ int create(const QByteArray &folder, const QByteArray &base, QByteArray &name)
         const int descriptor = ::open(
             candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (descriptor >= 0) {
+            // Nothing else holds a file this new but, for a moment, another process looking
+            // whether its writer is gone.
+            while (::flock(descriptor, LOCK_EX) != 0 && errno == EINTR) { }
             files.files.push_back(candidate);
             name = candidate;
             return descriptor;
@@ -202,7 +206,22 @@ void removeStale(const QByteArray &folder)
         if (::fstatat(directory, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) != 0
             || !S_ISREG(file.st_mode) || (user != 0 && file.st_uid != user))
             continue;
-        ::unlinkat(directory, entry->d_name, 0);
+        // Opened for writing: where flock is carried out as a record lock (NFS), an exclusive
+        // one takes a descriptor open for writing. A file that cannot be opened stays.
+        const int opened = ::openat(
+            directory, entry->d_name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (opened < 0)
+            continue;
+        struct stat held = {};
+        const bool same = ::fstat(opened, &held) == 0 && held.st_dev == file.st_dev
+            && held.st_ino == file.st_ino;
+        // Held by a writer this process cannot see; a file system without such locks fails
+        // otherwise, and then the process id alone decides.
+        const bool locked
+            = ::flock(opened, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR);
+        if (same && !locked)
+            ::unlinkat(directory, entry->d_name, 0);
+        ::close(opened);
     }
     ::closedir(listing);
 }

@@ -84,7 +84,7 @@ void TextMatch::parseReplacement()
     QString literal;
     auto flush = [&] {
         if (!literal.isEmpty())
-            m_pieces.push_back({ literal });
+            m_pieces.push_back(Piece { literal, -1, QString() });
         literal.clear();
     };
     auto fail = [&](const QString &description, qsizetype at) {

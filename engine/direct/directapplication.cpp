@@ -2,8 +2,8 @@
 
 #include "engine/direct/directdocuments.h"
 
-DirectApplication::DirectApplication()
-    : m_documents(std::make_unique<DirectDocuments>())
+DirectApplication::DirectApplication(const DrawingFileSettings &settings)
+    : m_documents(std::make_unique<DirectDocuments>(settings))
 { }
 
 DirectApplication::~DirectApplication() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/automation.h"
+#include "engine/direct/drawingfilesettings.h"
 
 #include <memory>
 
@@ -11,7 +12,7 @@ class DirectDocuments;
 class DirectApplication final : public Automation::Application
 {
 public:
-    DirectApplication();
+    explicit DirectApplication(const DrawingFileSettings &settings);
     ~DirectApplication() override;
 
     QString name() const override;

@@ -3,11 +3,15 @@
 #include "core/failure.h"
 #include "engine/direct/directapplication.h"
 
+DirectApplicationFactory::DirectApplicationFactory(DrawingFileSettings settings)
+    : m_settings(std::move(settings))
+{ }
+
 std::unique_ptr<Automation::Application> DirectApplicationFactory::create(const QString &progId)
 {
     if (!progId.startsWith(QLatin1String("Visio.Application"), Qt::CaseInsensitive))
         throw Failure(QStringLiteral("ActiveX component can't create object: %1").arg(progId));
-    return std::make_unique<DirectApplication>();
+    return std::make_unique<DirectApplication>(m_settings);
 }
 
 std::unique_ptr<Automation::Application> DirectApplicationFactory::attach(const QString &progId)

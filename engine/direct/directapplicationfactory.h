@@ -1,12 +1,19 @@
 #pragma once
 
 #include "engine/automation.h"
+#include "engine/direct/drawingfilesettings.h"
 
 // The factory of the built-in engine: create gives an application that edits drawing files
 // itself; attach fails, since no drawing application runs beside us.
 class DirectApplicationFactory final : public Automation::ApplicationFactory
 {
 public:
+    // The applications it creates open and save drawings as settings say.
+    explicit DirectApplicationFactory(DrawingFileSettings settings = {});
+
     std::unique_ptr<Automation::Application> create(const QString &progId) override;
     std::unique_ptr<Automation::Application> attach(const QString &progId) override;
+
+private:
+    DrawingFileSettings m_settings;
 };

@@ -4,8 +4,9 @@
 #include "engine/direct/directpages.h"
 #include "engine/direct/drawingfile.h"
 
-DirectDocument::DirectDocument(const QString &path, std::function<void(DirectDocument *)> onClose)
-    : m_file(DrawingFile::open(path))
+DirectDocument::DirectDocument(const QString &path, const DrawingFileSettings &settings,
+    std::function<void(DirectDocument *)> onClose)
+    : m_file(DrawingFile::open(path, settings))
     , m_onClose(std::move(onClose))
 { }
 

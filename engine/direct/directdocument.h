@@ -7,14 +7,17 @@
 
 class DirectPages;
 class DrawingFile;
+struct DrawingFileSettings;
 
 // An open drawing. Closing it releases everything it read; the object itself stays until its
 // application goes, refusing further use.
 class DirectDocument final : public Automation::Document
 {
 public:
-    // Opens the drawing; throws a Failure when it cannot. onClose is told when it closes.
-    DirectDocument(const QString &path, std::function<void(DirectDocument *)> onClose);
+    // Opens the drawing to be saved as settings say; throws a Failure when it cannot. onClose
+    // is told when it closes.
+    DirectDocument(const QString &path, const DrawingFileSettings &settings,
+        std::function<void(DirectDocument *)> onClose);
     ~DirectDocument() override;
 
     Automation::Pages &pages() override;

@@ -3,14 +3,16 @@
 #include "core/failure.h"
 #include "engine/direct/directdocument.h"
 
-DirectDocuments::DirectDocuments() = default;
+DirectDocuments::DirectDocuments(DrawingFileSettings settings)
+    : m_settings(std::move(settings))
+{ }
 
 DirectDocuments::~DirectDocuments() = default;
 
 Automation::Document &DirectDocuments::open(const QString &path)
 {
     auto document = std::make_unique<DirectDocument>(
-        path, [this](DirectDocument *closedDocument) { closed(closedDocument); });
+        path, m_settings, [this](DirectDocument *closedDocument) { closed(closedDocument); });
     m_active = document.get();
     m_documents.push_back(std::move(document));
     return *m_active;

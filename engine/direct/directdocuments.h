@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/automation.h"
+#include "engine/direct/drawingfilesettings.h"
 
 #include <memory>
 #include <vector>
@@ -11,7 +12,8 @@ class DirectDocument;
 class DirectDocuments final : public Automation::Documents
 {
 public:
-    DirectDocuments();
+    // The documents are opened and saved as settings say.
+    explicit DirectDocuments(DrawingFileSettings settings);
     ~DirectDocuments() override;
 
     Automation::Document &open(const QString &path) override;
@@ -24,6 +26,7 @@ public:
 private:
     void closed(DirectDocument *document);
 
+    DrawingFileSettings m_settings;
     std::vector<std::unique_ptr<DirectDocument>> m_documents;
     DirectDocument *m_active = nullptr;
 };

@@ -51,7 +51,8 @@ QString DrawingFile::unreadableMessage(const QString &detail) const
     return QStringLiteral("\"%1\" cannot be read: %2.").arg(fileName(), detail);
 }
 
-std::unique_ptr<DrawingFile> DrawingFile::open(const QString &path)
+std::unique_ptr<DrawingFile> DrawingFile::open(
+    const QString &path, const DrawingFileSettings &settings)
 {
     const QString name = QFileInfo(path).fileName();
     auto refuse = [&name](const QString &reason) {
@@ -64,7 +65,7 @@ std::unique_ptr<DrawingFile> DrawingFile::open(const QString &path)
         refuse(QStringLiteral("it is not a file"));
     std::unique_ptr<OriginalFile> original;
     try {
-        original = std::make_unique<OriginalFile>(path);
+        original = std::make_unique<OriginalFile>(path, settings.lockWait, settings.hooks);
     } catch (const Failure &failure) {
         refuse(failure.description());
     }
@@ -120,6 +121,7 @@ std::unique_ptr<DrawingFile> DrawingFile::open(const QString &path)
         throw Failure(FileFormat::unknownFormatRefusal(name));
     }
     drawing->m_original = std::move(original);
+    drawing->m_settings = settings;
     return drawing;
 }
 
@@ -208,8 +210,8 @@ void DrawingFile::saveAs(const QString &path, const QString &backupPath)
                               .arg(QFileInfo(path).fileName(), failure.description()));
         }
     }
-    AtomicFile::write(
-        path, bytes, ownPath ? m_original.get() : nullptr, ownPath ? backupPath : QString());
+    AtomicFile::write(path, bytes, ownPath ? m_original.get() : nullptr,
+        ownPath ? backupPath : QString(), m_settings.hooks);
     if (ownPath) {
         m_diskModified = modified;
         m_diskRevision = revision();

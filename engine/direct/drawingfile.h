@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/direct/drawingfilesettings.h"
 #include "engine/direct/lockcellformat.h"
 #include "engine/direct/xmlpart.h"
 
@@ -54,9 +55,10 @@ public:
     };
 
     // Reads the file and tells its format by its first bytes; the file stays locked against
-    // other Brimwell processes until the drawing is closed. Throws a Failure whose description
-    // names the file and says why it cannot be opened.
-    static std::unique_ptr<DrawingFile> open(const QString &path);
+    // other Brimwell processes until the drawing is closed. Opening and saving go as settings
+    // say. Throws a Failure whose description names the file and says why it cannot be opened.
+    static std::unique_ptr<DrawingFile> open(
+        const QString &path, const DrawingFileSettings &settings = {});
     virtual ~DrawingFile();
 
     const QString &path() const { return m_path; }
@@ -113,6 +115,7 @@ protected:
     virtual void checkCanSave() const { }
 
     const QByteArray &fileBytes() const { return m_bytes; }
+    const DrawingFileSettings &settings() const { return m_settings; }
 
 private:
     struct Master
@@ -123,6 +126,7 @@ private:
     const MasterIndex &master(const QByteArray &id);
 
     QString m_path;
+    DrawingFileSettings m_settings;
     // The file as it was read, locked until the drawing is closed.
     std::unique_ptr<OriginalFile> m_original;
     QByteArray m_bytes;

@@ -265,7 +265,7 @@ QByteArray PackageDrawing::render()
         replacements.emplace(m_zip->find(m_pagesPartName), m_pagesPart->render());
     if (m_commentsPart && m_commentsPart->isModified())
         replacements.emplace(m_zip->find(m_commentsPartName), m_commentsPart->render());
-    return m_zip->write(replacements);
+    return m_zip->write(replacements, settings().damageBeforeReadBack);
 }
 
 void PackageDrawing::checkCanSave() const

@@ -387,7 +387,8 @@ QByteArray ZipPackage::read(int index, const QString &partName)
     return data;
 }
 
-QByteArray ZipPackage::write(const std::map<int, QByteArray> &replacements) const
+QByteArray ZipPackage::write(const std::map<int, QByteArray> &replacements,
+    const std::function<void(QByteArray &archive)> &damage) const
 {
     auto fail = [](const QString &reason) {
         throw Failure(QStringLiteral("the package could not be written: %1").arg(reason));
@@ -448,8 +449,8 @@ QByteArray ZipPackage::write(const std::map<int, QByteArray> &replacements) cons
     zip_source_free(source);
     if (!reason.isEmpty())
         fail(reason);
-    if (damageBeforeReadBack)
-        damageBeforeReadBack(out);
+    if (damage)
+        damage(out);
 
     // The new archive must hold the same entries in the same order, the new content where it
     // was replaced, and nothing a strict reader refuses.

@@ -28,18 +28,16 @@ public:
     // The entry's inflated bytes; throws a Failure for damaged entries or absurd sizes.
     QByteArray read(int index, const QString &partName);
     // A new archive: the replaced entries deflated anew, every other entry copied raw, names
-    // and order kept, no ZIP64 records. Throws a Failure when it cannot be made.
-    QByteArray write(const std::map<int, QByteArray> &replacements) const;
+    // and order kept, no ZIP64 records. It is read back before it is given, after damage, when
+    // set, has had its way with it (for tests). Throws a Failure when it cannot be made.
+    QByteArray write(const std::map<int, QByteArray> &replacements,
+        const std::function<void(QByteArray &archive)> &damage = {}) const;
 
     // True when an archive holds ZIP64 records, which some readers refuse.
     static bool usesZip64(const QByteArray &archive);
     // True when every entry's local header agrees with its directory entry, as strict readers
     // demand.
     static bool headersAgree(const QByteArray &archive);
-
-    // Tests set this to damage every newly written archive before it is read back, as a fault
-    // in libzip or in memory would; the program leaves it empty.
-    static inline std::function<void(QByteArray &archive)> damageBeforeReadBack;
 
     // Upper bounds on what one document may inflate.
     static constexpr qint64 maximumPartSize = 256ll * 1024 * 1024;

@@ -66,6 +66,8 @@ std::vector<MatchCase> wholeWordCases()
             wholeWords, u"cats dog"_s, 1 },
         { "overlapping tries find the whole word", u"aaa aa"_s, u"aa"_s, u"b"_s, cs, wholeWords,
             u"aaa b"_s, 1 },
+        { "a rejected place is tried again one character on, not after its end", u"ba a a"_s,
+            u"a a"_s, u"X"_s, cs, wholeWords, u"ba X"_s, 1 },
         { "without case every spelling of the word", u"Cat CAT cat Cats"_s, u"cat"_s, u"dog"_s, ci,
             wholeWords, u"dog dog dog Cats"_s, 3 },
         { "with case only the exact spelling", u"Cat CAT cat"_s, u"cat"_s, u"dog"_s, cs, wholeWords,

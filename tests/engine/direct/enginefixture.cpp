@@ -39,7 +39,7 @@ void EngineFixture::writeBytes(const QByteArray &bytes, const QString &name)
 
 Automation::Document &EngineFixture::open()
 {
-    DirectApplicationFactory factory;
+    DirectApplicationFactory factory(m_settings);
     m_application = factory.create(QStringLiteral("Visio.Application"));
     m_application->setVisible(false);
     m_document = &m_application->documents().open(m_path);

@@ -2,6 +2,7 @@
 
 #include "drawingfixture.h"
 #include "engine/automation.h"
+#include "engine/direct/drawingfilesettings.h"
 
 #include <QTemporaryDir>
 
@@ -39,6 +40,8 @@ public:
     // Names in the folder other than the fixture file.
     QStringList strayFiles() const;
     Format format() const { return m_format; }
+    // How the drawing is opened and saved; set before it is opened.
+    DrawingFileSettings &settings() { return m_settings; }
 
 private:
     QByteArray bytesOf(const DrawingFixture::Drawing &drawing) const;
@@ -46,6 +49,7 @@ private:
     Format m_format;
     QTemporaryDir m_folder;
     QString m_path;
+    DrawingFileSettings m_settings;
     std::unique_ptr<Automation::Application> m_application;
     Automation::Document *m_document = nullptr;
 };

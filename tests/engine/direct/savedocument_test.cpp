@@ -340,17 +340,6 @@ const Damage damages[] = {
         "it would need ZIP64 records" },
 };
 
-// Sets the damage for the life of one test.
-class DamagedWrite
-{
-public:
-    explicit DamagedWrite(std::function<void(QByteArray &)> damage)
-    {
-        ZipPackage::damageBeforeReadBack = std::move(damage);
-    }
-    ~DamagedWrite() { ZipPackage::damageBeforeReadBack = nullptr; }
-};
-
 class SaveDamagedPackage : public testing::TestWithParam<Damage>
 {
 };
@@ -358,10 +347,10 @@ class SaveDamagedPackage : public testing::TestWithParam<Damage>
 TEST_P(SaveDamagedPackage, isRefusedAndTheDrawingStaysAsItWas)
 {
     EngineFixture fixture(Format::Package);
+    fixture.settings().damageBeforeReadBack = GetParam().apply;
     fixture.write(twoPages);
     const QByteArray before = fixture.fileBytes();
     fixture.shape({ 1 }).characters().setText(QStringLiteral("Gamma"));
-    const DamagedWrite damage(GetParam().apply);
     try {
         fixture.save();
         FAIL() << "a damaged archive was saved";

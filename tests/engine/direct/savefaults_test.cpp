@@ -1,11 +1,9 @@
 #include "enginefixture.h"
 
-#include "core/atomicfile.h"
 #include "core/failure.h"
-#include "core/originalfile.h"
 #include "core/temporaryfiles.h"
-#include "engine/direct/directapplicationfactory.h"
 #include "filesizelimit.h"
+#include "scriptedfilehooks.h"
 #include "testnames.h"
 
 #include <QDir>
@@ -19,6 +17,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include <fcntl.h>
@@ -56,25 +55,13 @@ std::string fileName(const EngineFixture &fixture)
     return QFileInfo(fixture.path()).fileName().toStdString();
 }
 
-// Sets the fault of the save path for the life of one test.
-class InjectedFault
-{
-public:
-    explicit InjectedFault(
-        std::function<int(AtomicFile::Step step, qint64 offset, qint64 &length)> fault)
-    {
-        AtomicFile::fault = std::move(fault);
-    }
-    ~InjectedFault() { AtomicFile::fault = nullptr; }
-    InjectedFault(const InjectedFault &) = delete;
-    InjectedFault &operator=(const InjectedFault &) = delete;
-};
+using Step = FileHooks::Step;
 
 // A write to the temporary file that fails at a chosen byte, or another step that fails.
 struct WriteFault
 {
     const char *name;
-    AtomicFile::Step step;
+    Step step;
     // Where the content write fails: this share of the new file's size, plus a number of bytes.
     double share;
     qint64 bytes;
@@ -87,14 +74,14 @@ void PrintTo(const WriteFault &fault, std::ostream *out)
 }
 
 const WriteFault writeFaults[] = {
-    { "the disk is full before the first byte", AtomicFile::Step::Content, 0, 0, ENOSPC },
-    { "the disk fills after one byte", AtomicFile::Step::Content, 0, 1, ENOSPC },
-    { "the disk fills half-way", AtomicFile::Step::Content, 0.5, 0, ENOSPC },
-    { "the disk fills one byte before the end", AtomicFile::Step::Content, 1, -1, ENOSPC },
-    { "a read-write error half-way", AtomicFile::Step::Content, 0.5, 0, EIO },
-    { "no temporary file can be made", AtomicFile::Step::Create, 0, 0, EACCES },
-    { "the flush to disk fails", AtomicFile::Step::Sync, 0, 0, EIO },
-    { "the rename fails", AtomicFile::Step::Rename, 0, 0, EROFS },
+    { "the disk is full before the first byte", Step::Content, 0, 0, ENOSPC },
+    { "the disk fills after one byte", Step::Content, 0, 1, ENOSPC },
+    { "the disk fills half-way", Step::Content, 0.5, 0, ENOSPC },
+    { "the disk fills one byte before the end", Step::Content, 1, -1, ENOSPC },
+    { "a read-write error half-way", Step::Content, 0.5, 0, EIO },
+    { "no temporary file can be made", Step::Create, 0, 0, EACCES },
+    { "the flush to disk fails", Step::Sync, 0, 0, EIO },
+    { "the rename fails", Step::Rename, 0, 0, EROFS },
 };
 
 class SaveWithFault : public testing::TestWithParam<std::tuple<Format, WriteFault>>
@@ -104,31 +91,32 @@ class SaveWithFault : public testing::TestWithParam<std::tuple<Format, WriteFaul
 TEST_P(SaveWithFault, leavesTheFileByteForByteAsItWasAndASaveAfterItWorks)
 {
     const auto [format, fault] = GetParam();
+    ScriptedFileHooks hooks;
     EngineFixture fixture(format);
+    fixture.settings().hooks = &hooks;
     fixture.write(twoPages);
     const QByteArray before = fixture.fileBytes();
     fixture.shape({ 1 }).characters().setText(QStringLiteral("Gamma"));
     qint64 failAt = -1;
     qint64 written = 0;
-    {
-        const InjectedFault injected([&](AtomicFile::Step step, qint64 offset, qint64 &length) {
-            if (step != fault.step)
-                return 0;
-            if (step != AtomicFile::Step::Content)
-                return fault.error;
-            if (failAt < 0)
-                failAt = qint64(double(length) * fault.share) + fault.bytes;
-            if (offset >= failAt)
-                return fault.error;
-            length = std::min(length, failAt - offset);
-            written = offset + length;
+    hooks.onFault = [&](Step step, qint64 offset, qint64 &length) {
+        if (step != fault.step)
             return 0;
-        });
-        EXPECT_EQ(description([&] { fixture.save(); }),
-            "\"" + fileName(fixture) + "\" could not be saved: "
-                + qt_error_string(fault.error).toStdString() + ". The file has not been changed.");
-    }
-    if (fault.step == AtomicFile::Step::Content) {
+        if (step != Step::Content)
+            return fault.error;
+        if (failAt < 0)
+            failAt = qint64(double(length) * fault.share) + fault.bytes;
+        if (offset >= failAt)
+            return fault.error;
+        length = std::min(length, failAt - offset);
+        written = offset + length;
+        return 0;
+    };
+    EXPECT_EQ(description([&] { fixture.save(); }),
+        "\"" + fileName(fixture) + "\" could not be saved: "
+            + qt_error_string(fault.error).toStdString() + ". The file has not been changed.");
+    hooks.onFault = nullptr;
+    if (fault.step == Step::Content) {
         EXPECT_EQ(written, failAt) << "the write did not stop at the chosen byte";
     }
     EXPECT_EQ(fixture.fileBytes(), before);
@@ -255,11 +243,44 @@ TEST_P(SaveUnderFaults, aFullFileSystemLeavesTheFileAsItWas)
     fixture.close();
 }
 
+// Waits until a change made now gets a later inode change time than the file at path has, so
+// that a change made next shows in the file's times however coarse the file system's clock.
+void letTheClockPass(const QString &path)
+{
+    struct stat file = {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &file), 0);
+    const QByteArray probe = QFile::encodeName(path + QStringLiteral(".clock"));
+    for (bool passed = false; !passed;) {
+        const int descriptor = ::open(probe.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(descriptor, 0);
+        ASSERT_EQ(::futimens(descriptor, nullptr), 0);
+        struct stat now = {};
+        ASSERT_EQ(::fstat(descriptor, &now), 0);
+        ::close(descriptor);
+        passed = now.st_ctim.tv_sec > file.st_ctim.tv_sec
+            || (now.st_ctim.tv_sec == file.st_ctim.tv_sec
+                && now.st_ctim.tv_nsec > file.st_ctim.tv_nsec);
+    }
+    ::unlink(probe.constData());
+}
+
+// Rewrites the file in place with other bytes of the same size.
+void rewriteAtTheSameSize(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 size = file.size();
+    ASSERT_TRUE(file.resize(0));
+    ASSERT_EQ(file.write(QByteArray(size, 'x')), size);
+}
+
 // What another program does to the drawing while it is open, and what the save then says.
 struct Interference
 {
     const char *name;
     std::function<void(const QString &path)> apply;
+    // False when a save that finds it as it begins says something else than that another
+    // program changed the file. Found later, any of them is that.
     bool changedByTheOther;
 };
 
@@ -286,28 +307,73 @@ const Interference interferences[] = {
             file.write(othersBytes);
         },
         true },
+    { "another program rewrites it in place at the same size",
+        [](const QString &path) {
+            letTheClockPass(path);
+            rewriteAtTheSameSize(path);
+        },
+        true },
+    // As cp -p or an unpacked archive leaves it: only the inode change time tells.
+    { "another program rewrites it at the same size and puts its modification time back",
+        [](const QString &path) {
+            const QByteArray name = QFile::encodeName(path);
+            struct stat before = {};
+            ASSERT_EQ(::stat(name.constData(), &before), 0);
+            letTheClockPass(path);
+            rewriteAtTheSameSize(path);
+            const struct timespec times[2] = { before.st_atim, before.st_mtim };
+            ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+        },
+        true },
     { "another program removes it", [](const QString &path) { ASSERT_TRUE(QFile::remove(path)); },
         true },
     { "it is made read-only",
-        [](const QString &path) { ::chmod(QFile::encodeName(path).constData(), 0444); }, false },
+        [](const QString &path) {
+            letTheClockPass(path);
+            ::chmod(QFile::encodeName(path).constData(), 0444);
+        },
+        false },
 };
 
-class SaveAfterInterference : public testing::TestWithParam<std::tuple<Format, Interference>>
+// When the other program does it: before the save, or at the save's last step before the
+// rename, after its first look at the file.
+enum class Moment { BeforeTheSave, WhileTheNewFileIsFlushed };
+
+void PrintTo(Moment moment, std::ostream *out)
+{
+    *out << (moment == Moment::BeforeTheSave ? "before the save" : "while the new file is flushed");
+}
+
+class SaveAfterInterference
+    : public testing::TestWithParam<std::tuple<Format, Interference, Moment>>
 {
 };
 
 TEST_P(SaveAfterInterference, failsAndLeavesWhatTheOtherProgramDid)
 {
-    const auto [format, interference] = GetParam();
+    const auto [format, interference, moment] = GetParam();
+    ScriptedFileHooks hooks;
     EngineFixture fixture(format);
+    fixture.settings().hooks = &hooks;
     fixture.write(twoPages);
     fixture.shape({ 1 }).characters().setText(QStringLiteral("Gamma"));
-    interference.apply(fixture.path());
-    const bool existsAfter = QFileInfo::exists(fixture.path());
-    const QByteArray after = existsAfter ? fixture.fileBytes() : QByteArray();
+    bool existsAfter = false;
+    QByteArray after;
+    auto interfere = [&] {
+        interference.apply(fixture.path());
+        existsAfter = QFileInfo::exists(fixture.path());
+        after = existsAfter ? fixture.fileBytes() : QByteArray();
+    };
+    if (moment == Moment::BeforeTheSave)
+        interfere();
+    hooks.onFault = [&](Step step, qint64, qint64 &) {
+        if (step == Step::Sync && moment == Moment::WhileTheNewFileIsFlushed)
+            interfere();
+        return 0;
+    };
 
     const std::string said = description([&] { fixture.save(); });
-    const std::string reason = interference.changedByTheOther
+    const std::string reason = interference.changedByTheOther || moment != Moment::BeforeTheSave
         ? "another program changed, replaced or removed it while it was being edited. It has "
           "been left as that program left it."
         : "the file is read-only. The file has not been changed.";
@@ -318,11 +384,14 @@ TEST_P(SaveAfterInterference, failsAndLeavesWhatTheOtherProgramDid)
 }
 
 INSTANTIATE_TEST_SUITE_P(Interferences, SaveAfterInterference,
-    testing::Combine(
-        testing::Values(Format::Package, Format::Xml), testing::ValuesIn(interferences)),
-    [](const testing::TestParamInfo<std::tuple<Format, Interference>> &info) {
+    testing::Combine(testing::Values(Format::Package, Format::Xml),
+        testing::ValuesIn(interferences),
+        testing::Values(Moment::BeforeTheSave, Moment::WhileTheNewFileIsFlushed)),
+    [](const testing::TestParamInfo<std::tuple<Format, Interference, Moment>> &info) {
         return std::string(formatName(std::get<0>(info.param))) + "_"
-            + TestNames::fromSentence(std::get<1>(info.param).name);
+            + TestNames::fromSentence(std::get<1>(info.param).name)
+            + (std::get<2>(info.param) == Moment::BeforeTheSave ? "_beforeTheSave"
+                                                                : "_whileTheNewFileIsFlushed");
     });
 
 // Runs chattr on a file; false where the file system or the caller's rights do not allow it.
@@ -394,28 +463,13 @@ private:
     bool m_locked = false;
 };
 
-// Sets how long opening waits for a lock, for the life of one test.
-class LockWait
-{
-public:
-    explicit LockWait(std::chrono::milliseconds wait)
-        : m_old(OriginalFile::lockWait)
-    {
-        OriginalFile::lockWait = wait;
-    }
-    ~LockWait() { OriginalFile::lockWait = m_old; }
-
-private:
-    std::chrono::milliseconds m_old;
-};
-
 TEST_P(SaveUnderFaults, aDrawingAnotherRunKeepsLockedIsNotOpened)
 {
     EngineFixture fixture(GetParam());
     fixture.write(twoPages);
     const HeldLock other(fixture.path());
     ASSERT_TRUE(other.locked());
-    const LockWait wait(std::chrono::milliseconds(300));
+    fixture.settings().lockWait = std::chrono::milliseconds(300);
     EXPECT_EQ(description([&] { fixture.open(); }),
         "\"" + fileName(fixture)
             + "\" cannot be opened: another program is editing it, and it stayed locked for 0.3 "
@@ -424,22 +478,41 @@ TEST_P(SaveUnderFaults, aDrawingAnotherRunKeepsLockedIsNotOpened)
 
 TEST_P(SaveUnderFaults, openingWaitsForAnotherRunAndReadsTheFileItSaved)
 {
+    ScriptedFileHooks hooks;
     EngineFixture fixture(GetParam());
+    fixture.settings().hooks = &hooks;
     fixture.write(twoPages);
     HeldLock other(fixture.path());
     ASSERT_TRUE(other.locked());
     EngineFixture otherRun(GetParam());
     otherRun.write({ { { "<Shape ID='1' Type='Shape'><Text>Saved by the other run\r\n</Text>"
                          "</Shape>" } } });
-    // The other run renames its new file over the drawing and then lets go of the old one.
+    // Once the opening waits for it, the other run renames its new file over the drawing and
+    // then lets go of the old one.
+    std::promise<void> waiting;
+    std::future<void> waitingSeen = waiting.get_future();
+    bool waited = false;
+    hooks.onWaitingForLock = [&] {
+        if (!waited)
+            waiting.set_value();
+        waited = true;
+    };
     std::thread finishing([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        waitingSeen.wait();
         ::rename(QFile::encodeName(otherRun.path()).constData(),
             QFile::encodeName(fixture.path()).constData());
         other.release();
     });
-    const QString text = fixture.shape({ 1 }).characters().text();
+    QString text;
+    const std::string failure
+        = description([&] { text = fixture.shape({ 1 }).characters().text(); });
+    // An opening that never waited must not leave the other run waiting for ever.
+    const bool openingWaited = waited;
+    if (!waited)
+        waiting.set_value();
     finishing.join();
+    EXPECT_TRUE(openingWaited) << "the drawing was opened without waiting for the other run";
+    EXPECT_EQ(failure, "(no failure)");
     EXPECT_EQ(text, QStringLiteral("Saved by the other run"));
 }
 
@@ -452,7 +525,7 @@ struct Interruption
 {
     const char *name;
     int signal;
-    AtomicFile::Step step;
+    Step step;
 };
 
 void PrintTo(const Interruption &interruption, std::ostream *out)
@@ -461,10 +534,10 @@ void PrintTo(const Interruption &interruption, std::ostream *out)
 }
 
 const Interruption interruptions[] = {
-    { "Ctrl-C half-way through the content", SIGINT, AtomicFile::Step::Content },
-    { "SIGTERM before the flush to disk", SIGTERM, AtomicFile::Step::Sync },
-    { "SIGHUP just before the rename", SIGHUP, AtomicFile::Step::Rename },
-    { "SIGTERM half-way through the content", SIGTERM, AtomicFile::Step::Content },
+    { "Ctrl-C half-way through the content", SIGINT, Step::Content },
+    { "SIGTERM before the flush to disk", SIGTERM, Step::Sync },
+    { "SIGHUP just before the rename", SIGHUP, Step::Rename },
+    { "SIGTERM half-way through the content", SIGTERM, Step::Content },
 };
 
 class InterruptedSave : public testing::TestWithParam<std::tuple<Format, Interruption>>
@@ -475,7 +548,9 @@ TEST_P(InterruptedSave, endsByTheSignalLeavingTheFileAsItWasAndNoTemporaryFile)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
     const auto [format, interruption] = GetParam();
+    ScriptedFileHooks hooks;
     EngineFixture fixture(format);
+    fixture.settings().hooks = &hooks;
     fixture.write(twoPages);
     const QByteArray before = fixture.fileBytes();
     fixture.shape({ 1 }).characters().setText(QStringLiteral("Gamma"));
@@ -483,10 +558,10 @@ TEST_P(InterruptedSave, endsByTheSignalLeavingTheFileAsItWasAndNoTemporaryFile)
     EXPECT_EXIT(
         {
             TemporaryFiles::removeOnSignals();
-            AtomicFile::fault = [arriving](AtomicFile::Step step, qint64 offset, qint64 &length) {
-                if (step == AtomicFile::Step::Content && offset == 0)
+            hooks.onFault = [arriving](Step step, qint64 offset, qint64 &length) {
+                if (step == Step::Content && offset == 0)
                     length /= 2;
-                if (step == arriving.step && (step != AtomicFile::Step::Content || offset > 0)) {
+                if (step == arriving.step && (step != Step::Content || offset > 0)) {
                     ::raise(arriving.signal);
                     for (;;)
                         ::pause();
