@@ -185,7 +185,8 @@ int BatchRun::exec()
     };
 
     const int jobs = m_options.jobs > 0 ? m_options.jobs : std::max(1, QThread::idealThreadCount());
-    const DrawingJob job(m_options, sets, report != nullptr, m_makeFactory);
+    const DrawingJob job(m_options, sets, report != nullptr, m_makeFactory,
+        [&printer](const QString &notice) { printer.notice(notice); });
     try {
         processInListOrder(next, jobs, job, tellOutcome);
     } catch (const RunStopped &) {

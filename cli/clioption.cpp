@@ -183,6 +183,17 @@ std::vector<CliOption> table()
                     ? QString()
                     : QStringLiteral("--jobs takes a whole number of 1 or more");
             } },
+        { { QStringLiteral("--lock-wait") }, QStringLiteral("SECONDS"), Group::Running,
+            QStringLiteral("how long to wait for a drawing that another Brimwell run is saving "
+                           "(default 120; 0 fails it at once); the wait is told when it starts"),
+            Completion::Nothing,
+            [](CliOptions &options, const QString &value) {
+                bool ok = false;
+                options.lockWaitSeconds = value.toInt(&ok);
+                return ok && options.lockWaitSeconds >= 0 && options.lockWaitSeconds <= 86400
+                    ? QString()
+                    : QStringLiteral("--lock-wait takes a whole number of seconds from 0 to 86400");
+            } },
         flag("--help", &CliOptions::help, Group::Running, "show this text"),
         flag("--version", &CliOptions::version, Group::Running, "show the version"),
         // The build writes the completion file with it.

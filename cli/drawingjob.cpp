@@ -3,7 +3,9 @@
 #include "cli/cliprompter.h"
 #include "cli/matchsetup.h"
 
+#include "core/filehooks.h"
 #include "engine/direct/directapplicationfactory.h"
+#include "engine/direct/drawingfilesettings.h"
 #include "engine/systemwaiter.h"
 #include "engine/visio1.h"
 
@@ -23,21 +25,53 @@ public:
     std::vector<ChangeRow> rows;
 };
 
+// Tells when opening a drawing starts to wait for another run's lock, so that a run held up
+// by a drawing someone else is saving says why it stands still.
+class LockWaitNotice final : public FileHooks
+{
+public:
+    LockWaitNotice(const DrawingJob::Notice &notice, const QString &path, int seconds)
+        : m_notice(notice)
+        , m_path(path)
+        , m_seconds(seconds)
+    { }
+
+    void waitingForLock() override
+    {
+        if (m_notice && m_seconds > 0)
+            m_notice(QStringLiteral("waiting up to %1 for another program to let go of %2\n")
+                         .arg(m_seconds == 1 ? QStringLiteral("1 second")
+                                             : QStringLiteral("%1 seconds").arg(m_seconds),
+                             m_path));
+    }
+
+private:
+    const DrawingJob::Notice &m_notice;
+    QString m_path;
+    int m_seconds;
+};
+
 } // namespace
 
-DrawingJob::DrawingJob(
-    const CliOptions &options, const SetsSource &sets, bool keepChanges, FactoryMaker makeFactory)
+DrawingJob::DrawingJob(const CliOptions &options, const SetsSource &sets, bool keepChanges,
+    FactoryMaker makeFactory, Notice notice)
     : m_options(options)
     , m_sets(sets)
     , m_keepChanges(keepChanges)
-    , m_makeFactory(makeFactory ? std::move(makeFactory) : [] {
-        return std::unique_ptr<Automation::ApplicationFactory>(new DirectApplicationFactory);
+    , m_makeFactory(makeFactory ? std::move(makeFactory) : [](const DrawingFileSettings &settings) {
+        return std::unique_ptr<Automation::ApplicationFactory>(
+            new DirectApplicationFactory(settings));
     })
+    , m_notice(std::move(notice))
 { }
 
 FileOutcome DrawingJob::operator()(const BatchDrawing &drawing) const
 {
-    const std::unique_ptr<Automation::ApplicationFactory> factory = m_makeFactory();
+    LockWaitNotice hooks(m_notice, drawing.path, m_options.lockWaitSeconds);
+    DrawingFileSettings settings;
+    settings.lockWait = std::chrono::seconds(m_options.lockWaitSeconds);
+    settings.hooks = &hooks;
+    const std::unique_ptr<Automation::ApplicationFactory> factory = m_makeFactory(settings);
     CliPrompter prompter(CliPrompter::Reports::FirstInFull);
     SystemWaiter waiter;
     const DocumentContext context { *factory, prompter, waiter, [this] {

@@ -8,6 +8,8 @@
 
 class SetsSource;
 
+struct DrawingFileSettings;
+
 namespace Automation {
 class ApplicationFactory;
 }
@@ -18,13 +20,18 @@ class ApplicationFactory;
 class DrawingJob
 {
 public:
-    // Makes the engine a drawing is opened with.
-    using FactoryMaker = std::function<std::unique_ptr<Automation::ApplicationFactory>()>;
+    // Makes the engine a drawing is opened with, with the settings its files are opened and
+    // saved with.
+    using FactoryMaker = std::function<std::unique_ptr<Automation::ApplicationFactory>(
+        const DrawingFileSettings &)>;
+    // Tells a line on the error stream at once, from the worker's thread.
+    using Notice = std::function<void(const QString &)>;
 
     // sets is read when the options name a sets file; with keepChanges the outcome lists each
-    // changed text for the report. The built-in engine unless makeFactory is given.
+    // changed text for the report. The built-in engine unless makeFactory is given. notice
+    // tells when a drawing is waited for.
     DrawingJob(const CliOptions &options, const SetsSource &sets, bool keepChanges,
-        FactoryMaker makeFactory = {});
+        FactoryMaker makeFactory = {}, Notice notice = {});
 
     FileOutcome operator()(const BatchDrawing &drawing) const;
 
@@ -33,4 +40,5 @@ private:
     const SetsSource &m_sets;
     bool m_keepChanges;
     FactoryMaker m_makeFactory;
+    Notice m_notice;
 };

@@ -25,6 +25,9 @@ struct CliOptions
     std::optional<QString> setsFile;
     QString separator = QStringLiteral("::");
     int jobs = 0; // 0: one per core
+    // How long a drawing that another Brimwell run holds locked is waited for; 0 fails it at
+    // once.
+    int lockWaitSeconds = 120;
     // Where the drawings come from, in the order given: PATH arguments and --files-from lists.
     struct Input
     {

@@ -68,6 +68,16 @@ void OutcomePrinter::error(const QString &text)
     std::fflush(m_err);
 }
 
+void OutcomePrinter::notice(const QString &text) const
+{
+    // A progress line may stand there: the notice takes its place, and the next outcome draws
+    // it anew.
+    const QByteArray bytes
+        = (m_progress ? QByteArrayLiteral("\r\033[K") : QByteArray()) + NativeName::encode(text);
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_err);
+    std::fflush(m_err);
+}
+
 void OutcomePrinter::outcome(
     int index, const BatchDrawing &drawing, const FileOutcome &outcome, std::optional<int> total)
 {

@@ -21,6 +21,8 @@ public:
 
     // Writes text to the error stream, on a line of its own when a progress line stands there.
     void error(const QString &text);
+    // As error, from any thread, in one write: a worker tells what it waits for as it begins.
+    void notice(const QString &text) const;
     // The messages and the line of drawing number index, then the progress line, which counts
     // the drawings of the run once total is known. Throws a Failure when the output stream
     // cannot be written: what the run found would be lost.

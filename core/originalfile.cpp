@@ -84,9 +84,10 @@ OriginalFile::OriginalFile(
         if (!S_ISREG(opened.st_mode))
             fail(QStringLiteral("it is not a file"));
         if (!lock(descriptor, deadline, calls))
-            fail(QStringLiteral("another program is editing it, and it stayed locked for %1 "
-                                "seconds")
-                     .arg(lockWait.count() / 1000.0));
+            fail(QStringLiteral("another program is editing it, and it stayed locked for %1 %2")
+                     .arg(lockWait.count() / 1000.0)
+                     .arg(lockWait == std::chrono::seconds(1) ? QStringLiteral("second")
+                                                              : QStringLiteral("seconds")));
         // The process that held the lock may have replaced the file meanwhile; then the name
         // leads to its new file, and that is the one to read.
         struct stat named = {};

@@ -6,6 +6,7 @@
 
 #include "engine/automation.h"
 #include "engine/direct/directapplicationfactory.h"
+#include "engine/direct/drawingfilesettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,8 +17,11 @@
 #include <new>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -117,10 +121,11 @@ TEST(BatchRun, AnExceptionFromADrawingsWorkIsThatDrawingsFailure)
         // The second drawing's engine cannot be made; one job, so the second call is for it.
         int made = 0;
         const InProcessRun run = runWith(pumpToFan + drawings, nullptr,
-            [&]() -> std::unique_ptr<Automation::ApplicationFactory> {
+            [&](const DrawingFileSettings &settings)
+                -> std::unique_ptr<Automation::ApplicationFactory> {
                 if (++made == 2)
                     c.raise();
-                return std::make_unique<DirectApplicationFactory>();
+                return std::make_unique<DirectApplicationFactory>(settings);
             });
         EXPECT_EQ(run.status, 1) << c.name;
         EXPECT_EQ(run.out,
@@ -247,4 +252,45 @@ TEST(BatchRun, WhatCannotBeUsedStopsTheRunBeforeAnyDrawingIsTouched)
         EXPECT_EQ(run.out, QString());
     }
     EXPECT_EQ(bytesOf(drawings[0]), before);
+}
+
+// A drawing another run holds locked is waited for as --lock-wait says, and the wait is told as
+// it begins, so that a run that stands still says why; 0 fails the drawing at once.
+TEST(BatchRun, ADrawingAnotherRunHoldsIsWaitedForAsToldAndTheWaitIsSaid)
+{
+    const struct
+    {
+        const char *name;
+        const char *seconds;
+        const char *notice; // before the drawing's own report
+        const char *locked; // how long the report says it stayed locked
+    } cases[] = {
+        { "a second's wait", "1", "waiting up to 1 second for another program to let go of ",
+            "1 second" },
+        { "no wait", "0", "", "0 seconds" },
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QStringList drawings = drawingsIn(dir, 2);
+        const QByteArray held = bytesOf(drawings[0]);
+        const int lock = ::open(QFile::encodeName(drawings[0]).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+        const InProcessRun run = runWith(pumpToFan
+            + QStringList { QStringLiteral("--jobs"), QStringLiteral("1"),
+                QStringLiteral("--lock-wait"), QLatin1String(c.seconds) }
+            + drawings);
+        ::close(lock);
+        EXPECT_EQ(run.status, 1) << c.name;
+        const QString notice
+            = *c.notice ? QLatin1String(c.notice) + drawings[0] + QLatin1Char('\n') : QString();
+        EXPECT_TRUE(run.err.startsWith(notice)) << c.name << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String("another program is editing it, and it stayed "
+                                                   "locked for ")
+            + QLatin1String(c.locked)))
+            << c.name << ": " << run.err.toStdString();
+        EXPECT_EQ(run.err.count(QLatin1String("waiting up to")), *c.notice ? 1 : 0) << c.name;
+        EXPECT_EQ(bytesOf(drawings[0]), held) << c.name;
+        EXPECT_TRUE(IndependentReader::text(drawings[1]).contains(QStringLiteral("fan"))) << c.name;
+    }
 }

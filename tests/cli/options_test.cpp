@@ -94,6 +94,7 @@ TEST(CliOptions, EveryOptionOfTheTableIsTakenWithItsValue)
                 arguments << (name == QLatin1String("--in")     ? QStringLiteral("data")
                         : name == QLatin1String("--report")     ? QStringLiteral("r.csv")
                         : name == QLatin1String("--jobs")       ? QStringLiteral("2")
+                        : name == QLatin1String("--lock-wait")  ? QStringLiteral("5")
                         : name == QLatin1String("--files-from") ? QStringLiteral("list.txt")
                                                                 : QStringLiteral("v"));
             if (name != QLatin1String("--find") && name != QLatin1String("--replace")
