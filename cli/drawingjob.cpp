@@ -5,7 +5,6 @@
 
 #include "core/filehooks.h"
 #include "engine/direct/directapplicationfactory.h"
-#include "engine/direct/drawingfilesettings.h"
 #include "engine/systemwaiter.h"
 #include "engine/visio1.h"
 

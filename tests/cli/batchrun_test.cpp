@@ -6,7 +6,6 @@
 
 #include "engine/automation.h"
 #include "engine/direct/directapplicationfactory.h"
-#include "engine/direct/drawingfilesettings.h"
 
 #include <QDir>
 #include <QFile>
