@@ -32,6 +32,9 @@ struct BatchDrawing
 {
     QString path;
     QString below;
+    // Why the drawing is not to be touched, decided before any drawing was written (its output
+    // path is an earlier drawing's); empty for a drawing to work on.
+    QString refusal = {};
 };
 
 // Processes the drawings next gives until it gives none, with up to jobs workers, one drawing

@@ -137,12 +137,17 @@ std::vector<CliOption> table()
         { { QStringLiteral("--output") }, QStringLiteral("DIR"), Group::Written,
             QStringLiteral("write the drawings that change under DIR, at their path below the "
                            "PATH they came from, and leave the originals untouched; drawings "
-                           "that do not change are not copied"),
+                           "that do not change are not copied; a file already at an output "
+                           "path is not replaced, and two drawings with one output path fail "
+                           "the second"),
             Completion::Folder,
             [](CliOptions &options, const QString &value) {
                 options.outputFolder = value;
                 return value.isEmpty() ? QStringLiteral("--output needs a folder") : QString();
             } },
+        flag("--force", &CliOptions::force, Group::Written,
+            "with --output, replace a plain file already at an output path (never a symbolic "
+            "link)"),
         { { QStringLiteral("--backup") }, QStringLiteral("SUFFIX"), Group::Written,
             QStringLiteral("before a drawing is replaced, keep the original beside it as its "
                            "name plus SUFFIX (no /); a drawing whose backup already exists "

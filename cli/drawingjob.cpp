@@ -66,6 +66,12 @@ DrawingJob::DrawingJob(const CliOptions &options, const SetsSource &sets, bool k
 
 FileOutcome DrawingJob::operator()(const BatchDrawing &drawing) const
 {
+    if (!drawing.refusal.isEmpty()) {
+        FileOutcome refused;
+        refused.failures = 1;
+        refused.messages = drawing.refusal + QLatin1Char('\n');
+        return refused;
+    }
     LockWaitNotice hooks(m_notice, drawing.path, m_options.lockWaitSeconds);
     DrawingFileSettings settings;
     settings.lockWait = std::chrono::seconds(m_options.lockWaitSeconds);
@@ -87,6 +93,7 @@ FileOutcome DrawingJob::operator()(const BatchDrawing &drawing) const
         options.observer = &changes;
     if (m_options.outputFolder)
         options.saveTo = *m_options.outputFolder + QLatin1Char('/') + drawing.below;
+    options.replaceSaveTo = m_options.force;
     const DocumentResult result = m_options.setsFile
         ? Visio1::ReplaceByFileXYCombo(drawing.path, m_sets, context, options)
         : Visio1::ReplaceByFileXY(

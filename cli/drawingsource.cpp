@@ -114,6 +114,19 @@ std::optional<BatchDrawing> DrawingSource::accept(
             + QString::number(*earlier + 1) + QStringLiteral(" of this run: ") + path);
         return std::nullopt;
     }
+    // Two drawings that would be written to one output path: the first one's output stands,
+    // and the second fails before either is written, whatever order the workers save in.
+    QString refusal;
+    if (m_options.outputFolder) {
+        const size_t key = qHash(QDir::cleanPath(below), size_t(0x6272696d));
+        const auto [place, added] = m_outputs.emplace(key, m_given);
+        if (!added)
+            refusal = QStringLiteral("\"%1\" was not written: its output path %2 is that of "
+                                     "drawing %3 of this run.")
+                          .arg(QFileInfo(path).fileName(),
+                              QDir::cleanPath(*m_options.outputFolder + QLatin1Char('/') + below),
+                              QString::number(place->second + 1));
+    }
     ++m_given;
-    return BatchDrawing { path, below };
+    return BatchDrawing { path, below, refusal };
 }

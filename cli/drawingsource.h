@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class PathFilter;
@@ -60,6 +61,8 @@ private:
     std::unique_ptr<AddFolder::FolderTreeWalk> m_walk; // the folder being walked
     QDir m_walkedFolder;
     UniqueFiles m_unique;
+    // With --output, the output paths given so far (their hashes) and the drawing each is for.
+    std::unordered_map<size_t, int> m_outputs;
     int m_given = 0;
     int m_missing = 0;
     int m_unreadableFolders = 0;

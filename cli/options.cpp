@@ -22,6 +22,9 @@ QString combinationError(const CliOptions &options)
     if (options.outputFolder && options.backupSuffix)
         return QStringLiteral("--backup cannot be combined with --output, which leaves the "
                               "originals as they are");
+    if (options.force && !options.outputFolder)
+        return QStringLiteral("--force goes with --output: it lets an output file replace a file "
+                              "already there");
     return {};
 }
 

@@ -42,6 +42,7 @@ struct CliOptions
     bool json = false;
     std::optional<QString> outputFolder;
     std::optional<QString> backupSuffix;
+    bool force = false; // --output replaces plain files already there
 };
 
 // The options, or the usage error to print.

@@ -168,7 +168,7 @@ private:
 } // namespace
 
 void write(const QString &path, const QByteArray &bytes, OriginalFile *original,
-    const QString &backupPath, FileHooks *hooks)
+    const QString &backupPath, FileHooks *hooks, AtPath atPath)
 {
     FileHooks system;
     FileHooks &calls = hooks ? *hooks : system;
@@ -197,6 +197,17 @@ void write(const QString &path, const QByteArray &bytes, OriginalFile *original,
                           .arg(shownName));
     };
 
+    auto failPresent = [&] {
+        throw Failure(QStringLiteral("\"%1\" was not written: a file of that name is already "
+                                     "there, and it is not replaced")
+                          .arg(shownName));
+    };
+    if (exists && atPath == AtPath::KeepAnything)
+        failPresent();
+    if (exists && S_ISLNK(existing.st_mode) && atPath == AtPath::ReplacePlainFile)
+        throw Failure(QStringLiteral("\"%1\" was not written: a symbolic link of that name is "
+                                     "there, and no file is written through one")
+                          .arg(shownName));
     if (exists && S_ISLNK(existing.st_mode)) {
         char *resolved = ::realpath(target.constData(), nullptr);
         if (!resolved)
@@ -306,8 +317,11 @@ void write(const QString &path, const QByteArray &bytes, OriginalFile *original,
     }
     if (const int error = injected(FileHooks::Step::Rename))
         failWithError(error);
-    if (const int error = calls.rename(temporary.m_name, target, false))
+    if (const int error = calls.rename(temporary.m_name, target, atPath == AtPath::KeepAnything)) {
+        if (error == EEXIST && atPath == AtPath::KeepAnything)
+            failPresent();
         failWithError(error);
+    }
     const int descriptor = temporary.release();
     backup.keep();
     if (original)

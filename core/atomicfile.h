@@ -22,8 +22,19 @@ namespace AtomicFile {
 // backupPath is never replaced: the write fails and the target stays as it was. A backup made
 // for a write that then fails is removed again.
 //
+// What a write may do to what is already at its path.
+enum class AtPath {
+    // A file there is replaced; a symbolic link is followed and its target replaced.
+    FollowAndReplace,
+    // Nothing there is ever replaced, not even a file that appears while the new one is written.
+    KeepAnything,
+    // A plain file there is replaced; a symbolic link is never followed nor replaced.
+    ReplacePlainFile,
+};
+
 // The flushes to disk and the renames go through hooks, the system's own when it is null.
 void write(const QString &path, const QByteArray &bytes, OriginalFile *original = nullptr,
-    const QString &backupPath = {}, FileHooks *hooks = nullptr);
+    const QString &backupPath = {}, FileHooks *hooks = nullptr,
+    AtPath atPath = AtPath::FollowAndReplace);
 
 } // namespace AtomicFile

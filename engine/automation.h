@@ -126,6 +126,9 @@ public:
     virtual Pages &pages() = 0;
     // Writes the document to the path, replacing any file there.
     virtual void saveAs(const QString &path) = 0;
+    // Writes the document to a path other than its own, never through a symbolic link: a file
+    // already there is replaced only with replaceFile, and only a plain file.
+    virtual void saveCopy(const QString &path, bool replaceFile) = 0;
     // Writes the changes back to the document's own file after keeping the file as it was at
     // backupPath, which must not exist yet; writes nothing, and keeps no backup, when nothing
     // changed.

@@ -50,7 +50,7 @@ bool keepDocument(
         const QString folder = QFileInfo(options.saveTo).absolutePath();
         if (!QDir().mkpath(folder))
             throw Failure(QStringLiteral("The folder \"%1\" could not be made.").arg(folder));
-        document.saveAs(options.saveTo);
+        document.saveCopy(options.saveTo, options.replaceSaveTo);
     } else if (!options.backupSuffix.isEmpty()) {
         document.saveKeepingBackup(path + options.backupSuffix);
     } else {

@@ -46,6 +46,9 @@ struct DocumentOptions
     // When set, a drawing that changed is written to this path instead of its own (folders
     // made as needed), and one that did not change is not written at all.
     QString saveTo;
+    // With saveTo, a plain file already at that path is replaced; otherwise the drawing fails
+    // and it stays. A symbolic link there is never written through.
+    bool replaceSaveTo = false;
     // When set, a drawing saved in place is first kept beside itself under its name with this
     // suffix; an existing file of that name is never replaced: the save fails instead.
     QString backupSuffix;

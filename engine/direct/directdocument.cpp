@@ -32,6 +32,12 @@ void DirectDocument::saveAs(const QString &path)
     file().saveAs(path);
 }
 
+void DirectDocument::saveCopy(const QString &path, bool replaceFile)
+{
+    file().saveAs(path, QString(),
+        replaceFile ? AtomicFile::AtPath::ReplacePlainFile : AtomicFile::AtPath::KeepAnything);
+}
+
 void DirectDocument::saveKeepingBackup(const QString &backupPath)
 {
     DrawingFile &drawing = file();

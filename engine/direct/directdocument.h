@@ -22,6 +22,7 @@ public:
 
     Automation::Pages &pages() override;
     void saveAs(const QString &path) override;
+    void saveCopy(const QString &path, bool replaceFile) override;
     void saveKeepingBackup(const QString &backupPath) override;
     bool saved() const override;
     void close() override;

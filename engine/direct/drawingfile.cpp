@@ -192,7 +192,7 @@ bool DrawingFile::hasUnsavedChanges() const
     return modified != m_diskModified || (modified && revision() != m_diskRevision);
 }
 
-void DrawingFile::saveAs(const QString &path, const QString &backupPath)
+void DrawingFile::saveAs(const QString &path, const QString &backupPath, AtomicFile::AtPath atPath)
 {
     const bool modified = isModified();
     const bool ownPath = sameFile(path, m_path);
@@ -211,7 +211,7 @@ void DrawingFile::saveAs(const QString &path, const QString &backupPath)
         }
     }
     AtomicFile::write(path, bytes, ownPath ? m_original.get() : nullptr,
-        ownPath ? backupPath : QString(), m_settings.hooks);
+        ownPath ? backupPath : QString(), m_settings.hooks, atPath);
     if (ownPath) {
         m_diskModified = modified;
         m_diskRevision = revision();

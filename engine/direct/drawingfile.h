@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/atomicfile.h"
+
 #include "engine/direct/drawingfilesettings.h"
 #include "engine/direct/lockcellformat.h"
 #include "engine/direct/xmlpart.h"
@@ -85,7 +87,8 @@ public:
     // path it writes a copy. With backupPath, a save to the own path first keeps the file as
     // it was there, never replacing a file. Throws a Failure and leaves every file as it was
     // when it cannot.
-    void saveAs(const QString &path, const QString &backupPath = {});
+    void saveAs(const QString &path, const QString &backupPath = {},
+        AtomicFile::AtPath atPath = AtomicFile::AtPath::FollowAndReplace);
     // True when the file on disk does not hold the drawing as it is now.
     bool hasUnsavedChanges() const;
 

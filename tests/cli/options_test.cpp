@@ -77,6 +77,7 @@ TEST(CliOptions, UsageErrorsNameTheirCause)
             "--backup takes a suffix for the file name, such as .orig" },
         { { "--backup", ".orig", "--output", "out", "--find", "x", "--replace", "y", "a.vsdx" },
             "--backup cannot be combined with --output" },
+        { { "--force", "--find", "x", "--replace", "y", "a.vsdx" }, "--force goes with --output" },
     };
     for (const auto &c : cases) {
         const ParsedOptions parsed = parseOptions(words(c.arguments));
@@ -105,6 +106,9 @@ TEST(CliOptions, EveryOptionOfTheTableIsTakenWithItsValue)
                 arguments << QStringLiteral("--replace") << QStringLiteral("y");
             else if (name == QLatin1String("--replace"))
                 arguments << QStringLiteral("--find") << QStringLiteral("x");
+            // --force goes with --output.
+            if (name == QLatin1String("--force"))
+                arguments << QStringLiteral("--output") << QStringLiteral("out");
             arguments << QStringLiteral("a.vsdx");
             const ParsedOptions parsed = parseOptions(arguments);
             EXPECT_EQ(parsed.error, QString()) << name.toStdString();

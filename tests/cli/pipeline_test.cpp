@@ -417,6 +417,93 @@ TEST(CliPipeline, OutputWritesChangedDrawingsUnderTheFolderAndLeavesTheOriginals
     EXPECT_EQ(treeOf(root), originals);
 }
 
+// What is already at an output path stays unless --force says a plain file may go; a link there
+// is never written through, so a file outside the output folder cannot be replaced through it.
+TEST(CliPipeline, AnOutputPathThatHoldsAFileOrALinkIsNotWrittenThrough)
+{
+    const struct
+    {
+        const char *name;
+        bool link;
+        bool force;
+        bool replaced;
+    } cases[] = {
+        { "a plain file", false, false, false },
+        { "a plain file, with --force", false, true, true },
+        { "a link to a file outside", true, false, false },
+        { "a link to a file outside, with --force", true, true, false },
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString drawing
+            = copyFixture("background-page.vsdx", dir.filePath(QStringLiteral("x.vsdx")));
+        const QByteArray before = bytesOf(drawing);
+        const QString output = dir.filePath(QStringLiteral("out"));
+        ASSERT_TRUE(QDir().mkpath(output));
+        const QString precious = dir.filePath(QStringLiteral("precious.vsdx"));
+        {
+            QFile file(precious);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("precious");
+        }
+        const QString at = output + QStringLiteral("/x.vsdx");
+        if (c.link)
+            ASSERT_TRUE(QFile::link(precious, at));
+        else
+            ASSERT_TRUE(QFile::copy(precious, at));
+        QStringList arguments { QStringLiteral("--output"), output, QStringLiteral("--find"),
+            QStringLiteral("Tank"), QStringLiteral("--replace"), QStringLiteral("Silo"), drawing };
+        if (c.force)
+            arguments.prepend(QStringLiteral("--force"));
+        const CliRun run = runCli(arguments);
+        EXPECT_EQ(bytesOf(drawing), before) << c.name;
+        EXPECT_EQ(bytesOf(precious), "precious") << c.name;
+        EXPECT_EQ(QFileInfo(at).isSymLink(), c.link) << c.name;
+        if (c.replaced) {
+            EXPECT_EQ(run.exitCode, 0) << c.name << ": " << run.err.toStdString();
+            EXPECT_TRUE(IndependentReader::text(at).contains(QLatin1String("Silo T-1"))) << c.name;
+        } else {
+            EXPECT_EQ(run.exitCode, 1) << c.name;
+            EXPECT_TRUE(run.err.contains(QLatin1String("\"x.vsdx\" was not written: a ")))
+                << c.name << ": " << run.err.toStdString();
+            const QStringList lines = drawingLines(run.out);
+            EXPECT_TRUE(lines.size() == 1 && lines[0].startsWith(drawing + QStringLiteral(": "))
+                && lines[0].endsWith(QLatin1String(" replacements, 1 failure")))
+                << c.name << ": " << run.out.toStdString();
+            if (!c.link) {
+                EXPECT_EQ(bytesOf(at), "precious") << c.name;
+            }
+        }
+    }
+}
+
+// Two drawings of one run whose output paths are one: the first is written, the second fails
+// before anything is written, whichever worker would have saved first.
+TEST(CliPipeline, TwoDrawingsWithOneOutputPathWriteTheFirstAndFailTheSecond)
+{
+    QTemporaryDir dir;
+    const QString first
+        = copyFixture("background-page.vsdx", dir.filePath(QStringLiteral("a/x.vsdx")));
+    const QString second
+        = copyFixture("nested-groups.vsdx", dir.filePath(QStringLiteral("b/x.vsdx")));
+    const QByteArray secondBefore = bytesOf(second);
+    const QString output = dir.filePath(QStringLiteral("out"));
+    const CliRun run = runCli({ QStringLiteral("--jobs"), QStringLiteral("2"),
+        QStringLiteral("--output"), output, QStringLiteral("--find"), QStringLiteral("a"),
+        QStringLiteral("--replace"), QStringLiteral("A"), first, second });
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String("\"x.vsdx\" was not written: its output path ")
+        + output + QStringLiteral("/x.vsdx is that of drawing 1 of this run.")))
+        << run.err.toStdString();
+    const QStringList lines = drawingLines(run.out);
+    ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QLatin1String(": 0 replacements, 1 failure")))
+        << lines[1].toStdString();
+    EXPECT_EQ(bytesOf(second), secondBefore);
+    EXPECT_TRUE(IndependentReader::text(output + QStringLiteral("/x.vsdx"))
+                    .contains(QLatin1String("TAnk T-1")));
+}
+
 TEST(CliPipeline, BackupKeepsTheOriginalAndIsNeverReplaced)
 {
     QTemporaryDir dir;

@@ -241,6 +241,14 @@ public:
         m_fake.store(path, m_working);
     }
 
+    void saveCopy(const QString &path, bool replaceFile) override
+    {
+        const QString call = QStringLiteral("save copy ") + path
+            + (replaceFile ? QStringLiteral(" replacing") : QString());
+        m_fake.call(call, call);
+        m_fake.store(path, m_working);
+    }
+
     void saveKeepingBackup(const QString &backupPath) override
     {
         m_fake.call(QStringLiteral("save keeping ") + backupPath,
