@@ -26,7 +26,18 @@ std::optional<BatchDrawing> DrawingSource::next()
                 // Relative to the folder as given, whether the scan's paths are absolute or not.
                 const QString below
                     = m_walkedFolder.relativeFilePath(QFileInfo(*path).absoluteFilePath());
-                if (!m_filter.takes(below))
+                QString pattern;
+                const PathFilter::Take take = m_filter.takes(below, &pattern);
+                if (take == PathFilter::Take::Undecided) {
+                    // Left out, as a pattern that may exclude it must not be overruled; the
+                    // run ends with status 1 as for a path that named nothing.
+                    m_notice(QStringLiteral("skipped, the pattern \"") + pattern
+                        + QStringLiteral("\" could not be matched against its path (the "
+                                         "regular expression matcher gave up at its limit): ")
+                        + *path);
+                    ++m_missing;
+                }
+                if (take != PathFilter::Take::Yes)
                     continue;
                 if (std::optional<BatchDrawing> drawing = accept(*path, below))
                     return drawing;
