@@ -9,17 +9,15 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 
 int main(int argc, char *argv[])
 {
     LocalZone::pin();
     QApplication application(argc, argv);
     TemporaryFiles::removeOnSignals();
-    // The arguments left once Qt has taken its own: drawings opened with the program.
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QFile::decodeName(argv[i]);
+    // The arguments left once Qt has taken its own: drawings opened with the program. Read
+    // from argv, as QCoreApplication::arguments() loses the bytes of a name that is not UTF-8.
+    const QStringList arguments = Main::commandLineArguments(argc, argv);
     SettingsStore settings;
     QtPrompter prompter;
     DirectApplicationFactory factory;

@@ -1,9 +1,18 @@
 #include "app/openwith.h"
 
 #include "app/form1.h"
+#include "core/nativename.h"
 #include "filelist/addfiles.h"
 
 #include <QDir>
+
+QStringList Main::commandLineArguments(int argc, const char *const argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << NativeName::decode(argv[i]);
+    return arguments;
+}
 
 QStringList Main::openedPaths(const QStringList &arguments, const QString &startFolder)
 {

@@ -197,6 +197,7 @@ int BatchRun::exec()
     }
     summary.missingPaths = source->missing();
     summary.unreadableFolders = source->unreadableFolders();
+    summary.undecidedFiles = source->undecided();
     summary.scanErrorReports = scanPrompter.errorReports();
     if (!outputLost) {
         try {

@@ -89,7 +89,18 @@ std::optional<BatchDrawing> DrawingSource::fromWalk(const AddFolder::WalkEntry &
     }
     // Relative to the folder as given, whether the walk's paths are absolute or not.
     const QString below = m_walkedFolder.relativeFilePath(QFileInfo(entry.path).absoluteFilePath());
-    if (!m_filter.takes(below))
+    QString pattern;
+    const PathFilter::Take take = m_filter.takes(below, &pattern);
+    if (take == PathFilter::Take::Undecided) {
+        // Left out, as a pattern that may exclude it must not be overruled; the run ends with
+        // status 1, as the file may have been asked for.
+        m_notice(QStringLiteral("skipped, the pattern \"") + pattern
+            + QStringLiteral("\" could not be matched against its path (the regular expression "
+                             "matcher gave up at its limit): ")
+            + entry.path);
+        ++m_undecided;
+    }
+    if (take != PathFilter::Take::Yes)
         return std::nullopt;
     return accept(entry.path, below, entry.kind);
 }

@@ -43,6 +43,8 @@ public:
     int missing() const { return m_missing; }
     // How many folders could not be read so far: what lies in them was not done.
     int unreadableFolders() const { return m_unreadableFolders; }
+    // How many files were left out because a pattern could not be matched against them.
+    int undecided() const { return m_undecided; }
 
 private:
     std::optional<BatchDrawing> take(const QString &argument);
@@ -65,5 +67,6 @@ private:
     std::unordered_map<size_t, int> m_outputs;
     int m_given = 0;
     int m_missing = 0;
+    int m_undecided = 0;
     int m_unreadableFolders = 0;
 };

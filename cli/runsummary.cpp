@@ -32,6 +32,9 @@ QString RunSummary::line() const
     if (unreadableFolders > 0)
         text += QStringLiteral(", ") + plural(unreadableFolders, QStringLiteral("folder"))
             + QStringLiteral(" could not be read");
+    if (undecidedFiles > 0)
+        text += QStringLiteral(", ") + plural(undecidedFiles, QStringLiteral("file"))
+            + QStringLiteral(" the patterns could not decide on");
     return text;
 }
 
@@ -42,6 +45,7 @@ QJsonObject RunSummary::json() const
         { QStringLiteral("failed_drawings"), failedDrawings },
         { QStringLiteral("missing_paths"), missingPaths },
         { QStringLiteral("unreadable_folders"), unreadableFolders },
+        { QStringLiteral("undecided_files"), undecidedFiles },
         { QStringLiteral("dry_run"), dryRun } };
 }
 
@@ -49,8 +53,8 @@ int RunSummary::exitStatus() const
 {
     if (listFailed)
         return 2;
-    return failedDrawings > 0 || missingPaths > 0 || unreadableFolders > 0 || scanErrorReports > 0
-            || outputFailed
+    return failedDrawings > 0 || missingPaths > 0 || unreadableFolders > 0 || undecidedFiles > 0
+            || scanErrorReports > 0 || outputFailed
         ? 1
         : 0;
 }

@@ -16,6 +16,8 @@ struct RunSummary
     int missingPaths = 0;
     // Folders of the scanned trees that could not be read.
     int unreadableFolders = 0;
+    // Files left out because an --include or --exclude pattern could not be matched.
+    int undecidedFiles = 0;
     // "Application Error" reports of the folder scans.
     int scanErrorReports = 0;
     bool dryRun = false;

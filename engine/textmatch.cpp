@@ -1,5 +1,7 @@
 #include "engine/textmatch.h"
 
+#include "core/failure.h"
+
 namespace {
 
 // The characters whole words stop at are the ones this class does not hold.
@@ -236,8 +238,15 @@ void TextMatch::applyToLine(const QString &line, ReplaceResult &result) const
     qsizetype offset = 0;
     while (offset <= line.size()) {
         const QRegularExpressionMatch match = m_expression.match(line, offset);
-        if (!match.hasMatch())
+        if (!match.hasMatch()) {
+            // A valid expression gives an invalid match only when the matcher gave up at a
+            // limit: whether the rest of the line holds a match is not known.
+            if (!match.isValid())
+                throw Failure(QStringLiteral("the regular expression \"%1\" reached the limit "
+                                             "the matcher sets on the work of one search")
+                                  .arg(m_findText));
             break;
+        }
         const qsizetype begin = match.capturedStart();
         const qsizetype end = match.capturedEnd();
         if (end == begin || (m_checkBoundsAfter && !atWordBounds(line, begin, end))) {

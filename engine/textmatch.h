@@ -44,7 +44,9 @@ public:
     // Why the pair cannot be applied, or nothing when it can.
     const std::optional<MatchError> &error() const { return m_error; }
 
-    // The text with every match replaced; a pair with an error changes nothing.
+    // The text with every match replaced; a pair with an error changes nothing. Throws a
+    // Failure when a regular expression reaches the matcher's limit in the text, as what it
+    // would match there is not known.
     ReplaceResult apply(const QString &text) const;
 
     // True when the character at index, or the one ending just before index when before is

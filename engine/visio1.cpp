@@ -107,8 +107,11 @@ public:
     void replaceIn(Automation::Characters *characters, const QString &findText,
         const QString &replacement, bool exact)
     {
+        if (m_leftUnchanged)
+            return;
         Automation::Characters &target = required(characters);
-        const ReplaceResult result = match(findText, replacement, exact).apply(target.text());
+        const ReplaceResult result = applyMatch(
+            match(findText, replacement, exact), target.text(), TextPlace::ShapeText, m_shape, {});
         target.setText(result.text);
         m_replacements += result.count;
         m_byPlace[size_t(TextPlace::ShapeText)] += result.count;
@@ -126,12 +129,15 @@ public:
     // Applies every pair to the value and writes the result; an inherited value is only told.
     void replaceInValue(Automation::TextValue &value, TextPlace place, Automation::Shape *shape)
     {
+        if (m_leftUnchanged)
+            return;
         const QString before = value.text();
         QString text = before;
         int count = 0;
         for (const auto &[findText, replacement] : m_pairs()) {
             const ReplaceResult result
-                = match(findText, replacement, m_context.matchCase()).apply(text);
+                = applyMatch(match(findText, replacement, m_context.matchCase()), text, place,
+                    shape, value.name());
             text = result.text;
             count += result.count;
         }
@@ -151,8 +157,7 @@ public:
             m_replacements += count;
             m_byPlace[size_t(place)] += count;
         }
-        if (m_options.observer)
-            m_options.observer->changed(change);
+        tell(std::move(change));
     }
 
     // The shape's data rows and user-defined cells, as far as the options ask for them.
@@ -192,6 +197,7 @@ public:
     // Notes the name of the page whose shapes come next, for the changes to name.
     void enterPage(Automation::Page *page)
     {
+        m_page = page;
         m_pageName.clear();
         if (page
             && (m_options.observer
@@ -267,8 +273,11 @@ public:
             p.step(lines.characters, [&] { characters = &required(shape).characters(); });
             bool hasText = false;
             if (!p.step(lines.hasText, [&] { hasText = !required(characters).text().isEmpty(); })
-                || hasText)
+                || hasText) {
+                m_shape = shape;
                 editObserved(shape, characters, edit);
+                m_shape = nullptr;
+            }
         }
         if (lines.cells
             && (m_options.searches(TextPlace::ShapeData)
@@ -284,6 +293,21 @@ public:
     {
         m_replacements = 0;
         m_byPlace = {};
+    }
+
+    // True once a text could not be searched to its end: the drawing is then left as it is,
+    // since saving it would keep the replacements before that place and not those after it.
+    bool leftUnchanged() const { return m_leftUnchanged; }
+
+    // Tells the observer of the changes held back until the drawing is done with, unless it is
+    // left unchanged.
+    void tellChanges()
+    {
+        if (m_options.observer && !m_leftUnchanged) {
+            for (const TextChange &change : m_told)
+                m_options.observer->changed(change);
+        }
+        m_told.clear();
     }
 
     void setWritten(bool written) { m_written = written; }
@@ -311,6 +335,64 @@ private:
     private:
         Automation::Page &m_page;
     };
+
+    // Applies the pair to a text; a text it cannot be searched to the end of leaves the whole
+    // drawing unchanged, and the failure names the text.
+    ReplaceResult applyMatch(const TextMatch &pair, const QString &text, TextPlace place,
+        Automation::Shape *shape, const QString &cell)
+    {
+        try {
+            return pair.apply(text);
+        } catch (const Failure &failure) {
+            m_leftUnchanged = true;
+            throw Failure(QStringLiteral("\"%1\": %2 could not be searched: %3. The file has not "
+                                         "been changed.")
+                              .arg(QFileInfo(m_path).fileName(), describeText(place, shape, cell),
+                                  failure.description()));
+        }
+    }
+
+    // Which text of the drawing this is, in words: "the text of the shape "Pump" (ID 3) on the
+    // page "Plan"".
+    QString describeText(TextPlace place, Automation::Shape *shape, const QString &cell) const
+    {
+        QString page;
+        QString shapeName;
+        int shapeId = 0;
+        try {
+            if (m_page)
+                page = m_page->name();
+            if (shape) {
+                shapeId = shape->id();
+                shapeName = shape->name();
+            }
+        } catch (const Failure &) {
+            // Named by what could be read.
+        }
+        const QString onPage = QStringLiteral(" on the page \"%1\"").arg(page);
+        const QString ofShape
+            = QStringLiteral(" of the shape \"%1\" (ID %2)").arg(shapeName).arg(shapeId) + onPage;
+        switch (place) {
+        case TextPlace::ShapeText:
+            return QStringLiteral("the text") + ofShape;
+        case TextPlace::ShapeData:
+            return QStringLiteral("the shape data row \"%1\"").arg(cell) + ofShape;
+        case TextPlace::UserCells:
+            return QStringLiteral("the user-defined cell \"%1\"").arg(cell) + ofShape;
+        case TextPlace::PageNames:
+            return QStringLiteral("the name of the page \"%1\"").arg(page);
+        case TextPlace::Comments:
+            return QStringLiteral("a comment") + onPage;
+        }
+        return {};
+    }
+
+    // Holds a change back until the drawing is done with.
+    void tell(TextChange change)
+    {
+        if (m_options.observer)
+            m_told.push_back(std::move(change));
+    }
 
     TextChange changeAt(TextPlace place, Automation::Shape *shape) const
     {
@@ -358,7 +440,7 @@ private:
         change.before = before;
         change.replacements = count;
         change.inherited = inherited;
-        m_options.observer->changed(change);
+        tell(std::move(change));
     }
 
     const DocumentContext &m_context;
@@ -367,7 +449,11 @@ private:
     Pairs m_pairs;
     PlaceLines m_placeLines;
     std::optional<TextMatch> m_match;
+    Automation::Page *m_page = nullptr;
+    Automation::Shape *m_shape = nullptr; // whose text is being edited
     QString m_pageName;
+    std::vector<TextChange> m_told;
+    bool m_leftUnchanged = false;
     std::unique_ptr<Automation::Application> m_application;
     Automation::Document *m_document = nullptr;
     int m_replacements = 0;
@@ -441,9 +527,10 @@ DocumentResult ReplaceByFileXY(const QString &path, const QString &findText,
                 });
             d.replaceOnPage(page);
         });
-    if (options.save && !p.step(148, [&] {
+    d.tellChanges();
+    if (d.leftUnchanged() || (options.save && !p.step(148, [&] {
             d.setWritten(keepDocument(d.application().activeDocument(), path, options));
-        }))
+        })))
         d.discardReplacements();
     p.step(150, [&] { d.document().close(); });
     p.step(152, [&] { d.application().quit(); });
@@ -524,9 +611,10 @@ DocumentResult ReplaceByFileXYCombo(const QString &path, const SetsSource &sets,
                 });
             d.replaceOnPage(page);
         });
-    if (options.save && !p.step(152, [&] {
+    d.tellChanges();
+    if (d.leftUnchanged() || (options.save && !p.step(152, [&] {
             d.setWritten(keepDocument(d.application().activeDocument(), path, options));
-        }))
+        })))
         d.discardReplacements();
     p.step(154, [&] { d.document().close(); });
     p.step(156, [&] { d.application().quit(); });

@@ -65,6 +65,7 @@ QString expressionOf(const QString &glob, const QString &whole)
 PathFilter::Pattern PathFilter::compile(const QString &pattern)
 {
     Pattern compiled;
+    compiled.text = pattern;
     QString glob = pattern;
     if (glob.size() > 1 && glob.endsWith(u'/')) {
         compiled.foldersOnly = true;
@@ -94,24 +95,29 @@ void PathFilter::exclude(const QString &pattern)
     m_excludes.push_back(compile(pattern));
 }
 
-bool PathFilter::matches(const Pattern &pattern, const QStringList &names)
+PathFilter::Take PathFilter::matches(const Pattern &pattern, const QStringList &names)
 {
     // The file itself, then each folder it lies in: a folder that matches takes its contents.
     const qsizetype last = names.size() - 1;
     QString path;
+    Take result = Take::No;
     for (qsizetype i = 0; i <= last; ++i) {
         path += (i > 0 ? QStringLiteral("/") : QString()) + names[i];
         const bool isFolder = i < last;
         if (pattern.foldersOnly && !isFolder)
             continue;
         const QString &subject = pattern.anyDepth ? names[i] : path;
-        if (pattern.expression.match(subject).hasMatch())
-            return true;
+        const QRegularExpressionMatch match = pattern.expression.match(subject);
+        if (match.hasMatch())
+            return Take::Yes;
+        // A valid expression gives an invalid match only when the matcher gave up.
+        if (!match.isValid())
+            result = Take::Undecided;
     }
-    return false;
+    return result;
 }
 
-bool PathFilter::takes(const QString &relativePath) const
+PathFilter::Take PathFilter::takes(const QString &relativePath, QString *undecidedPattern) const
 {
     // A byte of a name that is not UTF-8 is held as a lone surrogate, in which a regular
     // expression finds nothing; as a replacement character it matches "?" and "*" as any
@@ -125,13 +131,33 @@ bool PathFilter::takes(const QString &relativePath) const
     }
     const QStringList names = path.split(u'/', Qt::SkipEmptyParts);
     if (names.isEmpty())
-        return false;
+        return Take::No;
+    // Yes when any pattern matches, else Undecided when one could not be matched.
+    QString undecided;
     auto any = [&](const std::vector<Pattern> &patterns) {
+        Take found = Take::No;
         for (const Pattern &pattern : patterns) {
-            if (matches(pattern, names))
-                return true;
+            const Take take = matches(pattern, names);
+            if (take == Take::Yes)
+                return Take::Yes;
+            if (take == Take::Undecided && found == Take::No) {
+                found = Take::Undecided;
+                undecided = pattern.text;
+            }
         }
-        return false;
+        return found;
     };
-    return (m_includes.empty() || any(m_includes)) && !any(m_excludes);
+    // An exclude that matches decides alone; any other doubt leaves the file undecided.
+    const Take excluded = any(m_excludes);
+    if (excluded == Take::Yes)
+        return Take::No;
+    const Take included = m_includes.empty() ? Take::Yes : any(m_includes);
+    if (included == Take::No)
+        return Take::No;
+    if (included == Take::Undecided || excluded == Take::Undecided) {
+        if (undecidedPattern)
+            *undecidedPattern = undecided;
+        return Take::Undecided;
+    }
+    return Take::Yes;
 }

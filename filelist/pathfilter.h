@@ -20,19 +20,25 @@ public:
 
     bool isEmpty() const { return m_includes.empty() && m_excludes.empty(); }
 
-    // True when the file at relativePath ("a/b/c.vsdx", relative to the folder the scan was
-    // given) is taken: it matches an include pattern (or none was given) and no exclude.
-    bool takes(const QString &relativePath) const;
+    // Whether a file is taken. Undecided when a pattern the answer hangs on could not be
+    // matched: the matcher gave up at its limit on the work one match may take.
+    enum class Take { Yes, No, Undecided };
+
+    // Whether the file at relativePath ("a/b/c.vsdx", relative to the folder the scan was
+    // given) is taken: it matches an include pattern (or none was given) and no exclude. When
+    // undecided, undecidedPattern (if given) is set to a pattern that could not be matched.
+    Take takes(const QString &relativePath, QString *undecidedPattern = nullptr) const;
 
 private:
     struct Pattern
     {
+        QString text; // as the user gave it
         QRegularExpression expression;
         bool anyDepth = false; // no "/" inside: tried on each name of the path
         bool foldersOnly = false; // a trailing "/"
     };
     static Pattern compile(const QString &pattern);
-    static bool matches(const Pattern &pattern, const QStringList &names);
+    static Take matches(const Pattern &pattern, const QStringList &names);
 
     std::vector<Pattern> m_includes;
     std::vector<Pattern> m_excludes;

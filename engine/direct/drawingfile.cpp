@@ -204,6 +204,12 @@ void DrawingFile::saveAs(const QString &path, const QString &backupPath, AtomicF
         try {
             checkCanSave();
             bytes = render();
+            if (bytes.size() > maximumFileSize)
+                throw Failure(QStringLiteral("it would be %1 bytes long, more than the %2 bytes "
+                                             "of the largest drawing Brimwell opens, so it could "
+                                             "not open the changed drawing again")
+                                  .arg(bytes.size())
+                                  .arg(maximumFileSize));
         } catch (const Failure &failure) {
             throw Failure(QStringLiteral("\"%1\" could not be saved: %2. The file has not been "
                                          "changed.")

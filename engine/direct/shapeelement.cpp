@@ -159,7 +159,7 @@ void ShapeElement::setText(const QString &text)
     if (!next.setText(text))
         return;
     // Back at the text the file holds: the file's own runs, fields and bytes come back too.
-    if (next.text() == m_originalText.text())
+    if (m_originalText.shows(text))
         m_text.reset();
     else
         m_text = std::move(next);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace {
 
@@ -159,14 +160,107 @@ void decodeCdata(QByteArrayView bytes, qsizetype begin, qsizetype end, Add add)
     }
 }
 
+void appendUnits(QChar *out, qsizetype &at, char32_t code)
+{
+    if (QChar::requiresSurrogates(code)) {
+        out[at++] = QChar(QChar::highSurrogate(code));
+        out[at++] = QChar(QChar::lowSurrogate(code));
+    } else {
+        out[at++] = QChar(char16_t(code));
+    }
+}
+
+qsizetype unitsOf(char32_t code)
+{
+    return QChar::requiresSurrogates(code) ? 2 : 1;
+}
+
+// Characters of new text as XML character data: markup characters escaped, line breaks as
+// lineEnd, and a carriage return (a field's "&#13;" made text) as a reference, which a reader
+// would otherwise take for a line break.
+void appendEscaped(QByteArray &out, QByteArrayView utf8, const QByteArray &lineEnd)
+{
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if (c != '&' && c != '<' && c != '>' && c != '\n' && c != '\r')
+            continue;
+        out.append(utf8.sliced(copied, i - copied));
+        copied = i + 1;
+        switch (c) {
+        case '&':
+            out.append("&amp;");
+            break;
+        case '<':
+            out.append("&lt;");
+            break;
+        case '>':
+            out.append("&gt;");
+            break;
+        case '\r':
+            out.append("&#xD;");
+            break;
+        default:
+            // A lone CR that a deletion brought next to this break would join it into one
+            // CR LF, and a reader would see one break where there are two.
+            out.append(out.endsWith('\r') ? QByteArrayView("\r\n") : QByteArrayView(lineEnd));
+        }
+    }
+    out.append(utf8.sliced(copied));
+}
+
+// Bytes read from the file, each byte that is no UTF-8 written as the U+FFFD it reads as.
+void appendReplacingStrayBytes(QByteArray &out, QByteArrayView bytes)
+{
+    qsizetype copied = 0;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t code = 0;
+        const int length = decodeUtf8(bytes, i, &code);
+        if (code == replacementCharacter && length == 1) {
+            out.append(bytes.sliced(copied, i - copied));
+            out.append("\xEF\xBF\xBD");
+            copied = i + 1;
+        }
+        i += length;
+    }
+    out.append(bytes.sliced(copied));
+}
+
+// The bytes of the line break that bytes read from the file start with, or 0.
+qsizetype lineBreakAtStart(QByteArrayView bytes)
+{
+    if (bytes.startsWith('\n'))
+        return 1;
+    if (bytes.startsWith('\r'))
+        return bytes.startsWith("\r\n") ? 2 : 1;
+    if (bytes.startsWith('&')) {
+        const qsizetype semicolon = bytes.indexOf(';');
+        if (semicolon > 0 && decodeReference(bytes.first(semicolon + 1)) == '\n')
+            return semicolon + 1;
+    }
+    return 0;
+}
+
 } // namespace
 
-TextContent::Token TextContent::character(char32_t code)
+template<typename Visit> void TextContent::forEachCharacter(const Token &token, Visit visit) const
 {
-    Token token;
-    token.kind = Kind::Char;
-    token.code = code;
-    return token;
+    if (token.added) {
+        const QByteArrayView bytes = QByteArrayView(m_added).first(token.begin + token.length);
+        for (qsizetype i = token.begin; i < bytes.size();) {
+            char32_t code = 0;
+            const int length = decodeUtf8(bytes, i, &code);
+            visit(code, i, qsizetype(length));
+            i += length;
+        }
+    } else {
+        decodeCharacters(m_raw, token.begin, token.begin + token.length, visit);
+    }
 }
 
 TextContent TextContent::parse(
@@ -176,17 +270,21 @@ TextContent TextContent::parse(
     result.m_raw = content;
     result.m_prefix = prefix;
     const QByteArrayView bytes(result.m_raw);
-    auto addCharacter = [&result](char32_t code, qsizetype begin, qsizetype length) {
-        Token token = character(code);
-        token.rawBegin = begin;
-        token.rawLength = length;
+    auto addCharacters = [&result, bytes](qsizetype begin, qsizetype end) {
+        if (begin == end)
+            return;
+        Token token;
+        token.begin = begin;
+        token.length = end - begin;
+        decodeCharacters(bytes, begin, end,
+            [&token](char32_t code, qsizetype, qsizetype) { token.width += unitsOf(code); });
         result.m_tokens.push_back(token);
     };
     auto addOther = [&result](qsizetype begin, qsizetype end) {
         Token token;
         token.kind = Kind::Other;
-        token.rawBegin = begin;
-        token.rawLength = end - begin;
+        token.begin = begin;
+        token.length = end - begin;
         result.m_tokens.push_back(token);
     };
 
@@ -194,7 +292,7 @@ TextContent TextContent::parse(
     while (i < bytes.size()) {
         const qsizetype markup = bytes.indexOf('<', i);
         const qsizetype textEnd = markup < 0 ? bytes.size() : markup;
-        decodeCharacters(bytes, i, textEnd, addCharacter);
+        addCharacters(i, textEnd);
         if (markup < 0)
             break;
         i = markup;
@@ -212,8 +310,16 @@ TextContent TextContent::parse(
             if (close < 0)
                 throwUnreadable(QStringLiteral("an unterminated CDATA section"));
             // Characters of a CDATA section cannot be copied out of it byte for byte.
-            decodeCdata(bytes, i + 9, close,
-                [&result](char32_t code) { result.m_tokens.push_back(character(code)); });
+            Token token;
+            token.added = true;
+            token.begin = result.m_added.size();
+            decodeCdata(bytes, i + 9, close, [&](char32_t code) {
+                appendUtf8(result.m_added, code);
+                token.width += unitsOf(code);
+            });
+            token.length = result.m_added.size() - token.begin;
+            if (token.length > 0)
+                result.m_tokens.push_back(token);
             i = close + 3;
         } else if (rest.startsWith("</") || rest.startsWith("<!")) {
             throwUnreadable(QStringLiteral("unexpected markup"));
@@ -225,15 +331,15 @@ TextContent TextContent::parse(
             const QByteArrayView local = XmlScan::localNameOf(tag.name);
             Token token;
             token.kind = Kind::Other;
-            token.rawBegin = i;
-            token.rawLength = span.end - i;
+            token.begin = i;
+            token.length = span.end - i;
             if (own && (local == "cp" || local == "pp" || local == "tp")) {
                 token.kind = Kind::Run;
                 token.run = local[0];
             } else if (own && local == "fld") {
                 token.kind = Kind::Field;
                 token.opaque = opaqueFields;
-                token.shownBegin = qsizetype(result.m_shown.size());
+                token.shownBegin = qint32(result.m_shown.size());
                 qsizetype j = span.startTagEnd;
                 while (j < span.contentEnd) {
                     const qsizetype nested = bytes.indexOf('<', j);
@@ -241,134 +347,228 @@ TextContent TextContent::parse(
                         = (nested < 0 || nested > span.contentEnd) ? span.contentEnd : nested;
                     decodeCharacters(
                         bytes, j, stop, [&result](char32_t code, qsizetype, qsizetype) {
-                            result.m_shown.push_back(code);
+                            result.m_shown.append(QChar::fromUcs4(code));
                         });
                     j = stop < span.contentEnd ? XmlScan::elementSpan(bytes, stop).end : stop;
                 }
-                token.shownLength = qsizetype(result.m_shown.size()) - token.shownBegin;
+                token.shownLength = qint32(result.m_shown.size()) - token.shownBegin;
+                token.width = opaqueFields ? 1 : token.shownLength;
             }
             result.m_tokens.push_back(token);
             i = span.end;
         }
     }
 
+    // The line break that ends the text is its final paragraph mark, which is not shown.
     for (auto it = result.m_tokens.rbegin(); it != result.m_tokens.rend(); ++it) {
         if (result.width(*it) == 0)
             continue;
-        if (it->kind == Kind::Char && it->code == '\n')
-            it->finalMark = true;
+        if (it->kind == Kind::Chars) {
+            char32_t last = 0;
+            qsizetype lastBegin = 0;
+            qsizetype lastLength = 0;
+            result.forEachCharacter(*it, [&](char32_t code, qsizetype at, qsizetype length) {
+                last = code;
+                lastBegin = at;
+                lastLength = length;
+            });
+            if (last == '\n') {
+                Token mark = *it;
+                mark.finalMark = true;
+                mark.begin = lastBegin;
+                mark.length = lastLength;
+                mark.width = 1;
+                if (it->length == lastLength) {
+                    *it = mark;
+                } else {
+                    it->length -= lastLength;
+                    it->width -= 1;
+                    result.m_tokens.insert(it.base(), mark);
+                }
+            }
+        }
         break;
     }
     return result;
 }
 
-int TextContent::width(const Token &token) const
+template<typename Unit> bool TextContent::forEachUnit(Unit unit) const
 {
-    if (token.finalMark)
-        return 0;
-    switch (token.kind) {
-    case Kind::Char:
-        return 1;
-    case Kind::Field:
-        return token.opaque ? 1 : int(token.shownLength);
-    default:
-        return 0;
-    }
-}
-
-bool TextContent::isZeroWidth(const Token &token) const
-{
-    return !token.finalMark && width(token) == 0;
-}
-
-std::u32string TextContent::visible(TextDiff::Anchors *anchors) const
-{
-    std::u32string result;
+    qsizetype at = 0;
     for (const Token &token : m_tokens) {
         if (token.finalMark)
             continue;
-        if (token.kind == Kind::Run && anchors) {
-            anchors->runStarts.resize(result.size() + 1, false);
-            anchors->runStarts[result.size()] = true;
-        } else if (token.kind == Kind::Char) {
-            result.push_back(token.code);
-            if (anchors)
-                anchors->fixed.push_back(token.code == '\n');
-        } else if (token.kind == Kind::Field) {
-            if (token.opaque)
-                result.push_back(objectCharacter);
-            else
-                result.append(m_shown, token.shownBegin, token.shownLength);
-            if (anchors)
-                anchors->fixed.resize(result.size(), true);
+        switch (token.kind) {
+        case Kind::Run:
+            if (!unit(at, nullptr, 0))
+                return false;
+            break;
+        case Kind::Chars: {
+            bool going = true;
+            forEachCharacter(token, [&](char32_t code, qsizetype, qsizetype) {
+                QChar units[2];
+                qsizetype count = 0;
+                appendUnits(units, count, code);
+                going = going && unit(at, units, count);
+                at += count;
+            });
+            if (!going)
+                return false;
+            break;
+        }
+        case Kind::Field: {
+            const QChar object { char16_t(objectCharacter) };
+            const bool going = token.opaque
+                ? unit(at, &object, 1)
+                : unit(at, m_shown.constData() + token.shownBegin, token.shownLength);
+            if (!going)
+                return false;
+            at += token.width;
+            break;
+        }
+        case Kind::Other:
+            break;
         }
     }
-    if (anchors)
-        anchors->runStarts.resize(result.size() + 1, false);
+    return true;
+}
+
+QString TextContent::visible(TextDiff::Anchors *anchors) const
+{
+    qsizetype total = 0;
+    for (const Token &token : m_tokens)
+        total += width(token);
+    QString result(total, Qt::Uninitialized);
+    QChar *out = result.data();
+    if (anchors) {
+        anchors->fixed.assign(size_t(total), false);
+        anchors->runStarts.assign(size_t(total) + 1, false);
+    }
+    forEachUnit([&](qsizetype at, const QChar *units, qsizetype count) {
+        if (!units) {
+            if (anchors)
+                anchors->runStarts[size_t(at)] = true;
+        } else {
+            std::copy(units, units + count, out + at);
+        }
+        return true;
+    });
+    if (anchors) {
+        // Fields and line breaks are fixed.
+        qsizetype at = 0;
+        for (const Token &token : m_tokens) {
+            if (token.kind == Kind::Field)
+                std::fill_n(anchors->fixed.begin() + at, width(token), true);
+            at += width(token);
+        }
+        for (qsizetype i = 0; i < total; ++i) {
+            if (out[i] == QLatin1Char('\n'))
+                anchors->fixed[size_t(i)] = true;
+        }
+    }
     return result;
 }
 
 QString TextContent::text() const
 {
-    const std::u32string codes = visible(nullptr);
-    return QString::fromUcs4(codes.data(), qsizetype(codes.size()));
+    return visible(nullptr);
+}
+
+bool TextContent::shows(QStringView text) const
+{
+    qsizetype total = 0;
+    for (const Token &token : m_tokens)
+        total += width(token);
+    if (total != text.size())
+        return false;
+    return forEachUnit([&](qsizetype at, const QChar *units, qsizetype count) {
+        return !units || std::equal(units, units + count, text.data() + at);
+    });
 }
 
 bool TextContent::setText(const QString &text)
 {
-    std::u32string target;
-    target.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        if (QChar::isHighSurrogate(unit) && i + 1 < text.size()
-            && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            target.push_back(QChar::surrogateToUcs4(unit, text[i + 1].unicode()));
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             ++i;
-        } else if (QChar::isSurrogate(unit)) {
+        } else if (text[i].isSurrogate()) {
             throw Failure(QStringLiteral("The text holds a lone surrogate (U+%1), which a drawing "
                                          "cannot store.")
-                              .arg(hexCode(unit)));
-        } else {
-            target.push_back(unit);
+                              .arg(hexCode(text[i].unicode())));
         }
     }
+    // The comparison counts in int.
+    if (text.size() >= std::numeric_limits<int>::max() / 2)
+        throw Failure(QStringLiteral("The text is longer than a drawing can hold."));
 
-    TextDiff::Anchors anchors;
-    const std::u32string current = visible(&anchors);
-    if (target == current)
-        return false;
-    if (target.empty()) {
-        m_tokens.clear();
-        return true;
+    std::vector<TextDiff::Hunk> hunks;
+    {
+        TextDiff::Anchors anchors;
+        const QString current = visible(&anchors);
+        if (text == current)
+            return false;
+        if (text.isEmpty()) {
+            m_tokens.clear();
+            m_added.clear();
+            return true;
+        }
+        hunks = TextDiff::compare(
+            std::u16string_view(
+                reinterpret_cast<const char16_t *>(current.utf16()), size_t(current.size())),
+            std::u16string_view(
+                reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size())),
+            anchors);
     }
-    const std::vector<TextDiff::Hunk> hunks = TextDiff::compare(current, target, anchors);
     for (const TextDiff::Hunk &hunk : hunks) {
-        for (int k = hunk.newBegin; k < hunk.newEnd; ++k) {
-            if (!isStorable(target[k])) {
+        for (qsizetype k = hunk.newBegin; k < hunk.newEnd; ++k) {
+            char32_t code = text[k].unicode();
+            if (text[k].isHighSurrogate() && k + 1 < hunk.newEnd) {
+                code = QChar::surrogateToUcs4(text[k], text[k + 1]);
+                ++k;
+            }
+            if (!isStorable(code)) {
                 throw Failure(QStringLiteral("The text holds a character that a drawing cannot "
                                              "store (U+%1).")
-                                  .arg(hexCode(target[k])));
+                                  .arg(hexCode(code)));
             }
         }
     }
-    // Bytes that are no UTF-8 are written as the U+FFFD they read as once the text changes:
-    // kept as they are, an edit could bring two of them together into another character.
-    for (Token &token : m_tokens) {
-        if (token.kind == Kind::Char && token.code == replacementCharacter && token.rawLength == 1)
-            token.rawBegin = -1;
-    }
-    apply(hunks, target);
+    m_changed = true;
+    apply(hunks, text);
     const bool hasMark = std::any_of(
         m_tokens.begin(), m_tokens.end(), [](const Token &token) { return token.finalMark; });
     if (!hasMark) {
-        Token mark = character('\n');
+        Token mark = addedCharacters(u"\n");
         mark.finalMark = true;
         m_tokens.push_back(mark);
     }
     return true;
 }
 
-bool TextContent::touches(const TextDiff::Hunk &hunk, int begin, int end)
+TextContent::Token TextContent::addedCharacters(QStringView text)
+{
+    Token token;
+    token.added = true;
+    token.begin = m_added.size();
+    m_added += text.toUtf8();
+    token.length = m_added.size() - token.begin;
+    token.width = text.size();
+    return token;
+}
+
+bool TextContent::endsWithBreak(const Token &token, const QByteArray &added) const
+{
+    if (token.kind == Kind::Field)
+        return !token.opaque && token.shownLength > 0
+            && m_shown[token.shownBegin + token.shownLength - 1] == QLatin1Char('\n');
+    if (token.added)
+        return token.length > 0 && added[token.begin + token.length - 1] == '\n';
+    char32_t last = 0;
+    forEachCharacter(token, [&last](char32_t code, qsizetype, qsizetype) { last = code; });
+    return last == '\n';
+}
+
+bool TextContent::touches(const TextDiff::Hunk &hunk, qsizetype begin, qsizetype end)
 {
     return hunk.oldBegin < hunk.oldEnd ? (hunk.oldBegin < end && hunk.oldEnd > begin)
                                        : (begin < hunk.oldBegin && hunk.oldBegin < end);
@@ -376,12 +576,12 @@ bool TextContent::touches(const TextDiff::Hunk &hunk, int begin, int end)
 
 void TextContent::convertTouchedFields(const std::vector<TextDiff::Hunk> &hunks)
 {
+    qsizetype position = 0;
+    size_t next = 0;
     std::vector<Token> converted;
     converted.reserve(m_tokens.size());
-    int position = 0;
-    size_t next = 0;
     for (const Token &token : m_tokens) {
-        const int tokenEnd = position + width(token);
+        const qsizetype tokenEnd = position + width(token);
         while (next < hunks.size() && std::max(hunks[next].oldBegin, hunks[next].oldEnd) < position)
             ++next;
         bool touched = false;
@@ -394,52 +594,102 @@ void TextContent::convertTouchedFields(const std::vector<TextDiff::Hunk> &hunks)
             continue;
         }
         // A field that a change touches becomes the characters it shows.
-        if (token.opaque) {
-            converted.push_back(character(objectCharacter));
-        } else {
-            for (qsizetype k = 0; k < token.shownLength; ++k)
-                converted.push_back(character(m_shown[token.shownBegin + k]));
-        }
+        const QChar object { char16_t(objectCharacter) };
+        const QStringView shown = token.opaque
+            ? QStringView(&object, 1)
+            : QStringView(m_shown).sliced(token.shownBegin, token.shownLength);
+        if (!shown.isEmpty())
+            converted.push_back(addedCharacters(shown));
     }
     m_tokens = std::move(converted);
 }
 
-char32_t TextContent::lastCode(const Token &token) const
+void TextContent::splitAtChanges(const std::vector<TextDiff::Hunk> &hunks)
 {
-    if (token.kind == Kind::Char)
-        return token.code;
-    return token.opaque ? objectCharacter : m_shown[token.shownBegin + token.shownLength - 1];
+    std::vector<qsizetype> cuts;
+    cuts.reserve(hunks.size() * 2);
+    for (const TextDiff::Hunk &hunk : hunks) {
+        for (const qsizetype cut : { qsizetype(hunk.oldBegin), qsizetype(hunk.oldEnd) }) {
+            if (cuts.empty() || cuts.back() < cut)
+                cuts.push_back(cut);
+        }
+    }
+    std::vector<Token> split;
+    split.reserve(m_tokens.size() + cuts.size());
+    qsizetype position = 0;
+    size_t next = 0;
+    for (const Token &token : m_tokens) {
+        const qsizetype tokenEnd = position + width(token);
+        while (next < cuts.size() && cuts[next] <= position)
+            ++next;
+        if (token.kind != Kind::Chars || next == cuts.size() || cuts[next] >= tokenEnd) {
+            split.push_back(token);
+            position = tokenEnd;
+            continue;
+        }
+        // Touched fields are characters by now, so only a stretch of characters is cut.
+        Token piece = token;
+        piece.width = 0;
+        qsizetype at = position;
+        forEachCharacter(token, [&](char32_t code, qsizetype byte, qsizetype) {
+            if (next < cuts.size() && cuts[next] == at) {
+                piece.length = byte - piece.begin;
+                split.push_back(piece);
+                piece.begin = byte;
+                piece.width = 0;
+                ++next;
+            }
+            piece.width += unitsOf(code);
+            at += unitsOf(code);
+        });
+        piece.length = token.begin + token.length - piece.begin;
+        split.push_back(piece);
+        position = tokenEnd;
+    }
+    m_tokens = std::move(split);
 }
 
-void TextContent::apply(const std::vector<TextDiff::Hunk> &hunks, std::u32string_view target)
+void TextContent::apply(const std::vector<TextDiff::Hunk> &hunks, QStringView target)
 {
     convertTouchedFields(hunks);
+    splitAtChanges(hunks);
 
-    // The token of every visible position; the end maps to the final mark, or past the tokens.
-    std::vector<size_t> tokenAt;
-    for (size_t i = 0; i < m_tokens.size(); ++i) {
-        for (int k = 0; k < width(m_tokens[i]); ++k)
-            tokenAt.push_back(i);
-    }
-    size_t end = m_tokens.size();
-    for (size_t i = 0; i < m_tokens.size(); ++i) {
+    const size_t count = m_tokens.size();
+    size_t end = count;
+    for (size_t i = 0; i < count; ++i) {
         if (m_tokens[i].finalMark) {
             end = i;
             break;
         }
     }
-    tokenAt.push_back(end);
-
-    std::vector<Token> out;
-    out.reserve(m_tokens.size());
-    bool found = false;
-    char32_t previous = 0;
-    auto append = [&](const Token &token) {
-        out.push_back(token);
-        if (width(token) > 0) {
-            found = true;
-            previous = lastCode(token);
+    // The token that shows the unit at position, or the end (the final mark, or past the
+    // tokens); positions are asked for in order, so the search only moves on.
+    size_t scanned = 0;
+    qsizetype scannedPosition = 0;
+    auto tokenAt = [&](qsizetype position) {
+        for (; scanned < count; scannedPosition += width(m_tokens[scanned]), ++scanned) {
+            const qsizetype shown = width(m_tokens[scanned]);
+            if (shown > 0 && position < scannedPosition + shown)
+                return scanned;
         }
+        return end;
+    };
+
+    // The new characters, and the kept ones that are held in m_added, go into a new m_added,
+    // so that it holds nothing the tokens no longer show.
+    QByteArray added;
+    std::vector<Token> out;
+    out.reserve(count + 2 * hunks.size() + 1);
+    qsizetype lastShown = -1; // the last token in out that shows something
+    auto append = [&](Token token) {
+        if (token.kind == Kind::Chars && token.added) {
+            const qsizetype begin = added.size();
+            added.append(QByteArrayView(m_added).sliced(token.begin, token.length));
+            token.begin = begin;
+        }
+        out.push_back(token);
+        if (width(token) > 0)
+            lastShown = qsizetype(out.size()) - 1;
     };
     auto isRun = [](const Token &token, char run) {
         return token.kind == Kind::Run && token.run == run;
@@ -447,7 +697,7 @@ void TextContent::apply(const std::vector<TextDiff::Hunk> &hunks, std::u32string
 
     size_t cursor = 0;
     for (const TextDiff::Hunk &hunk : hunks) {
-        const size_t startToken = tokenAt[hunk.oldBegin];
+        const size_t startToken = tokenAt(hunk.oldBegin);
         size_t regionBegin = startToken;
         while (regionBegin > cursor && isZeroWidth(m_tokens[regionBegin - 1]))
             --regionBegin;
@@ -460,22 +710,26 @@ void TextContent::apply(const std::vector<TextDiff::Hunk> &hunks, std::u32string
         std::vector<Token> atEnd;
         size_t regionEnd = startToken;
         if (hunk.oldBegin < hunk.oldEnd) {
-            const size_t lastToken = tokenAt[hunk.oldEnd - 1];
-            regionEnd = tokenAt[hunk.oldEnd];
+            const size_t lastToken = tokenAt(hunk.oldEnd - 1);
+            regionEnd = tokenAt(hunk.oldEnd);
             for (size_t i = startToken + 1; i < lastToken; ++i) {
                 if (isZeroWidth(m_tokens[i]))
                     inner.push_back(m_tokens[i]);
             }
             atEnd.assign(m_tokens.begin() + lastToken + 1, m_tokens.begin() + regionEnd);
         }
-        const std::u32string_view inserted
-            = target.substr(hunk.newBegin, hunk.newEnd - hunk.newBegin);
+        const QStringView inserted = target.sliced(hunk.newBegin, hunk.newEnd - hunk.newBegin);
 
         // Of the markers inside the replaced stretch only the last of each kind still matters:
         // it moves behind the new text so that the text after the match keeps its run.
         std::vector<Token> region = atStart;
-        for (const char32_t code : inserted)
-            region.push_back(character(code));
+        if (!inserted.isEmpty()) {
+            Token characters;
+            characters.added = true;
+            characters.begin = -1; // in added already
+            characters.width = inserted.size();
+            region.push_back(characters);
+        }
         for (size_t i = 0; i < inner.size(); ++i) {
             const Token &token = inner[i];
             if (token.kind == Kind::Run) {
@@ -483,13 +737,13 @@ void TextContent::apply(const std::vector<TextDiff::Hunk> &hunks, std::u32string
                     return isRun(t, token.run);
                 };
                 if (std::any_of(inner.begin() + i + 1, inner.end(), same)
-                    || (!inserted.empty() && std::any_of(atEnd.begin(), atEnd.end(), same)))
+                    || (!inserted.isEmpty() && std::any_of(atEnd.begin(), atEnd.end(), same)))
                     continue;
             }
             region.push_back(token);
         }
         region.insert(region.end(), atEnd.begin(), atEnd.end());
-        if (inserted.empty()) {
+        if (inserted.isEmpty()) {
             // Markers with nothing between them: each kind's last one is the one in effect.
             std::vector<Token> deduplicated;
             for (size_t i = 0; i < region.size(); ++i) {
@@ -502,22 +756,32 @@ void TextContent::apply(const std::vector<TextDiff::Hunk> &hunks, std::u32string
             }
             region = std::move(deduplicated);
         }
-        // A paragraph run may start only at the beginning of the text or after a line break.
-        for (const Token &token : region) {
-            if (isRun(token, 'p') && found && previous != '\n')
+        for (Token &token : region) {
+            // A paragraph run may start only at the beginning of the text or after a line break.
+            if (isRun(token, 'p') && lastShown >= 0
+                && !endsWithBreak(out[size_t(lastShown)], added))
                 continue;
+            if (token.kind == Kind::Chars && token.added && token.begin < 0) {
+                token.begin = added.size();
+                added += inserted.toUtf8();
+                token.length = added.size() - token.begin;
+                out.push_back(token);
+                lastShown = qsizetype(out.size()) - 1;
+                continue;
+            }
             append(token);
         }
         cursor = regionEnd;
     }
-    for (size_t i = cursor; i < m_tokens.size(); ++i)
+    for (size_t i = cursor; i < count; ++i)
         append(m_tokens[i]);
     m_tokens = std::move(out);
+    m_added = std::move(added);
 }
 
 QByteArray TextContent::ixAttribute(const Token &token) const
 {
-    const QByteArrayView raw = QByteArrayView(m_raw).sliced(token.rawBegin, token.rawLength);
+    const QByteArrayView raw = QByteArrayView(m_raw).sliced(token.begin, token.length);
     const qsizetype tagEnd = raw.indexOf('>') + 1;
     const XmlScan::StartTag tag = XmlScan::parseStartTag(raw.first(tagEnd));
     for (const XmlScan::Attribute &attribute : tag.attributes) {
@@ -531,28 +795,34 @@ QByteArray TextContent::serialize(const QByteArray &prefix, const QByteArray &li
 {
     const bool samePrefix = prefix == m_prefix;
     QByteArray out;
-    out.reserve(m_raw.size() + 16);
+    out.reserve(m_raw.size() + m_added.size() + 16);
     for (const Token &token : m_tokens) {
-        const bool hasRaw = token.rawBegin >= 0;
-        const QByteArrayView raw = hasRaw
-            ? QByteArrayView(m_raw).sliced(token.rawBegin, token.rawLength)
-            : QByteArrayView();
+        const QByteArrayView raw = token.added
+            ? QByteArrayView()
+            : QByteArrayView(m_raw).sliced(token.begin, token.length);
         switch (token.kind) {
-        case Kind::Char:
-            if (token.code == '\n' && out.endsWith('\r')) {
+        case Kind::Chars: {
+            if (token.added) {
+                appendEscaped(
+                    out, QByteArrayView(m_added).sliced(token.begin, token.length), lineEnd);
+                break;
+            }
+            QByteArrayView rest = raw;
+            if (out.endsWith('\r')) {
                 // A lone CR that a deletion brought next to this break would join it into one
                 // CR LF, and a reader would see one break where there are two.
-                out.append("\r\n");
-            } else if (hasRaw) {
-                out.append(raw);
-            } else if (token.code == '\n') {
-                out.append(lineEnd);
-            } else {
-                QByteArray utf8;
-                appendUtf8(utf8, token.code);
-                out.append(XmlScan::escapeText(utf8));
+                const qsizetype breakLength = lineBreakAtStart(raw);
+                if (breakLength > 0) {
+                    out.append("\r\n");
+                    rest = raw.sliced(breakLength);
+                }
             }
+            if (m_changed)
+                appendReplacingStrayBytes(out, rest);
+            else
+                out.append(rest);
             break;
+        }
         case Kind::Run:
         case Kind::Field:
             if (samePrefix) {
@@ -571,10 +841,8 @@ QByteArray TextContent::serialize(const QByteArray &prefix, const QByteArray &li
                     break;
                 }
                 out.append('>');
-                QByteArray shown;
-                for (qsizetype k = 0; k < token.shownLength; ++k)
-                    appendUtf8(shown, m_shown[token.shownBegin + k]);
-                out.append(XmlScan::escapeText(shown));
+                out.append(XmlScan::escapeText(
+                    QStringView(m_shown).sliced(token.shownBegin, token.shownLength).toUtf8()));
                 out.append("</").append(prefix).append(name).append('>');
             }
             break;

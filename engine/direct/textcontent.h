@@ -5,13 +5,14 @@
 #include <QByteArray>
 #include <QString>
 
-#include <string>
 #include <vector>
 
-// The content of a shape's Text element as characters, run markers (cp, pp, tp) and fields,
-// each remembering the bytes it was read from. A new text is laid over it so that every
-// unchanged stretch keeps its runs, its fields and its bytes; replaced text joins the run in
-// effect where it starts. Both drawing formats share it: their Text elements are alike.
+// The content of a shape's Text element as stretches of characters, run markers (cp, pp, tp)
+// and fields, each remembering the bytes it was read from. A new text is laid over it so that
+// every unchanged stretch keeps its runs, its fields and its bytes; replaced text joins the run
+// in effect where it starts. Both drawing formats share it: their Text elements are alike.
+// Characters are held as the bytes they were read from or, when new, as UTF-8, so that a text
+// costs about what its bytes do however long it is.
 class TextContent
 {
 public:
@@ -27,6 +28,8 @@ public:
     // The text as the user sees it: fields as their shown value, the final paragraph mark
     // left out, paragraph breaks as LF.
     QString text() const;
+    // True when text() would equal text; makes no copy of it.
+    bool shows(QStringView text) const;
 
     // Makes the visible text equal to text; returns false when it already was. Throws a
     // Failure, changing nothing, when text holds a character that the file cannot store.
@@ -42,35 +45,43 @@ public:
     QByteArray lineEnd() const;
 
 private:
-    enum class Kind : quint8 { Char, Run, Field, Other };
+    enum class Kind : quint8 { Chars, Run, Field, Other };
 
     struct Token
     {
-        Kind kind = Kind::Char;
+        Kind kind = Kind::Chars;
         char run = 0; // 'c', 'p' or 't' for a run marker
         bool opaque = false; // a field whose value is not held for this shape
-        bool finalMark = false; // the paragraph mark that ends the text
-        char32_t code = 0; // a character's code point
-        // 32 bits are enough for any part the engine reads, and a text holds one token per
-        // character, so that the size of a token is what a long text costs.
-        qint32 rawBegin = -1; // bytes read from; -1 for a token made here
-        qint32 rawLength = 0;
+        bool finalMark = false; // the paragraph mark that ends the text, a stretch of its own
+        bool added = false; // characters held in m_added rather than read from m_raw
         qint32 shownBegin = 0; // a field's shown value in m_shown
         qint32 shownLength = 0;
+        qsizetype begin = 0; // the bytes in m_raw, or in m_added
+        qsizetype length = 0;
+        qsizetype width = 0; // the UTF-16 units it shows
     };
 
-    static Token character(char32_t code);
-    int width(const Token &token) const;
-    bool isZeroWidth(const Token &token) const;
-    std::u32string visible(TextDiff::Anchors *anchors) const;
-    static bool touches(const TextDiff::Hunk &hunk, int begin, int end);
+    qsizetype width(const Token &token) const { return token.finalMark ? 0 : token.width; }
+    bool isZeroWidth(const Token &token) const { return !token.finalMark && token.width == 0; }
+    template<typename Visit> void forEachCharacter(const Token &token, Visit visit) const;
+    template<typename Unit> bool forEachUnit(Unit unit) const;
+    QString visible(TextDiff::Anchors *anchors) const;
+    Token addedCharacters(QStringView text);
+    bool endsWithBreak(const Token &token, const QByteArray &added) const;
+    static bool touches(const TextDiff::Hunk &hunk, qsizetype begin, qsizetype end);
     void convertTouchedFields(const std::vector<TextDiff::Hunk> &hunks);
-    char32_t lastCode(const Token &token) const;
-    void apply(const std::vector<TextDiff::Hunk> &hunks, std::u32string_view target);
+    void splitAtChanges(const std::vector<TextDiff::Hunk> &hunks);
+    void apply(const std::vector<TextDiff::Hunk> &hunks, QStringView target);
     QByteArray ixAttribute(const Token &token) const;
 
     QByteArray m_raw;
     QByteArray m_prefix;
+    // New characters and those that cannot be copied from m_raw as bytes (CDATA, fields made
+    // text), as plain UTF-8.
+    QByteArray m_added;
+    QString m_shown;
     std::vector<Token> m_tokens;
-    std::u32string m_shown;
+    // Bytes that are no UTF-8 are written as the U+FFFD they read as once the text changes:
+    // kept as they are, an edit could bring two of them together into another character.
+    bool m_changed = false;
 };

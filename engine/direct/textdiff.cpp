@@ -157,18 +157,39 @@ bool isWordCharacter(char32_t code)
     return code == U'_' || QChar::isLetterOrNumber(code) || QChar::isMark(code);
 }
 
+// The units of the character at i: two for a surrogate pair.
+size_t unitsAt(std::u16string_view text, size_t i)
+{
+    return QChar::isHighSurrogate(text[i]) && i + 1 < text.size()
+            && QChar::isLowSurrogate(text[i + 1])
+        ? 2
+        : 1;
+}
+
+char32_t codeAt(std::u16string_view text, size_t i)
+{
+    return unitsAt(text, i) == 2 ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i];
+}
+
+// True when position lies between the two halves of a surrogate pair.
+bool splitsPair(std::u16string_view text, int position)
+{
+    return position > 0 && position < int(text.size()) && QChar::isLowSurrogate(text[position])
+        && QChar::isHighSurrogate(text[position - 1]);
+}
+
 // The text cut into words and single other characters, each named by a number that equal
 // pieces share; starts holds where each piece begins, and one more entry for the end.
 std::vector<int> pieces(
-    std::u32string_view text, std::map<std::u32string_view, int> &names, std::vector<int> &starts)
+    std::u16string_view text, std::map<std::u16string_view, int> &names, std::vector<int> &starts)
 {
     std::vector<int> result;
     size_t i = 0;
     while (i < text.size()) {
-        size_t end = i + 1;
-        if (isWordCharacter(text[i])) {
-            while (end < text.size() && isWordCharacter(text[end]))
-                ++end;
+        size_t end = i + unitsAt(text, i);
+        if (isWordCharacter(codeAt(text, i))) {
+            while (end < text.size() && isWordCharacter(codeAt(text, end)))
+                end += unitsAt(text, end);
         }
         const auto name = names.emplace(text.substr(i, end - i), int(names.size())).first;
         result.push_back(name->second);
@@ -211,7 +232,7 @@ bool holdsFixed(const Anchors &anchors, int begin, int end)
 // field. Moves each such deletion, within the equal stretch around it, to where it takes no
 // field character or line break, if there is such a place.
 void moveDeletionsOffFixed(
-    std::vector<Hunk> &hunks, std::u32string_view before, const Anchors &anchors)
+    std::vector<Hunk> &hunks, std::u16string_view before, const Anchors &anchors)
 {
     for (size_t h = 0; h < hunks.size(); ++h) {
         Hunk &hunk = hunks[h];
@@ -225,7 +246,9 @@ void moveDeletionsOffFixed(
         for (int step = 1; hunk.oldBegin - step >= lowest
              && before[hunk.oldBegin - step] == before[hunk.oldEnd - step];
              ++step) {
-            if (!holdsFixed(anchors, hunk.oldBegin - step, hunk.oldEnd - step)) {
+            if (!holdsFixed(anchors, hunk.oldBegin - step, hunk.oldEnd - step)
+                && !splitsPair(before, hunk.oldBegin - step)
+                && !splitsPair(before, hunk.oldEnd - step)) {
                 shift = -step;
                 found = true;
                 break;
@@ -234,7 +257,9 @@ void moveDeletionsOffFixed(
         for (int step = 1; !found && hunk.oldEnd + step <= highest
              && before[hunk.oldBegin + step - 1] == before[hunk.oldEnd + step - 1];
              ++step) {
-            if (!holdsFixed(anchors, hunk.oldBegin + step, hunk.oldEnd + step)) {
+            if (!holdsFixed(anchors, hunk.oldBegin + step, hunk.oldEnd + step)
+                && !splitsPair(before, hunk.oldBegin + step)
+                && !splitsPair(before, hunk.oldEnd + step)) {
                 shift = step;
                 found = true;
             }
@@ -252,7 +277,7 @@ void moveDeletionsOffFixed(
 // separate places, so it finds the same changes; memory stays that of one window, and time
 // grows with the texts, not with their square. Where the texts do not agree again within a
 // window, the rest becomes one change, trimmed of what both end with.
-std::vector<Hunk> coarseCompare(std::u32string_view before, std::u32string_view after)
+std::vector<Hunk> coarseCompare(std::u16string_view before, std::u16string_view after)
 {
     constexpr int window = 256;
     const int n = int(before.size());
@@ -273,7 +298,7 @@ std::vector<Hunk> coarseCompare(std::u32string_view before, std::u32string_view 
         const int newEnd = std::min(m, j + newWindow);
         const bool last = oldEnd == n && newEnd == m;
         if (i == n || j == m || last) {
-            for (Hunk hunk : Differ<char32_t>(before.substr(i), after.substr(j)).run()) {
+            for (Hunk hunk : Differ<char16_t>(before.substr(i), after.substr(j)).run()) {
                 hunk.oldBegin += i;
                 hunk.oldEnd += i;
                 hunk.newBegin += j;
@@ -283,7 +308,7 @@ std::vector<Hunk> coarseCompare(std::u32string_view before, std::u32string_view 
             return hunks;
         }
         const std::vector<Hunk> found
-            = Differ<char32_t>(before.substr(i, oldEnd - i), after.substr(j, newEnd - j)).run();
+            = Differ<char16_t>(before.substr(i, oldEnd - i), after.substr(j, newEnd - j)).run();
         int taken = 0;
         for (const Hunk &hunk : found) {
             const bool reachesEnd = hunk.oldEnd == oldEnd - i || hunk.newEnd == newEnd - j;
@@ -309,14 +334,44 @@ std::vector<Hunk> coarseCompare(std::u32string_view before, std::u32string_view 
     }
 }
 
+// Widens each change that begins or ends between the halves of a surrogate pair over the
+// whole pair. Changes that touch where they would split a pair are joined first; every other
+// change has an equal unit beside it in both texts, which it takes in.
+std::vector<Hunk> keepPairsWhole(
+    const std::vector<Hunk> &hunks, std::u16string_view before, std::u16string_view after)
+{
+    std::vector<Hunk> whole;
+    whole.reserve(hunks.size());
+    for (const Hunk &hunk : hunks) {
+        if (!whole.empty() && whole.back().oldEnd == hunk.oldBegin
+            && (splitsPair(before, hunk.oldBegin) || splitsPair(after, hunk.newBegin))) {
+            whole.back().oldEnd = hunk.oldEnd;
+            whole.back().newEnd = hunk.newEnd;
+        } else {
+            whole.push_back(hunk);
+        }
+    }
+    for (Hunk &hunk : whole) {
+        if (splitsPair(before, hunk.oldBegin) || splitsPair(after, hunk.newBegin)) {
+            --hunk.oldBegin;
+            --hunk.newBegin;
+        }
+        if (splitsPair(before, hunk.oldEnd) || splitsPair(after, hunk.newEnd)) {
+            ++hunk.oldEnd;
+            ++hunk.newEnd;
+        }
+    }
+    return whole;
+}
+
 } // namespace
 
 std::vector<Hunk> compare(
-    std::u32string_view before, std::u32string_view after, const Anchors &anchors)
+    std::u16string_view before, std::u16string_view after, const Anchors &anchors)
 {
     if (before.size() + after.size() > exactLimit)
-        return fold(coarseCompare(before, after), before, anchors);
-    std::map<std::u32string_view, int> names;
+        return fold(keepPairsWhole(coarseCompare(before, after), before, after), before, anchors);
+    std::map<std::u16string_view, int> names;
     std::vector<int> beforeStarts;
     std::vector<int> afterStarts;
     const std::vector<int> beforePieces = pieces(before, names, beforeStarts);
@@ -331,7 +386,7 @@ std::vector<Hunk> compare(
         const int oldBegin = beforeStarts[words.oldBegin];
         const int newBegin = afterStarts[words.newBegin];
         const std::vector<Hunk> characters
-            = Differ<char32_t>(before.substr(oldBegin, beforeStarts[words.oldEnd] - oldBegin),
+            = Differ<char16_t>(before.substr(oldBegin, beforeStarts[words.oldEnd] - oldBegin),
                 after.substr(newBegin, afterStarts[words.newEnd] - newBegin))
                   .run();
         for (Hunk hunk : characters) {
@@ -342,11 +397,11 @@ std::vector<Hunk> compare(
             characterHunks.push_back(hunk);
         }
     }
-    return fold(characterHunks, before, anchors);
+    return fold(keepPairsWhole(characterHunks, before, after), before, anchors);
 }
 
 std::vector<Hunk> fold(
-    const std::vector<Hunk> &hunks, std::u32string_view before, const Anchors &anchors)
+    const std::vector<Hunk> &hunks, std::u16string_view before, const Anchors &anchors)
 {
     std::vector<Hunk> merged;
     for (const Hunk &hunk : hunks) {

@@ -5,10 +5,11 @@
 #include <vector>
 
 // The changed stretches between two versions of a text, so that an edit touches only what
-// really changed and the formatting of everything else stays where it was.
+// really changed and the formatting of everything else stays where it was. Texts are compared
+// in UTF-16 code units, as Qt holds them; a change never splits a surrogate pair.
 namespace TextDiff {
 
-// Characters before[oldBegin, oldEnd) became after[newBegin, newEnd).
+// Units before[oldBegin, oldEnd) became after[newBegin, newEnd).
 struct Hunk
 {
     int oldBegin = 0;
@@ -20,15 +21,15 @@ struct Hunk
 // What the old text holds besides its characters.
 struct Anchors
 {
-    // Per character: it belongs to a field or is a line break, and no change may be widened
-    // over it.
+    // Per unit: it belongs to a field or is a line break, and no change may be widened over
+    // it.
     std::vector<bool> fixed;
-    // Per position (one more than characters): a run starts there, and no change may be
-    // widened over it.
+    // Per position (one more than units): a run starts there, and no change may be widened
+    // over it.
     std::vector<bool> runStarts;
 };
 
-// Texts longer than this together (in characters) are compared coarsely, so that the memory one
+// Texts longer than this together (in units) are compared coarsely, so that the memory one
 // comparison takes stays bounded: from each place where they part, a short window of both is
 // compared exactly, which finds the separate short changes a find and replace makes, each with
 // its own runs kept; only where the texts do not agree again within a window does the rest of
@@ -40,10 +41,10 @@ constexpr size_t exactLimit = 1 << 20;
 // changes is folded into one change, as a whole-word replacement would be, unless an anchor
 // lies in or at it.
 std::vector<Hunk> compare(
-    std::u32string_view before, std::u32string_view after, const Anchors &anchors);
+    std::u16string_view before, std::u16string_view after, const Anchors &anchors);
 
 // Changes left to right with short equal stretches between them folded as compare() does.
 std::vector<Hunk> fold(
-    const std::vector<Hunk> &hunks, std::u32string_view before, const Anchors &anchors);
+    const std::vector<Hunk> &hunks, std::u16string_view before, const Anchors &anchors);
 
 } // namespace TextDiff

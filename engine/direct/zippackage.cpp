@@ -343,8 +343,7 @@ QByteArray ZipPackage::read(int index, const QString &partName)
         throw Failure(describeArchiveError(m_archive));
     const qint64 size = qint64(stat.size);
     const qint64 compressed = qint64(stat.comp_size);
-    if (size > maximumPartSize || m_inflated + size > maximumTotalSize
-        || (size > ratioCheckedSize && size > compressed * maximumRatio)) {
+    if (!limitExceeded(size, compressed).isEmpty() || m_inflated + size > maximumTotalSize) {
         throw Failure(QStringLiteral("the part %1 would inflate to %2 bytes, far more than a "
                                      "drawing holds; the package is damaged or hostile")
                           .arg(partName)
@@ -487,10 +486,55 @@ QByteArray ZipPackage::write(const std::map<int, QByteArray> &replacements,
         if (file)
             zip_fclose(file);
     }
+    // What the next opening would refuse must not be written: a part beyond the limits, or the
+    // parts read this time beyond the limit on them all.
+    QString refusal;
+    qint64 total = m_inflated;
+    for (auto it = replacements.begin(); same && refusal.isEmpty() && it != replacements.end();
+         ++it) {
+        zip_stat_t before;
+        zip_stat_t after;
+        if (zip_stat_index(m_archive, zip_uint64_t(it->first), 0, &before) != 0
+            || zip_stat_index(check, zip_uint64_t(it->first), 0, &after) != 0) {
+            same = false;
+            break;
+        }
+        total += qint64(after.size) - qint64(before.size);
+        const QString limit = limitExceeded(qint64(after.size), qint64(after.comp_size));
+        if (!limit.isEmpty()) {
+            refusal = QStringLiteral("its part %1 would inflate to %2 bytes, %3, so Brimwell could "
+                                     "not open the changed drawing again")
+                          .arg(QLatin1Char('/') + QString::fromUtf8(after.name))
+                          .arg(qint64(after.size))
+                          .arg(limit);
+        }
+    }
     zip_discard(check);
     if (!same)
         fail(QStringLiteral("the new archive does not read back as written"));
+    if (refusal.isEmpty() && total > maximumTotalSize) {
+        refusal
+            = QStringLiteral("its parts would inflate to %1 bytes in all, more than the %2 "
+                             "bytes read of one drawing, so Brimwell could not open the changed "
+                             "drawing again")
+                  .arg(total)
+                  .arg(maximumTotalSize);
+    }
+    if (!refusal.isEmpty())
+        throw Failure(refusal);
     return out;
+}
+
+QString ZipPackage::limitExceeded(qint64 size, qint64 compressed)
+{
+    if (size > maximumPartSize)
+        return QStringLiteral("more than the %1 bytes read of any one part").arg(maximumPartSize);
+    if (size > ratioCheckedSize && size > compressed * maximumRatio)
+        return QStringLiteral("more than %1 times the %2 bytes it is stored in (a sign of a "
+                              "damaged or hostile file)")
+            .arg(maximumRatio)
+            .arg(compressed);
+    return {};
 }
 
 bool ZipPackage::headersAgree(const QByteArray &archive)

@@ -29,7 +29,9 @@ public:
     QByteArray read(int index, const QString &partName);
     // A new archive: the replaced entries deflated anew, every other entry copied raw, names
     // and order kept, no ZIP64 records. It is read back before it is given, after damage, when
-    // set, has had its way with it (for tests). Throws a Failure when it cannot be made.
+    // set, has had its way with it (for tests). Throws a Failure when it cannot be made, or when
+    // read() would refuse a replaced entry of it, or the entries read from this one with the
+    // new ones in their places.
     QByteArray write(const std::map<int, QByteArray> &replacements,
         const std::function<void(QByteArray &archive)> &damage = {}) const;
 
@@ -46,6 +48,9 @@ public:
     // Only parts of at least this size are held to the ratio: a smaller one does no harm
     // whatever it inflates to.
     static constexpr qint64 ratioCheckedSize = 1024 * 1024;
+    // Which limit a part of size bytes, stored in compressed bytes, goes beyond, in words ("more
+    // than ..."); empty when it keeps to them. The limit on all parts together is apart.
+    static QString limitExceeded(qint64 size, qint64 compressed);
     // The level changed entries are deflated at: zlib's own default, which costs about half
     // the time of libzip's default (9) for a file about 1 % larger.
     static constexpr unsigned deflateLevel = 6;

@@ -87,7 +87,8 @@ TEST(BatchRun, PathsThatNamedNothingAreCountedInTheClosingLine)
         if (json) {
             EXPECT_TRUE(run.out.endsWith(QStringLiteral(
                 "{\"drawings\":2,\"dry_run\":false,\"failed_drawings\":0,\"missing_paths\":2,"
-                "\"replacements\":0,\"type\":\"summary\",\"unreadable_folders\":0}\n")))
+                "\"replacements\":0,\"type\":\"summary\",\"undecided_files\":0,"
+                "\"unreadable_folders\":0}\n")))
                 << run.out.toStdString();
         } else {
             EXPECT_EQ(run.out,

@@ -198,6 +198,29 @@ TEST(CliPipeline, IncludeAndExcludeChooseWhatAFolderScanTakes)
     EXPECT_TRUE(bad.err.contains(QLatin1String("[ab"))) << bad.err.toStdString();
 }
 
+// A pattern the matcher gives up on cannot say whether it excludes a drawing: the drawing is
+// left as it is, with a note, and the run says it did not do everything.
+TEST(CliPipeline, ADrawingAnExcludeCannotDecideOnIsLeftAlone)
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("plans"));
+    const QString doubtful = copyFixture("background-page.vsdx",
+        root + QLatin1Char('/') + QString(200, QLatin1Char('a')) + QStringLiteral("c.vsdx"));
+    const QString plain = copyFixture("background-page.vsdx", root + QStringLiteral("/b.vsdx"));
+    const QByteArray before = bytesOf(doubtful);
+    const QString hostile = QStringLiteral("*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*c");
+    const CliRun run = runCli({ QStringLiteral("--exclude"), hostile, QStringLiteral("--find"),
+        QStringLiteral("Pump"), QStringLiteral("--replace"), QStringLiteral("Pumpe"), root });
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(bytesOf(doubtful), before);
+    EXPECT_EQ(drawingLines(run.out), QStringList { plain + QStringLiteral(": 4 replacements") });
+    EXPECT_TRUE(run.err.contains(QStringLiteral("skipped, the pattern \"") + hostile
+        + QStringLiteral("\" could not be matched against its path (the regular expression "
+                         "matcher gave up at its limit): ")
+        + doubtful))
+        << run.err.toStdString();
+}
+
 // The report, read back by Python's json and csv modules, lists exactly the texts that
 // vsd2text shows changed, whole, before and after.
 TEST(CliPipeline, TheReportReadsBackAsWhatChanged)

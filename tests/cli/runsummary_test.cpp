@@ -68,7 +68,8 @@ TEST(RunSummary, TheJsonSummaryHoldsTheSameCounts)
         QJsonObject({ { QStringLiteral("type"), QStringLiteral("summary") },
             { QStringLiteral("drawings"), 2 }, { QStringLiteral("replacements"), 5 },
             { QStringLiteral("failed_drawings"), 1 }, { QStringLiteral("missing_paths"), 2 },
-            { QStringLiteral("unreadable_folders"), 3 }, { QStringLiteral("dry_run"), true } }));
+            { QStringLiteral("unreadable_folders"), 3 }, { QStringLiteral("undecided_files"), 0 },
+            { QStringLiteral("dry_run"), true } }));
 }
 
 TEST(RunSummary, TheExitStatusIsTwoForAFailedListOneForAnyOtherFaultAndElseZero)
@@ -83,12 +84,14 @@ TEST(RunSummary, TheExitStatusIsTwoForAFailedListOneForAnyOtherFaultAndElseZero)
         bool listFailed;
         int status;
         int unreadableFolders = 0;
+        int undecidedFiles = 0;
     } cases[] = {
         { "every drawing processed", 0, 0, 0, false, false, 0 },
         { "a drawing failed", 1, 0, 0, false, false, 1 },
         { "a path named nothing", 0, 1, 0, false, false, 1 },
         { "a folder scan reported an error", 0, 0, 1, false, false, 1 },
         { "a folder could not be read", 0, 0, 0, false, false, 1, 1 },
+        { "a pattern could not decide on a file", 0, 0, 0, false, false, 1, 0, 1 },
         { "the results or the report could not be written", 0, 0, 0, true, false, 1 },
         { "every fault but the list", 2, 1, 1, true, false, 1 },
         { "a list could not be read on", 0, 0, 0, false, true, 2 },
@@ -102,6 +105,7 @@ TEST(RunSummary, TheExitStatusIsTwoForAFailedListOneForAnyOtherFaultAndElseZero)
         summary.missingPaths = c.missingPaths;
         summary.scanErrorReports = c.scanErrorReports;
         summary.unreadableFolders = c.unreadableFolders;
+        summary.undecidedFiles = c.undecidedFiles;
         summary.outputFailed = c.outputFailed;
         summary.listFailed = c.listFailed;
         EXPECT_EQ(summary.exitStatus(), c.status) << c.name;

@@ -366,6 +366,60 @@ TEST_F(DocumentReplacement, ASetWithoutReplaceEntryIsReportedAndChangesNothing)
     EXPECT_EQ(result.failures, 1);
 }
 
+// Against a long run of "a", "(a|aa)+" has more ways to try than the matcher may take: the
+// search of that text stops short of its "END". The drawing is not saved with the texts before
+// it replaced and the ones after it not; the texts after it are not even tried.
+TEST_F(DocumentReplacement, ATextTheMatcherGivesUpOnLeavesTheDrawingUnsaved)
+{
+    const QString hostile = QString(5000, u'a') + u"! END"_s;
+    const FakeDrawing drawing { { FakePage {
+        { shape(1, u"END"_s), shape(2, hostile), shape(3, u"END"_s) } } } };
+    const QString description = u"\"a.vsdx\": the text of the shape \"Sheet.2\" (ID 2) on the "
+                                u"page \"Page-1\" could not be searched: the regular expression "
+                                u"\"(a|aa)+$|END\" reached the limit the matcher sets on the work "
+                                u"of one search. The file has not been changed."_s;
+    const struct
+    {
+        const char *name;
+        bool sets;
+        int line;
+    } cases[] = {
+        { "one pair", false, 122 },
+        { "a list of sets", true, 124 },
+    };
+    // Nothing of the drawing is told as changed either.
+    struct Recorder final : TextChangeObserver
+    {
+        void changed(const TextChange &change) override { afters << change.after; }
+        QStringList afters;
+    } recorder;
+    DocumentOptions options;
+    options.match.regex = true;
+    options.observer = &recorder;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.clearTranscript();
+        prompter.clear();
+        fake.addFile(path, drawing);
+        const StringListSetsSource sets({ u"(a|aa)+$|END"_s }, { u"X"_s });
+        const DocumentResult result
+            = c.sets ? replaceSets(sets, options) : replacePair(u"(a|aa)+$|END"_s, u"X"_s, options);
+
+        EXPECT_EQ(prompter.messageTexts(),
+            reportTexts(c.sets ? u"ReplaceByFileXYCombo"_s : u"ReplaceByFileXY"_s,
+                { { c.line, description } }));
+        EXPECT_EQ(fake.transcript(),
+            uR"t(create | hide | open /d/a.vsdx | lock 1/1 "0" | text 1/1 "END"->"X" | )t"
+            uR"t(lock 1/1 "" | lock 1/2 "0" | lock 1/2 "" | lock 1/3 "0" | lock 1/3 "" | )t"
+            uR"t(close | quit)t"_s);
+        EXPECT_EQ(fake.file(path), drawing);
+        EXPECT_EQ(result.replacements, 0);
+        EXPECT_EQ(result.failures, 1);
+        EXPECT_FALSE(result.written);
+        EXPECT_EQ(recorder.afters, QStringList());
+    }
+}
+
 TEST_F(DocumentReplacement, AnUnopenableFileGivesItsSeriesOfReportsAndStaysUnchanged)
 {
     fake.addFile(path, groupDrawing());

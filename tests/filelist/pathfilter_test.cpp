@@ -77,7 +77,8 @@ TEST(PathFilter, TakesWhatTheIncludesAndExcludesSay)
         { "Pläne/*", "", "Pläne/ü.vsdx", true },
     };
     for (const FilterCase &c : cases) {
-        EXPECT_EQ(filterOf(c).takes(QString::fromUtf8(c.path)), c.taken)
+        EXPECT_EQ(filterOf(c).takes(QString::fromUtf8(c.path)),
+            c.taken ? PathFilter::Take::Yes : PathFilter::Take::No)
             << "include " << c.includes << " exclude " << c.excludes << " path " << c.path;
     }
 }
@@ -97,9 +98,53 @@ TEST(PathFilter, MatchesNamesThatAreNotUtf8)
     PathFilter filter;
     filter.include(QStringLiteral("*.vsdx"));
     filter.exclude(QStringLiteral("old"));
-    EXPECT_TRUE(filter.takes(QStringLiteral("plans/") + name));
-    EXPECT_FALSE(filter.takes(QStringLiteral("old/") + name));
+    EXPECT_EQ(filter.takes(QStringLiteral("plans/") + name), PathFilter::Take::Yes);
+    EXPECT_EQ(filter.takes(QStringLiteral("old/") + name), PathFilter::Take::No);
     PathFilter single;
     single.include(QStringLiteral("caf?.vsdx"));
-    EXPECT_TRUE(single.takes(name));
+    EXPECT_EQ(single.takes(name), PathFilter::Take::Yes);
+}
+
+// Against a long name of one letter, each "*" may take any number of them: the matcher gives
+// up long before it has tried every way. Such a pattern must not count as one that does not
+// match, or an excluded file would be changed.
+TEST(PathFilter, APatternTheMatcherGivesUpOnLeavesTheFileUndecided)
+{
+    const QString hostile = QStringLiteral("*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*c");
+    const QString path
+        = QStringLiteral("plans/") + QString(200, QLatin1Char('a')) + QStringLiteral("c.vsdx");
+    const struct
+    {
+        const char *name;
+        QStringList includes;
+        QStringList excludes;
+        PathFilter::Take take;
+    } cases[] = {
+        { "an exclude that cannot be matched leaves it undecided", {}, { hostile },
+            PathFilter::Take::Undecided },
+        { "an include that cannot be matched leaves it undecided", { hostile }, {},
+            PathFilter::Take::Undecided },
+        { "an exclude that matches decides alone", {}, { hostile, QStringLiteral("plans") },
+            PathFilter::Take::No },
+        { "an include that does not match decides alone", { QStringLiteral("*.vdx") }, { hostile },
+            PathFilter::Take::No },
+        { "another include that matches does not decide against the doubtful exclude",
+            { QStringLiteral("*.vsdx") }, { hostile }, PathFilter::Take::Undecided },
+        { "another include that matches takes it", { hostile, QStringLiteral("*.vsdx") }, {},
+            PathFilter::Take::Yes },
+    };
+    for (const auto &c : cases) {
+        PathFilter filter;
+        for (const QString &pattern : c.includes)
+            filter.include(pattern);
+        for (const QString &pattern : c.excludes)
+            filter.exclude(pattern);
+        QString undecided;
+        EXPECT_EQ(filter.takes(path, &undecided), c.take) << c.name;
+        EXPECT_EQ(undecided, c.take == PathFilter::Take::Undecided ? hostile : QString()) << c.name;
+    }
+    // A short name is decided by the same pattern.
+    PathFilter filter;
+    filter.exclude(hostile);
+    EXPECT_EQ(filter.takes(QStringLiteral("plans/aac.vsdx")), PathFilter::Take::Yes);
 }

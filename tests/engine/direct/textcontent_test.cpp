@@ -141,7 +141,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextContentWrite,
             "Version 1<fld IX='0'>1.2</fld>\r\n", QStringLiteral("Version 1.2"),
             "Version <fld IX='0'>1.2</fld>\r\n" },
         WriteCase { "a lone carriage return and a line feed brought together stay two breaks",
-            "x\rab\nc\n", QStringLiteral("x\n\nc"), "x\r\r\nc\n" }),
+            "x\rab\nc\n", QStringLiteral("x\n\nc"), "x\r\r\nc\n" },
+        WriteCase { "a carriage return a field showed stays one when the field becomes text",
+            "<fld IX='0'>a&#13;b</fld>\r\n", QStringLiteral("a\rc"), "a&#xD;c\r\n" },
+        WriteCase { "a change next to a character outside the basic plane keeps it whole",
+            "\xF0\x9F\x98\x80\xF0\x9F\x98\x80 <cp IX='1'/>x\r\n",
+            QStringLiteral("\U0001F600\U0001F601 x"),
+            "\xF0\x9F\x98\x80\xF0\x9F\x98\x81 <cp IX='1'/>x\r\n" }),
     TestNames::BySentence());
 
 TEST(TextContent, equalTextIsNoChange)
@@ -208,8 +214,8 @@ TEST(TextContent, refusesUnknownReferences)
 
 TEST(TextDiff, foldsShortEqualStretchesIntoOneChange)
 {
-    const std::u32string before = U"Hello World";
-    const std::u32string after = U"Howdy World";
+    const std::u16string before = u"Hello World";
+    const std::u16string after = u"Howdy World";
     const auto hunks = TextDiff::compare(before, after, {});
     ASSERT_EQ(hunks.size(), 1u);
     EXPECT_EQ(hunks[0].oldBegin, 1);
@@ -219,8 +225,8 @@ TEST(TextDiff, foldsShortEqualStretchesIntoOneChange)
 
 TEST(TextDiff, neverFoldsAnEqualStretchWhereARunStarts)
 {
-    const std::u32string before = U"aXb";
-    const std::u32string after = U"cXd";
+    const std::u16string before = u"aXb";
+    const std::u16string after = u"cXd";
     EXPECT_EQ(TextDiff::compare(before, after, {}).size(), 1u);
     TextDiff::Anchors anchors;
     anchors.runStarts = { false, true, false, false };
@@ -230,15 +236,34 @@ TEST(TextDiff, neverFoldsAnEqualStretchWhereARunStarts)
     EXPECT_EQ(TextDiff::compare(before, after, anchors).size(), 2u);
 }
 
+// Two characters outside the basic plane that share their first UTF-16 unit differ only in
+// their second; a change must still take both units.
+TEST(TextDiff, neverSplitsASurrogatePair)
+{
+    for (const bool coarse : { false, true }) {
+        const std::u16string padding(coarse ? TextDiff::exactLimit : 0, u'.');
+        const std::u16string before = padding + u"a\U0001F600b\U0001F600";
+        const std::u16string after = padding + u"a\U0001F601b\U0001F600c";
+        const auto hunks = TextDiff::compare(before, after, {});
+        ASSERT_EQ(hunks.size(), 2u) << coarse;
+        const int at = int(padding.size());
+        EXPECT_EQ(hunks[0].oldBegin, at + 1);
+        EXPECT_EQ(hunks[0].oldEnd, at + 3);
+        EXPECT_EQ(hunks[0].newEnd, at + 3);
+        EXPECT_EQ(hunks[1].oldBegin, at + 6);
+        EXPECT_EQ(hunks[1].newEnd, at + 7);
+    }
+}
+
 TEST(TextDiff, findsSeparateChangesInALongText)
 {
-    std::u32string before;
+    std::u16string before;
     for (int i = 0; i < 2000; ++i)
-        before += U"word ";
-    std::u32string after = before;
-    after[0] = U'W';
-    after[5000] = U'W';
-    after[9995] = U'W';
+        before += u"word ";
+    std::u16string after = before;
+    after[0] = u'W';
+    after[5000] = u'W';
+    after[9995] = u'W';
     const auto hunks = TextDiff::compare(before, after, {});
     ASSERT_EQ(hunks.size(), 3u);
     EXPECT_EQ(hunks[1].oldBegin, 5000);
@@ -265,12 +290,12 @@ TEST(TextContent, aTextBeyondTheExactLimitKeepsEveryRunWhenEdited)
 
 TEST(TextDiff, comparesLongTextsCoarselyYetFindsEachChange)
 {
-    std::u32string before;
+    std::u16string before;
     while (before.size() <= TextDiff::exactLimit)
-        before += U"Eastmere works, ";
-    std::u32string after = before;
-    after.replace(16, 8, U"Westmere");
-    after.insert(400000, U"new ");
+        before += u"Eastmere works, ";
+    std::u16string after = before;
+    after.replace(16, 8, u"Westmere");
+    after.insert(400000, u"new ");
     after.erase(after.size() - 7, 3);
     const auto hunks = TextDiff::compare(before, after, {});
     ASSERT_EQ(hunks.size(), 3u);
@@ -285,8 +310,8 @@ TEST(TextDiff, comparesLongTextsCoarselyYetFindsEachChange)
 
 TEST(TextDiff, coarseComparisonOfWhollyDifferentTextsIsOneChange)
 {
-    const std::u32string before(TextDiff::exactLimit, U'a');
-    const std::u32string after(TextDiff::exactLimit, U'b');
+    const std::u16string before(TextDiff::exactLimit, u'a');
+    const std::u16string after(TextDiff::exactLimit, u'b');
     const auto hunks = TextDiff::compare(before, after, {});
     ASSERT_EQ(hunks.size(), 1u);
     EXPECT_EQ(hunks[0].oldEnd, int(before.size()));
