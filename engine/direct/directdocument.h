@@ -21,6 +21,7 @@ public:
     void saveAs(const QString &path) override;
     void saveKeepingBackup(const QString &backupPath) override;
     bool saved() const override;
+    void checkChanges() const override;
     void close() override;
 
     bool isOpen() const { return bool(m_file); }
