@@ -182,8 +182,16 @@ std::optional<QString> PageRenames::renamedByLocalName(const QString &name) cons
             return std::nullopt;
     }
     for (const auto &[index, newName] : m_renamed) {
-        if (m_pages[size_t(index)].name.compare(name, Qt::CaseInsensitive) == 0)
-            return newName;
+        if (m_pages[size_t(index)].name.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        // A new name that is another page's universal name would reach that page: the
+        // page's own universal name reaches it for sure.
+        for (size_t other = 0; other < m_pages.size(); ++other) {
+            if (other != size_t(index) && !m_pages[size_t(index)].universalName.isEmpty()
+                && m_pages[other].universalName.compare(newName, Qt::CaseInsensitive) == 0)
+                return m_pages[size_t(index)].universalName;
+        }
+        return newName;
     }
     return std::nullopt;
 }

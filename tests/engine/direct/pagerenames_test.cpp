@@ -65,6 +65,17 @@ QByteArray sizes(Format format)
            "Nord]</Value></User></Shape>";
 }
 
+// A formula that reaches the detail page by the name that is its universal name too.
+QByteArray detailWidth(Format format)
+{
+    if (format == Format::Package) {
+        return "<Shape ID='2' NameU='Wide' Name='Wide' Type='Shape'><Cell N='Width' V='2' "
+               "F='Pages[Detail]!Sheet.4!Width'/></Shape>";
+    }
+    return "<Shape ID='2' NameU='Wide' Name='Wide' Type='Shape'><XForm><Width "
+           "F='Pages[Detail]!Sheet.4!Width'>2</Width></XForm></Shape>";
+}
+
 // A page's size, which libvisio needs to show a page of a package, and whose height may come
 // from another page.
 QByteArray pageSize(Format format, const QByteArray &heightFormula = {})
@@ -84,7 +95,8 @@ DrawingFixture::Drawing linkedPages(Format format)
 {
     DrawingFixture::Drawing drawing;
     drawing.pages = {
-        { link(format, 1, "", "Detail"), false, "Plan Nord", "Plan", pageSize(format) },
+        { link(format, 1, "", "Detail") + detailWidth(format), false, "Plan Nord", "Plan",
+            pageSize(format) },
         { link(format, 1, "", "Plan Nord") + link(format, 2, "", "Plan Nord/Sheet.1")
                 + link(format, 3, "other.vsdx", "Plan Nord") + sizes(format),
             false, "Detail", {}, pageSize(format, "Pages[Plan Nord]!ThePage!PageHeight") },
@@ -147,7 +159,7 @@ QStringList hyperlinks(const QString &path)
     return links;
 }
 
-// Every cell with a formula as "Cell=value F=formula", in document order.
+// Every cell with a formula as "Cell=value F=formula", sorted.
 QStringList formulas(const QString &path)
 {
     QStringList cells;
@@ -167,6 +179,7 @@ QStringList formulas(const QString &path)
             }
         }
     }
+    cells.sort();
     return cells;
 }
 
@@ -303,11 +316,12 @@ TEST(PageRenames, carryTheNewNameToEverythingThatNamedThePage)
         // Formulas by the local name follow it with their cached name; by the universal name
         // and inside strings they stay.
         EXPECT_EQ(formulas(path),
-            (QStringList { u"PageHeight=8.5 F=Pages[Plan Süd]!ThePage!PageHeight"_s,
-                u"Width=2 F=Pages[Plan Süd]!Sheet.1!Width"_s,
-                u"Height=1 F=Pages[Plan]!Sheet.1!Height"_s,
+            (QStringList { u"Height=1 F=Pages[Plan]!Sheet.1!Height"_s,
+                u"PageHeight=8.5 F=Pages[Plan Süd]!ThePage!PageHeight"_s,
+                u"Value=Pages[Plan Nord] F=\"Pages[Plan Nord]\""_s,
                 u"Value=Plan Süd F=Pages[Plan Süd]!ThePage!PAGENAME()"_s,
-                u"Value=Pages[Plan Nord] F=\"Pages[Plan Nord]\""_s }));
+                u"Width=2 F=Pages[Detail]!Sheet.4!Width"_s,
+                u"Width=2 F=Pages[Plan Süd]!Sheet.1!Width"_s }));
 
         const QByteArray after = DrawingFixture::readFile(path);
         if (format == Format::Package) {
@@ -356,6 +370,15 @@ TEST(PageRenames, followTheNamesTheFileHoldsNotTheOnesInBetween)
         EXPECT_EQ(hyperlinks(path),
             (QStringList {
                 u"|Detail 2"_s, u"|Detail"_s, u"|Detail/Sheet.1"_s, u"other.vsdx|Plan Nord"_s }));
+        // "Detail" stays the detail page's universal name, by which formulas reach it: one
+        // that named the plan by its old name now names it by its universal name.
+        EXPECT_EQ(formulas(path),
+            (QStringList { u"Height=1 F=Pages[Plan]!Sheet.1!Height"_s,
+                u"PageHeight=8.5 F=Pages[Plan]!ThePage!PageHeight"_s,
+                u"Value=Detail F=Pages[Plan]!ThePage!PAGENAME()"_s,
+                u"Value=Pages[Plan Nord] F=\"Pages[Plan Nord]\""_s,
+                u"Width=2 F=Pages[Detail]!Sheet.4!Width"_s,
+                u"Width=2 F=Pages[Plan]!Sheet.1!Width"_s }));
     }
 }
 
