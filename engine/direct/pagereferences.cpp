@@ -78,6 +78,16 @@ struct Open
     qsizetype begin = 0;
 };
 
+// Whether the open elements end in a hyperlink's row: a Row of the Hyperlink section in a
+// package, a Hyperlink element in an XML drawing.
+bool inHyperlink(const std::vector<Open> &open, bool valuesInAttributes)
+{
+    if (!valuesInAttributes)
+        return !open.empty() && open.back().name == "Hyperlink";
+    return open.size() >= 2 && open.back().name == "Row" && open[open.size() - 2].name == "Section"
+        && attributeText(open[open.size() - 2].tag, "N") == QLatin1String("Hyperlink");
+}
+
 // Whether the hyperlink row that holds a SubAddress leads into this document: it is not
 // deleted and names no other file.
 bool linksWithin(QByteArrayView bytes, const Open &row, bool valuesInAttributes)
@@ -166,17 +176,9 @@ std::vector<Cell> find(const XmlPart &part, qsizetype begin, qsizetype end)
         if (mayHold(tag)) {
             const QString cellName
                 = valuesInAttributes ? attributeText(tag, "N") : QString::fromUtf8(name);
-            bool subAddress = cellName == QLatin1String("SubAddress")
-                && (!valuesInAttributes || name == "Cell") && !open.empty();
-            if (subAddress) {
-                const Open &row = open.back();
-                subAddress = valuesInAttributes ? row.name == "Row" && open.size() >= 2
-                        && open[open.size() - 2].name == "Section"
-                        && attributeText(open[open.size() - 2].tag, "N")
-                            == QLatin1String("Hyperlink")
-                                                : row.name == "Hyperlink";
-                subAddress = subAddress && linksWithin(bytes, row, valuesInAttributes);
-            }
+            const bool subAddress = cellName == QLatin1String("SubAddress")
+                && (!valuesInAttributes || name == "Cell") && inHyperlink(open, valuesInAttributes)
+                && linksWithin(bytes, open.back(), valuesInAttributes);
             const QString formula = attributeText(tag, "F");
             if (subAddress || mentionsPages(formula.toUtf8())) {
                 const XmlScan::ElementSpan span
