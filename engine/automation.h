@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 // The drawing application's object model, as document replacement uses it. Backends (the
 // built-in file engine, the test fake, one day a Windows COM bridge) implement these classes.
@@ -96,6 +97,17 @@ public:
     virtual TextValues &textCells(CellRows rows) = 0;
 };
 
+// A value elsewhere in a document that named a page and was changed with the page's name.
+struct NameReference
+{
+    QString page; // the name of the page that holds the value, as it was before any rename
+    int shapeId = 0; // 0 for the page's own sheet
+    QString shapeName;
+    QString cell; // the cell that holds it, as Section.Row.Cell where it is in a row
+    QString before;
+    QString after;
+};
+
 class Page
 {
 public:
@@ -103,8 +115,9 @@ public:
     virtual Shapes &shapes() = 0;
     // The page's name as the user sees it.
     virtual QString name() const = 0;
-    // Renames the page for the user; the universal name, which formulas use, stays.
-    virtual void setName(const QString &name) = 0;
+    // Renames the page for the user; the universal name, which formulas use, stays. Returns
+    // what else the rename changed: the values that named the page by its old name.
+    virtual std::vector<NameReference> setName(const QString &name) = 0;
     // The review comments made on the page.
     virtual TextValues &comments() = 0;
 };
@@ -135,6 +148,9 @@ public:
     virtual void saveKeepingBackup(const QString &backupPath) = 0;
     // True when the document has no changes that its file does not hold.
     virtual bool saved() const = 0;
+    // Throws the Failure a save would meet in the changes themselves, before anything is
+    // written; a run that saves nothing asks this instead.
+    virtual void checkChanges() const { }
     virtual void close() = 0;
 };
 

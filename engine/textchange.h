@@ -26,10 +26,12 @@ struct TextChange
     int shapeId = 0; // 0 for a page name or a comment
     QString shapeName;
     TextPlace place = TextPlace::ShapeText;
-    QString cell; // the row name of a shape data or user-defined cell
+    // The row name of a shape data or user-defined cell; for a value a page's rename carried
+    // along (a hyperlink or formula that named the page), the cell as Section.Row.Cell.
+    QString cell;
     QString before; // the whole text before the replacement
     QString after; // the whole text after it (what it would be, when left alone)
-    int replacements = 0;
+    int replacements = 0; // 0 for a value a page's rename carried along
     // The text is the master's: the shape holds none of its own.
     bool inherited = false;
     // An inherited value that was not written, so the master's value still reaches the shape.

@@ -190,6 +190,7 @@ public:
             p.step(m_placeLines.pageName, [&] {
                 PageNameValue name(required(page));
                 replaceInValue(name, TextPlace::PageNames, nullptr);
+                tellCarried(name.carried());
             });
         }
     }
@@ -288,6 +289,14 @@ public:
             p.step(lines.restore, [&] { lockCell(shape).setFormulaU(restoredLock(lock)); });
     }
 
+    // What a save would meet in the changes, for a run that saves nothing; a drawing that did
+    // not open has none.
+    void checkChanges()
+    {
+        if (m_document)
+            m_document->checkChanges();
+    }
+
     // A drawing that could not be saved holds none of the replacements made in memory.
     void discardReplacements()
     {
@@ -330,10 +339,13 @@ private:
         QString name() const override { return {}; }
         QString text() const override { return m_page.name(); }
         bool isInherited() const override { return false; }
-        void setText(const QString &text) override { m_page.setName(text); }
+        void setText(const QString &text) override { m_carried = m_page.setName(text); }
+        // What the rename changed elsewhere.
+        const std::vector<Automation::NameReference> &carried() const { return m_carried; }
 
     private:
         Automation::Page &m_page;
+        std::vector<Automation::NameReference> m_carried;
     };
 
     // Applies the pair to a text; a text it cannot be searched to the end of leaves the whole
@@ -392,6 +404,24 @@ private:
     {
         if (m_options.observer)
             m_told.push_back(std::move(change));
+    }
+
+    // Tells the observer of the values a page's rename carried along; they count as no
+    // replacement.
+    void tellCarried(const std::vector<Automation::NameReference> &references)
+    {
+        for (const Automation::NameReference &reference : references) {
+            TextChange change;
+            change.file = m_path;
+            change.page = reference.page;
+            change.shapeId = reference.shapeId;
+            change.shapeName = reference.shapeName;
+            change.place = TextPlace::PageNames;
+            change.cell = reference.cell;
+            change.before = reference.before;
+            change.after = reference.after;
+            tell(std::move(change));
+        }
     }
 
     TextChange changeAt(TextPlace place, Automation::Shape *shape) const
@@ -528,9 +558,14 @@ DocumentResult ReplaceByFileXY(const QString &path, const QString &findText,
             d.replaceOnPage(page);
         });
     d.tellChanges();
-    if (d.leftUnchanged() || (options.save && !p.step(148, [&] {
-            d.setWritten(keepDocument(d.application().activeDocument(), path, options));
-        })))
+    // A run that saves nothing still meets what would keep the drawing from being saved.
+    const bool kept = !d.leftUnchanged()
+        && (options.save ? p.step(148,
+                [&] {
+                    d.setWritten(keepDocument(d.application().activeDocument(), path, options));
+                })
+                         : p.step(148, [&] { d.checkChanges(); }));
+    if (!kept)
         d.discardReplacements();
     p.step(150, [&] { d.document().close(); });
     p.step(152, [&] { d.application().quit(); });
@@ -612,9 +647,14 @@ DocumentResult ReplaceByFileXYCombo(const QString &path, const SetsSource &sets,
             d.replaceOnPage(page);
         });
     d.tellChanges();
-    if (d.leftUnchanged() || (options.save && !p.step(152, [&] {
-            d.setWritten(keepDocument(d.application().activeDocument(), path, options));
-        })))
+    // A run that saves nothing still meets what would keep the drawing from being saved.
+    const bool kept = !d.leftUnchanged()
+        && (options.save ? p.step(152,
+                [&] {
+                    d.setWritten(keepDocument(d.application().activeDocument(), path, options));
+                })
+                         : p.step(152, [&] { d.checkChanges(); }));
+    if (!kept)
         d.discardReplacements();
     p.step(154, [&] { d.document().close(); });
     p.step(156, [&] { d.application().quit(); });

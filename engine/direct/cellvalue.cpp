@@ -46,6 +46,14 @@ std::optional<QString> CellValue::stringLiteral(const QString &formula)
     return value;
 }
 
+QString CellValue::stringFormula(const QString &text, const QString &like)
+{
+    QString literal = text;
+    literal.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    const bool equals = like.trimmed().startsWith(QLatin1Char('='));
+    return (equals ? QStringLiteral("=\"") : QStringLiteral("\"")) + literal + QLatin1Char('"');
+}
+
 char CellValue::quoteOf(QByteArrayView tag, QByteArrayView attribute)
 {
     const XmlScan::StartTag parsed = XmlScan::parseStartTag(tag);
@@ -111,14 +119,9 @@ QByteArray CellValue::element(const QString &text) const
             if (attribute.name == "F")
                 formula = QString::fromUtf8(attribute.value);
         }
-        // The formula keeps its leading "=" when it had one.
-        const bool equals = formula.trimmed().startsWith(QLatin1Char('='));
-        QString literal = text;
-        literal.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        literal
-            = (equals ? QStringLiteral("=\"") : QStringLiteral("\"")) + literal + QLatin1Char('"');
-        tag = XmlScan::rewriteStartTag(
-            tag, "F", escapedAttribute(literal, quoteOf(tag, "F")), {}, span.selfClosing);
+        tag = XmlScan::rewriteStartTag(tag, "F",
+            escapedAttribute(stringFormula(text, formula), quoteOf(tag, "F")), {},
+            span.selfClosing);
     }
     if (m_place.inAttribute) {
         tag = XmlScan::rewriteStartTag(

@@ -43,6 +43,9 @@ public:
     // The text of a formula that is one string literal ("text" or ="text", a doubled quote
     // for each quote inside), or nothing for any other formula.
     static std::optional<QString> stringLiteral(const QString &formula);
+    // The string formula that gives text, written as the formula like was: with its leading
+    // "=" when that had one.
+    static QString stringFormula(const QString &text, const QString &like);
     // Text escaped for an attribute value between the quote characters given.
     static QByteArray escapedAttribute(const QString &text, char quote);
     // The quote character of the named attribute of a start tag, or of the tag's first

@@ -51,6 +51,13 @@ bool DirectDocument::saved() const
     return !m_file->hasUnsavedChanges();
 }
 
+void DirectDocument::checkChanges() const
+{
+    if (!m_file)
+        throw Failure(QStringLiteral("The document has been closed."));
+    m_file->checkSave(m_file->path());
+}
+
 void DirectDocument::close()
 {
     if (!m_file)

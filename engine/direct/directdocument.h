@@ -25,6 +25,7 @@ public:
     void saveCopy(const QString &path, bool replaceFile) override;
     void saveKeepingBackup(const QString &backupPath) override;
     bool saved() const override;
+    void checkChanges() const override;
     void close() override;
 
     bool isOpen() const { return bool(m_file); }

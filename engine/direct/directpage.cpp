@@ -4,7 +4,7 @@
 #include "engine/direct/directtextvalues.h"
 #include "engine/direct/drawingfile.h"
 #include "engine/direct/pagecomments.h"
-#include "engine/direct/pagenames.h"
+#include "engine/direct/pagerenames.h"
 
 DirectPage::DirectPage(DrawingFile &file, int index)
     : m_file(file)
@@ -24,12 +24,12 @@ Automation::Shapes &DirectPage::shapes()
 
 QString DirectPage::name() const
 {
-    return PageNames::read(m_file.pageEntry(m_index));
+    return m_file.pageRenames().name(m_index);
 }
 
-void DirectPage::setName(const QString &name)
+std::vector<Automation::NameReference> DirectPage::setName(const QString &name)
 {
-    PageNames::write(m_file.pageEntry(m_index), name);
+    return m_file.pageRenames().rename(m_index, name);
 }
 
 Automation::TextValues &DirectPage::comments()

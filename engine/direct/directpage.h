@@ -17,7 +17,7 @@ public:
 
     Automation::Shapes &shapes() override;
     QString name() const override;
-    void setName(const QString &name) override;
+    std::vector<Automation::NameReference> setName(const QString &name) override;
     Automation::TextValues &comments() override;
 
 private:

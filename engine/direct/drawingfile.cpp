@@ -7,6 +7,7 @@
 #include "engine/direct/fileformat.h"
 #include "engine/direct/mastershapes.h"
 #include "engine/direct/packagedrawing.h"
+#include "engine/direct/pagerenames.h"
 #include "engine/direct/shapecellvalues.h"
 #include "engine/direct/xmldrawing.h"
 
@@ -21,6 +22,12 @@ namespace {
 
 // Larger files are no drawings anyone keeps; refusing them keeps memory bounded.
 constexpr qint64 maximumFileSize = 512ll * 1024 * 1024;
+
+QString notSaved(const QString &path, const QString &reason)
+{
+    return QStringLiteral("\"%1\" could not be saved: %2. The file has not been changed.")
+        .arg(QFileInfo(path).fileName(), reason);
+}
 
 bool sameFile(const QString &left, const QString &right)
 {
@@ -192,6 +199,26 @@ bool DrawingFile::hasUnsavedChanges() const
     return modified != m_diskModified || (modified && revision() != m_diskRevision);
 }
 
+PageRenames &DrawingFile::pageRenames()
+{
+    if (!m_pageRenames)
+        m_pageRenames = std::make_unique<PageRenames>(*this);
+    return *m_pageRenames;
+}
+
+void DrawingFile::checkSave(const QString &path) const
+{
+    if (!isModified())
+        return;
+    try {
+        if (m_pageRenames)
+            m_pageRenames->check();
+        checkCanSave();
+    } catch (const Failure &failure) {
+        throw Failure(notSaved(path, failure.description()));
+    }
+}
+
 void DrawingFile::saveAs(const QString &path, const QString &backupPath, AtomicFile::AtPath atPath)
 {
     const bool modified = isModified();
@@ -201,8 +228,8 @@ void DrawingFile::saveAs(const QString &path, const QString &backupPath, AtomicF
         return;
     QByteArray bytes = m_bytes;
     if (modified) {
+        checkSave(path);
         try {
-            checkCanSave();
             bytes = render();
             if (bytes.size() > maximumFileSize)
                 throw Failure(QStringLiteral("it would be %1 bytes long, more than the %2 bytes "
@@ -211,9 +238,7 @@ void DrawingFile::saveAs(const QString &path, const QString &backupPath, AtomicF
                                   .arg(bytes.size())
                                   .arg(maximumFileSize));
         } catch (const Failure &failure) {
-            throw Failure(QStringLiteral("\"%1\" could not be saved: %2. The file has not been "
-                                         "changed.")
-                              .arg(QFileInfo(path).fileName(), failure.description()));
+            throw Failure(notSaved(path, failure.description()));
         }
     }
     AtomicFile::write(path, bytes, ownPath ? m_original.get() : nullptr,

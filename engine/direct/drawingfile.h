@@ -17,6 +17,7 @@
 #include <vector>
 
 class OriginalFile;
+class PageRenames;
 
 // One open drawing file of either format: its pages, its masters as far as inheritance needs
 // them, and writing it back. The formats differ in where things are kept, not in what an edit
@@ -54,6 +55,17 @@ public:
     {
         XmlPart *part = nullptr;
         pugi::xml_node element;
+        bool background = false;
+        // A renamed page is marked as named by the user (IsCustomName), which only packages
+        // have.
+        bool marksCustomName = false;
+    };
+    // Bytes of a part that belong to a page: its sheet or its shapes.
+    struct PageContent
+    {
+        XmlPart *part = nullptr;
+        qsizetype begin = 0;
+        qsizetype end = 0;
     };
 
     // Reads the file and tells its format by its first bytes; the file stays locked against
@@ -76,6 +88,15 @@ public:
     // The part that holds the review comments, read when first asked for; nullptr when the
     // drawing has none. Throws a Failure when it cannot be read.
     virtual XmlPart *commentsPart() = 0;
+    // The parts of a page that may hold cells naming pages (see PageReferences::mayHold),
+    // read as needed. Throws a Failure when one cannot be read.
+    virtual std::vector<PageContent> pageContents(int index) = 0;
+    // The package's application properties (docProps/app.xml), which list the pages' names,
+    // read when first asked for; nullptr when there are none. Throws a Failure when they
+    // cannot be read.
+    virtual XmlPart *applicationProperties() { return nullptr; }
+    // The pages' names as they are now, and their renaming.
+    PageRenames &pageRenames();
 
     // The master shape a page shape inherits from, or nullptr. Throws a Failure when the
     // master the shape names cannot be read.
@@ -91,6 +112,9 @@ public:
         AtomicFile::AtPath atPath = AtomicFile::AtPath::FollowAndReplace);
     // True when the file on disk does not hold the drawing as it is now.
     bool hasUnsavedChanges() const;
+    // Throws the Failure a save to path would meet in the changes themselves, before anything
+    // is written.
+    void checkSave(const QString &path) const;
 
     // Wraps a failure of a later step so that it names the file.
     QString unreadableMessage(const QString &detail) const;
@@ -134,6 +158,7 @@ private:
     std::unique_ptr<OriginalFile> m_original;
     QByteArray m_bytes;
     std::map<QByteArray, Master> m_masters;
+    std::unique_ptr<PageRenames> m_pageRenames;
     bool m_diskModified = false;
     quint64 m_diskRevision = 0;
 };

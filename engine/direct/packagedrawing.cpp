@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "engine/direct/mastershapes.h"
+#include "engine/direct/pagereferences.h"
 #include "engine/direct/zippackage.h"
 
 #include <cstring>
@@ -23,6 +24,9 @@ PackageDrawing::PackageDrawing(QString path, QByteArray bytes)
     const std::vector<Relationships::Relationship> packageRelationships
         = readRelationships(QStringLiteral("/"));
     m_signed = Relationships::findType(packageRelationships, Relationships::signatureOriginType);
+    if (const auto *properties
+        = Relationships::findType(packageRelationships, Relationships::extendedPropertiesType))
+        m_propertiesPartName = properties->target;
     const Relationships::Relationship *document
         = Relationships::findType(packageRelationships, Relationships::documentType);
     if (!document || document->target.isEmpty())
@@ -90,9 +94,9 @@ PackageDrawing::PackageDrawing(QString path, QByteArray bytes)
         }
         // Background pages follow the foreground pages in the collection; review overlays
         // count among them.
-        const bool isBackground = isTrue(node.attribute("Background").value())
+        page.background = isTrue(node.attribute("Background").value())
             || node.attribute("ReviewerID") || node.attribute("AssociatedPage");
-        (isBackground ? background : foreground).push_back(std::move(page));
+        (page.background ? background : foreground).push_back(std::move(page));
     }
     m_pages = std::move(foreground);
     for (Page &page : background)
@@ -212,7 +216,46 @@ DrawingFile::MasterSource PackageDrawing::loadMaster(const QByteArray &id)
 
 DrawingFile::PageEntry PackageDrawing::pageEntry(int index)
 {
-    return { m_pagesPart.get(), m_pages.at(size_t(index)).entry };
+    const Page &page = m_pages.at(size_t(index));
+    return { m_pagesPart.get(), page.entry, page.background, true };
+}
+
+std::vector<DrawingFile::PageContent> PackageDrawing::pageContents(int index)
+{
+    std::vector<PageContent> contents;
+    const Page &page = m_pages.at(size_t(index));
+    const XmlScan::ElementSpan entry = m_pagesPart->span(page.entry);
+    contents.push_back({ m_pagesPart.get(), entry.begin, entry.end });
+    if (page.partName.isEmpty())
+        return contents;
+    // Most pages name no page: those are looked at, not parsed.
+    if (!page.part) {
+        try {
+            const QByteArray bytes
+                = m_zip->read(entryOf(page.partName, QStringLiteral("the package")), page.partName);
+            if (!PageReferences::mayHold(bytes))
+                return contents;
+        } catch (const Failure &failure) {
+            throw Failure(unreadableMessage(failure.description()));
+        }
+    }
+    XmlPart *part = pageShapes(index).part;
+    contents.push_back({ part, 0, part->bytes().size() });
+    return contents;
+}
+
+XmlPart *PackageDrawing::applicationProperties()
+{
+    // A package that lists properties it does not hold has none to keep up to date.
+    if (!m_propertiesPart && !m_propertiesPartName.isEmpty()
+        && m_zip->find(m_propertiesPartName) >= 0) {
+        try {
+            m_propertiesPart = readPart(m_propertiesPartName);
+        } catch (const Failure &failure) {
+            throw Failure(unreadableMessage(failure.description()));
+        }
+    }
+    return m_propertiesPart.get();
 }
 
 XmlPart *PackageDrawing::commentsPart()
@@ -233,7 +276,8 @@ bool PackageDrawing::isModified() const
         if (page.part && page.part->isModified())
             return true;
     }
-    for (const XmlPart *part : { m_pagesPart.get(), m_commentsPart.get() }) {
+    for (const XmlPart *part :
+        { m_pagesPart.get(), m_commentsPart.get(), m_propertiesPart.get() }) {
         if (part && part->isModified())
             return true;
     }
@@ -247,7 +291,8 @@ quint64 PackageDrawing::revision() const
         if (page.part)
             sum += page.part->revision();
     }
-    for (const XmlPart *part : { m_pagesPart.get(), m_commentsPart.get() }) {
+    for (const XmlPart *part :
+        { m_pagesPart.get(), m_commentsPart.get(), m_propertiesPart.get() }) {
         if (part)
             sum += part->revision();
     }
@@ -265,6 +310,8 @@ QByteArray PackageDrawing::render()
         replacements.emplace(m_zip->find(m_pagesPartName), m_pagesPart->render());
     if (m_commentsPart && m_commentsPart->isModified())
         replacements.emplace(m_zip->find(m_commentsPartName), m_commentsPart->render());
+    if (m_propertiesPart && m_propertiesPart->isModified())
+        replacements.emplace(m_zip->find(m_propertiesPartName), m_propertiesPart->render());
     return m_zip->write(replacements, settings().damageBeforeReadBack);
 }
 

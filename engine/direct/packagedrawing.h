@@ -26,6 +26,8 @@ public:
     const LockCellFormat &lockCellFormat() const override { return m_format; }
     PageEntry pageEntry(int index) override;
     XmlPart *commentsPart() override;
+    std::vector<PageContent> pageContents(int index) override;
+    XmlPart *applicationProperties() override;
 
 protected:
     MasterSource loadMaster(const QByteArray &id) override;
@@ -42,6 +44,7 @@ private:
         std::unique_ptr<XmlPart> part;
         pugi::xml_node shapes;
         pugi::xml_node entry; // in the page list
+        bool background = false;
     };
 
     int entryOf(const QString &partName, const QString &role) const;
@@ -56,6 +59,8 @@ private:
     std::unique_ptr<XmlPart> m_pagesPart;
     QString m_commentsPartName;
     std::unique_ptr<XmlPart> m_commentsPart;
+    QString m_propertiesPartName;
+    std::unique_ptr<XmlPart> m_propertiesPart;
     QString m_mastersPartName;
     bool m_mastersRead = false;
     QString m_mastersFailure;

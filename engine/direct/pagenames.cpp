@@ -5,6 +5,28 @@
 #include "engine/direct/xmlpart.h"
 #include "engine/direct/xmlscan.h"
 
+namespace {
+
+// The start tag marking the name as the user's: IsCustomName='1', beside the name where Visio
+// writes it.
+QByteArray withCustomNameMark(const QByteArray &tag, bool selfClosing)
+{
+    const XmlScan::StartTag parsed = XmlScan::parseStartTag(tag);
+    for (const XmlScan::Attribute &attribute : parsed.attributes) {
+        if (attribute.name == "IsCustomName")
+            return XmlScan::rewriteStartTag(tag, "IsCustomName", "1", {}, selfClosing);
+    }
+    for (const XmlScan::Attribute &attribute : parsed.attributes) {
+        if (attribute.name == "Name") {
+            return tag.first(attribute.end) + " IsCustomName=" + attribute.quote + '1'
+                + attribute.quote + tag.sliced(attribute.end);
+        }
+    }
+    return tag;
+}
+
+} // namespace
+
 namespace PageNames {
 
 QString read(const DrawingFile::PageEntry &page)
@@ -32,9 +54,11 @@ void write(const DrawingFile::PageEntry &page, const QString &name)
         return;
     }
     const QByteArrayView original = page.part->slice(span.begin, span.startTagEnd);
-    const QByteArray tag = XmlScan::rewriteStartTag(original, "Name",
+    QByteArray tag = XmlScan::rewriteStartTag(original, "Name",
         CellValue::escapedAttribute(name, CellValue::quoteOf(original, "Name")), {},
         span.selfClosing);
+    if (page.marksCustomName)
+        tag = withCustomNameMark(tag, span.selfClosing);
     page.part->setSplices(span.begin, { { span.begin, span.startTagEnd, tag } });
 }
 

@@ -11,7 +11,9 @@ namespace PageNames {
 
 QString read(const DrawingFile::PageEntry &page);
 
-// Sets the local name; writing the name the file holds takes any earlier rename back.
+// Sets the local name, marking it as the user's where the format has the mark; writing the
+// name the file holds takes any earlier rename back. Throws a Failure, changing nothing, for a
+// name the file cannot hold.
 void write(const DrawingFile::PageEntry &page, const QString &name);
 
 } // namespace PageNames

@@ -24,6 +24,8 @@ inline constexpr char commentsType[]
     = "http://schemas.microsoft.com/visio/2010/relationships/comments";
 inline constexpr char mastersType[]
     = "http://schemas.microsoft.com/visio/2010/relationships/masters";
+inline constexpr char extendedPropertiesType[]
+    = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties";
 inline constexpr char signatureOriginType[]
     = "http://schemas.openxmlformats.org/package/2006/relationships/digital-signature/origin";
 inline constexpr char relationshipNamespace[]

@@ -30,6 +30,7 @@ XmlDrawing::XmlDrawing(QString path, QByteArray bytes)
             || page.attribute("ReviewerID") || page.attribute("AssociatedPage");
         (isBackground ? background : m_pages).push_back(page);
     }
+    m_foregroundPages = m_pages.size();
     m_pages.insert(m_pages.end(), background.begin(), background.end());
 }
 
@@ -38,6 +39,17 @@ XmlDrawing::~XmlDrawing() = default;
 int XmlDrawing::pageCount() const
 {
     return int(m_pages.size());
+}
+
+DrawingFile::PageEntry XmlDrawing::pageEntry(int index)
+{
+    return { m_part.get(), m_pages.at(size_t(index)), size_t(index) >= m_foregroundPages, false };
+}
+
+std::vector<DrawingFile::PageContent> XmlDrawing::pageContents(int index)
+{
+    const XmlScan::ElementSpan span = m_part->span(m_pages.at(size_t(index)));
+    return { { m_part.get(), span.begin, span.end } };
 }
 
 DrawingFile::ShapeList XmlDrawing::pageShapes(int index)

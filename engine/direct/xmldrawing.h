@@ -19,9 +19,10 @@ public:
     int pageCount() const override;
     ShapeList pageShapes(int index) override;
     const LockCellFormat &lockCellFormat() const override { return m_format; }
-    PageEntry pageEntry(int index) override { return { m_part.get(), m_pages.at(size_t(index)) }; }
+    PageEntry pageEntry(int index) override;
     // The comments are the Annotation rows of each page's sheet, in the drawing itself.
     XmlPart *commentsPart() override { return m_part.get(); }
+    std::vector<PageContent> pageContents(int index) override;
 
 protected:
     MasterSource loadMaster(const QByteArray &id) override;
@@ -32,6 +33,7 @@ protected:
 private:
     std::unique_ptr<XmlPart> m_part;
     std::vector<pugi::xml_node> m_pages;
+    size_t m_foregroundPages = 0;
     bool m_mastersIndexed = false;
     std::map<QByteArray, pugi::xml_node> m_masters;
     XmlLockCellFormat m_format;

@@ -261,7 +261,8 @@ QByteArrayView nameAt(QByteArrayView view, qsizetype at)
     return view.sliced(at + 1, end - at - 1);
 }
 
-// Where the markup that starts at '<' ends, or -1 when it does not.
+} // namespace
+
 qsizetype skipMarkup(QByteArrayView view, qsizetype at)
 {
     const QByteArrayView rest = view.sliced(at);
@@ -276,8 +277,6 @@ qsizetype skipMarkup(QByteArrayView view, qsizetype at)
     const qsizetype end = view.indexOf(close, at + 1);
     return end < 0 ? -1 : end + qsizetype(std::strlen(close));
 }
-
-} // namespace
 
 ContentEnd followContent(QByteArrayView view, qsizetype contentBegin, QByteArrayView name)
 {

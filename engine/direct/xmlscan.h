@@ -52,6 +52,10 @@ StartTag parseStartTag(QByteArrayView tag);
 QByteArray rewriteStartTag(QByteArrayView tag, QByteArrayView name, QByteArrayView value,
     const std::vector<QByteArrayView> &drop, bool selfClosing);
 
+// Where the markup that starts at the '<' at ends when it is no start tag (an end tag, a
+// comment, CDATA, a processing instruction or a declaration), or -1 when it does not end.
+qsizetype skipMarkup(QByteArrayView bytes, qsizetype at);
+
 // Where an element's content ends.
 struct ContentEnd
 {

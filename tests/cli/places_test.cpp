@@ -240,13 +240,14 @@ std::vector<PlaceCase> placeCases()
                 "<Value Unit='STR' F='\"Pumpwerk Süd\"'>Pumpwerk "
                 "Süd</Value><Prompt></Prompt></User><User NameU='Count'" } },
             readBackCells(drawingPart, { { QStringLiteral("Site"), site } }) },
+        // A package marks the names as the user's; the XML format has no such mark.
         { "page names, the universal names kept", QStringLiteral(".vsdx"),
             in(QStringLiteral("pages"), QStringLiteral("Nord"), QStringLiteral("Süd")),
             QStringLiteral("2 replacements: 2 pages"),
             { { pagesPart, "NameU='Overview' Name='Übersicht Pumpwerk Nord'",
-                  "NameU='Overview' Name='Übersicht Pumpwerk Süd'" },
+                  "NameU='Overview' Name='Übersicht Pumpwerk Süd' IsCustomName='1'" },
                 { pagesPart, "NameU='Station' Name='泵站 Nord'",
-                    "NameU='Station' Name='泵站 Süd'" } },
+                    "NameU='Station' Name='泵站 Süd' IsCustomName='1'" } },
             readBackPages },
         { "page names, the universal names kept", QStringLiteral(".vdx"),
             in(QStringLiteral("pages"), QStringLiteral("Nord"), QStringLiteral("Süd")),
@@ -295,8 +296,9 @@ std::vector<PlaceCase> placeCases()
                   "V='Pump works Süd' U='STR' F='=\"Pump works Süd\"'" },
                 { pagePart, "V='Pumpwerk Nord' U='STR' F='\"Pumpwerk Nord\"'",
                     "V='Pumpwerk Süd' U='STR' F='\"Pumpwerk Süd\"'" },
-                { pagesPart, "Name='Übersicht Pumpwerk Nord'", "Name='Übersicht Pumpwerk Süd'" },
-                { pagesPart, "Name='泵站 Nord'", "Name='泵站 Süd'" } },
+                { pagesPart, "Name='Übersicht Pumpwerk Nord'",
+                    "Name='Übersicht Pumpwerk Süd' IsCustomName='1'" },
+                { pagesPart, "Name='泵站 Nord'", "Name='泵站 Süd' IsCustomName='1'" } },
             readBackPages },
     };
 }
@@ -386,6 +388,33 @@ TEST(PlacesWholeWords, matchAcrossRunsAndFieldsAndKeepTheRunsAroundThem)
             .replace(QStringLiteral("P-101"), QStringLiteral("P-202"));
         EXPECT_EQ(IndependentReader::formattedRunsOf(path).join(QLatin1Char('\n')).toStdString(),
             expected.toStdString());
+    }
+}
+
+// A page may not take the name another page has: the drawing fails with the reason, and its
+// file stays as it was.
+TEST(PlacesPages, aNameAnotherPageHasIsRefusedAndTheDrawingStays)
+{
+    for (const char *extension : { ".vsdx", ".vdx" }) {
+        SCOPED_TRACE(extension);
+        QTemporaryDir dir;
+        const QString name = QStringLiteral("text-beyond-shapes") + QLatin1String(extension);
+        const QString path = TestDrawings::copy(TestDrawings::fixture(name), dir.filePath(name));
+        const QByteArray before = DrawingFixture::readFile(path);
+
+        const CliRun run = runCli(in(QStringLiteral("pages"), QStringLiteral("泵站 Nord"),
+                                      QStringLiteral("Übersicht Pumpwerk Nord"))
+            + QStringList { path });
+
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out.split(QLatin1Char('\n')).value(0),
+            path + QStringLiteral(": 0 replacements, 1 failure"));
+        EXPECT_TRUE(run.err.contains(QStringLiteral("\"") + name
+            + QStringLiteral("\" could not be saved: the pages \"Übersicht Pumpwerk Nord\" and "
+                             "\"泵站 Nord\" would both be named \"Übersicht Pumpwerk Nord\"; each "
+                             "page needs a name of its own. The file has not been changed.")))
+            << run.err.toStdString();
+        EXPECT_TRUE(DrawingFixture::readFile(path) == before);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -487,3 +488,113 @@ TEST(DamagedFixtures, areRefusedAndLeftAlone)
 }
 
 } // namespace
+
+namespace {
+
+// The SubAddress of every hyperlink into the drawing itself (no Address), in the pages.
+QStringList linksWithin(const QString &path)
+{
+    const QByteArray bytes = DrawingFixture::readFile(path);
+    DrawingFixture::Entries parts;
+    if (kindOf(bytes) == Kind::Package) {
+        for (auto &entry : DrawingFixture::unzip(bytes)) {
+            if (entry.first.startsWith(QStringLiteral("visio/pages/")))
+                parts.push_back(std::move(entry));
+        }
+    } else {
+        parts.emplace_back(QStringLiteral("drawing"), bytes);
+    }
+    QStringList links;
+    for (const auto &[name, xml] : parts) {
+        QXmlStreamReader reader(xml);
+        QString address;
+        bool inMasters = false;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (reader.isEndElement() && reader.name() == u"Masters")
+                inMasters = false;
+            if (!reader.isStartElement())
+                continue;
+            if (reader.name() == u"Masters")
+                inMasters = true;
+            const bool cell = reader.name() == u"Cell";
+            const QString what = cell ? reader.attributes().value(QStringLiteral("N")).toString()
+                                      : reader.name().toString();
+            if (inMasters || (what != u"Address" && what != u"SubAddress"))
+                continue;
+            const QString value = cell ? reader.attributes().value(QStringLiteral("V")).toString()
+                                       : reader.readElementText();
+            if (what == u"Address")
+                address = value;
+            else if (address.isEmpty())
+                links << value;
+        }
+        EXPECT_FALSE(reader.hasError()) << name.toStdString();
+    }
+    return links;
+}
+
+} // namespace
+
+// Off-page references in a drawing Visio wrote, and in its XML twin: a rename of the page they
+// lead to keeps them leading to it, and a name the other page has changes nothing.
+TEST(CorpusPageRenames, keepOffPageReferencesLeadingToThePage)
+{
+    BRIMWELL_SKIP_WITHOUT_CORPUS();
+    for (const QString &name : { QStringLiteral("aspose-net-Working-with-Pages_Drawing1.vsdx"),
+             QStringLiteral("aspose-net-LayOutShapesInCompactTreeStyle.vdx") }) {
+        SCOPED_TRACE(name.toStdString());
+        const QString source = TestDrawings::corpusFile(name);
+        if (!QFileInfo::exists(source))
+            GTEST_SKIP() << "The corpus at " << TestDrawings::corpusFolder().toStdString()
+                         << " holds no " << name.toStdString() << ".";
+        QTemporaryDir dir;
+        const QString path = TestDrawings::copy(source, dir.filePath(name));
+        const QString refused
+            = TestDrawings::copy(source, dir.filePath(QStringLiteral("x-") + name));
+        ASSERT_EQ(linksWithin(path),
+            (QStringList { QStringLiteral("Flow 2"), QStringLiteral("Flow 1") }));
+
+        DirectApplicationFactory factory;
+        auto application = factory.create(QStringLiteral("Visio.Application"));
+        Automation::Document &document = application->documents().open(path);
+        Automation::Page &page = document.pages().item(1);
+        ASSERT_EQ(page.name(), QStringLiteral("Flow 1"));
+        const std::vector<Automation::NameReference> carried
+            = page.setName(QStringLiteral("Flux 1"));
+        ASSERT_EQ(carried.size(), 1u);
+        EXPECT_EQ(carried.front().page, QStringLiteral("Flow 2"));
+        EXPECT_EQ(carried.front().cell, QStringLiteral("Hyperlink.OffPageConnector.SubAddress"));
+        EXPECT_EQ(carried.front().after, QStringLiteral("Flux 1"));
+        document.saveAs(path);
+        document.close();
+
+        Automation::Document &other = application->documents().open(refused);
+        other.pages().item(1).setName(QStringLiteral("Flow 2"));
+        try {
+            other.saveAs(refused);
+            ADD_FAILURE() << "two pages were named alike";
+        } catch (const Failure &failure) {
+            EXPECT_TRUE(failure.description().contains(QStringLiteral(
+                "the pages \"Flow 1\" and \"Flow 2\" would both be named \"Flow 2\"")))
+                << failure.description().toStdString();
+        }
+        other.close();
+        application->quit();
+        EXPECT_EQ(DrawingFixture::readFile(refused), DrawingFixture::readFile(source));
+
+        const QStringList pages = IndependentReader::pageNames(path);
+        EXPECT_EQ(pages,
+            (QStringList { QStringLiteral("Flux 1"), QStringLiteral("Flow 2"),
+                QStringLiteral("VBackground") }));
+        EXPECT_EQ(linksWithin(path),
+            (QStringList { QStringLiteral("Flow 2"), QStringLiteral("Flux 1") }));
+        if (kindOf(DrawingFixture::readFile(path)) == Kind::Package) {
+            const QByteArray bytes = DrawingFixture::readFile(path);
+            EXPECT_TRUE(DrawingFixture::entry(bytes, QStringLiteral("docProps/app.xml"))
+                            .contains("<vt:lpstr>Flux 1</vt:lpstr><vt:lpstr>Flow 2</vt:lpstr>"));
+            EXPECT_TRUE(DrawingFixture::entry(bytes, QStringLiteral("visio/pages/pages.xml"))
+                            .contains("Name='Flux 1' IsCustomName='1'"));
+        }
+    }
+}

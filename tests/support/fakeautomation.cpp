@@ -177,10 +177,11 @@ public:
 
     QString name() const override { return QStringLiteral("Page-%1").arg(m_index); }
 
-    void setName(const QString &name) override
+    std::vector<Automation::NameReference> setName(const QString &name) override
     {
         m_fake.call(QStringLiteral("name ") + QString::number(m_index),
             QStringLiteral("name ") + QString::number(m_index) + QLatin1Char(' ') + quoted(name));
+        return {};
     }
 
     Automation::TextValues &comments() override { return m_noValues; }

@@ -31,6 +31,55 @@ QByteArray relationships(const std::vector<std::pair<QByteArray, QByteArray>> &t
     return xml + "</Relationships>";
 }
 
+QByteArray pageSheet(const Page &page)
+{
+    return page.sheet.isEmpty() ? QByteArray("<PageSheet/>")
+                                : "<PageSheet>" + page.sheet + "</PageSheet>";
+}
+
+QByteArray universalName(const Page &page)
+{
+    return page.universalName.isEmpty() ? page.name : page.universalName;
+}
+
+QByteArray masterName(const Master &master)
+{
+    return master.name.isEmpty() ? "Master" + master.id : master.name;
+}
+
+// The application properties as Visio writes them: the pages in collection order, then the
+// masters, under headings that count them.
+QByteArray applicationProperties(const Drawing &drawing)
+{
+    QByteArray headings = "<vt:variant><vt:lpstr>Pages</vt:lpstr></vt:variant><vt:variant><vt:i4>"
+        + QByteArray::number(qsizetype(drawing.pages.size())) + "</vt:i4></vt:variant>";
+    int headingCount = 2;
+    if (!drawing.masters.empty()) {
+        headings += "<vt:variant><vt:lpstr>Masters</vt:lpstr></vt:variant><vt:variant><vt:i4>"
+            + QByteArray::number(qsizetype(drawing.masters.size())) + "</vt:i4></vt:variant>";
+        headingCount += 2;
+    }
+    QByteArray titles;
+    for (const bool background : { false, true }) {
+        for (const Page &page : drawing.pages) {
+            if (page.background == background)
+                titles += "<vt:lpstr>" + page.name + "</vt:lpstr>";
+        }
+    }
+    for (const Master &master : drawing.masters)
+        titles += "<vt:lpstr>" + masterName(master) + "</vt:lpstr>";
+    return packageDeclaration
+        + "<Properties "
+          "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+          "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+          "<Application>Microsoft Visio</Application><HeadingPairs><vt:vector size=\""
+        + QByteArray::number(headingCount) + "\" baseType=\"variant\">" + headings
+        + "</vt:vector></HeadingPairs><TitlesOfParts><vt:vector size=\""
+        + QByteArray::number(qsizetype(drawing.pages.size() + drawing.masters.size()))
+        + "\" baseType=\"lpstr\">" + titles
+        + "</vt:vector></TitlesOfParts><AppVersion>16.0000</AppVersion></Properties>";
+}
+
 quint16 read16(const QByteArray &bytes, qsizetype at)
 {
     return quint16(quint8(bytes[at])) | quint16(quint8(bytes[at + 1])) << 8;
@@ -132,11 +181,22 @@ Entries packageEntries(const Drawing &drawing)
         types += "<Override PartName=\"/visio/pages/page" + QByteArray::number(i + 1)
             + ".xml\" ContentType=\"application/vnd.ms-visio.page+xml\"/>";
     }
+    std::vector<std::pair<QByteArray, QByteArray>> packageRelationships = {
+        { "http://schemas.microsoft.com/visio/2010/relationships/document", "visio/document.xml" }
+    };
+    if (drawing.applicationProperties) {
+        types += "<Override PartName=\"/docProps/app.xml\" "
+                 "ContentType=\"application/"
+                 "vnd.openxmlformats-officedocument.extended-properties+xml\"/>";
+        packageRelationships.push_back({ "http://schemas.openxmlformats.org/officeDocument/2006/"
+                                         "relationships/extended-properties",
+            "docProps/app.xml" });
+    }
     types += "</Types>";
     entries.emplace_back(QStringLiteral("[Content_Types].xml"), types);
-    entries.emplace_back(QStringLiteral("_rels/.rels"),
-        relationships({ { "http://schemas.microsoft.com/visio/2010/relationships/document",
-            "visio/document.xml" } }));
+    entries.emplace_back(QStringLiteral("_rels/.rels"), relationships(packageRelationships));
+    if (drawing.applicationProperties)
+        entries.emplace_back(QStringLiteral("docProps/app.xml"), applicationProperties(drawing));
     entries.emplace_back(QStringLiteral("visio/document.xml"),
         declaration + "<VisioDocument xmlns='" + visioNamespace + "' xmlns:r='"
             + relationshipNamespace + "' xml:space='preserve'/>");
@@ -155,9 +215,10 @@ Entries packageEntries(const Drawing &drawing)
     std::vector<std::pair<QByteArray, QByteArray>> pageRelationships;
     for (size_t i = 0; i < drawing.pages.size(); ++i) {
         const Page &page = drawing.pages[i];
-        pages += "<Page ID='" + QByteArray::number(i) + "' NameU='" + page.name + "' Name='"
-            + page.name + '\'' + (page.background ? QByteArray(" Background='1'") : QByteArray())
-            + "><PageSheet/><Rel r:id='rId" + QByteArray::number(i + 1) + "'/></Page>";
+        pages += "<Page ID='" + QByteArray::number(i) + "' NameU='" + universalName(page)
+            + "' Name='" + page.name + '\''
+            + (page.background ? QByteArray(" Background='1'") : QByteArray()) + '>'
+            + pageSheet(page) + "<Rel r:id='rId" + QByteArray::number(i + 1) + "'/></Page>";
         pageRelationships.push_back({ "http://schemas.microsoft.com/visio/2010/relationships/page",
             "page" + QByteArray::number(i + 1) + ".xml" });
     }
@@ -174,9 +235,9 @@ Entries packageEntries(const Drawing &drawing)
             + relationshipNamespace + "' xml:space='preserve'>";
         std::vector<std::pair<QByteArray, QByteArray>> masterRelationships;
         for (size_t i = 0; i < drawing.masters.size(); ++i) {
-            masters += "<Master ID='" + drawing.masters[i].id + "' NameU='Master"
-                + drawing.masters[i].id + "'><PageSheet/><Rel r:id='rId" + QByteArray::number(i + 1)
-                + "'/></Master>";
+            masters += "<Master ID='" + drawing.masters[i].id + "' NameU='"
+                + masterName(drawing.masters[i]) + "'><PageSheet/><Rel r:id='rId"
+                + QByteArray::number(i + 1) + "'/></Master>";
             masterRelationships.push_back(
                 { "http://schemas.microsoft.com/visio/2010/relationships/master",
                     "master" + QByteArray::number(i + 1) + ".xml" });
@@ -208,7 +269,7 @@ QByteArray xmlDrawing(const Drawing &drawing)
     if (!drawing.masters.empty()) {
         xml += "<Masters>";
         for (const Master &master : drawing.masters) {
-            xml += "<Master ID='" + master.id + "' NameU='Master" + master.id + "'><Shapes>"
+            xml += "<Master ID='" + master.id + "' NameU='" + masterName(master) + "'><Shapes>"
                 + master.shapes + "</Shapes></Master>";
         }
         xml += "</Masters>";
@@ -216,9 +277,10 @@ QByteArray xmlDrawing(const Drawing &drawing)
     xml += "<Pages>";
     for (size_t i = 0; i < drawing.pages.size(); ++i) {
         const Page &page = drawing.pages[i];
-        xml += "<Page ID='" + QByteArray::number(i) + "' NameU='" + page.name + '\''
-            + (page.background ? QByteArray(" Background='1'") : QByteArray())
-            + "><PageSheet/><Shapes>" + page.shapes + "</Shapes></Page>";
+        xml += "<Page ID='" + QByteArray::number(i) + "' NameU='" + universalName(page) + '\''
+            + (page.universalName.isEmpty() ? QByteArray() : " Name='" + page.name + '\'')
+            + (page.background ? QByteArray(" Background='1'") : QByteArray()) + '>'
+            + pageSheet(page) + "<Shapes>" + page.shapes + "</Shapes></Page>";
     }
     return xml + "</Pages></VisioDocument>";
 }

@@ -17,6 +17,10 @@ struct Page
     QByteArray shapes;
     bool background = false;
     QByteArray name = "Page";
+    // The universal name, when it is not the name.
+    QByteArray universalName = {};
+    // The content of the page's sheet, in the drawing's format.
+    QByteArray sheet = {};
 };
 
 // One master: its ID and its top-level Shape elements.
@@ -24,12 +28,17 @@ struct Master
 {
     QByteArray id;
     QByteArray shapes;
+    // Its name, when it is not "Master" and its ID.
+    QByteArray name = {};
 };
 
 struct Drawing
 {
     std::vector<Page> pages = {};
     std::vector<Master> masters = {};
+    // A package gets the application properties Visio writes (docProps/app.xml), which list
+    // the pages' and masters' names.
+    bool applicationProperties = false;
 };
 
 // A zip archive holding the entries in order, deflated.
