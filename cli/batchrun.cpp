@@ -30,9 +30,9 @@ struct RunStopped
 // take the written drawings for originals.
 std::optional<QString> searchedFolderHolding(const QString &output, const CliOptions &options)
 {
-    const QFileInfo outputInfo(output);
-    const QString outputPath = QDir::cleanPath(outputInfo.absoluteFilePath());
-    const QString resolved = outputInfo.exists() ? outputInfo.canonicalFilePath() : outputPath;
+    const QString outputPath = QDir::cleanPath(QFileInfo(output).absoluteFilePath());
+    // Through the links on its way, whether it exists yet or not.
+    const QString resolved = DrawingSource::realPath(output);
     for (const CliOptions::Input &input : options.inputs) {
         if (input.isList || !AddFolder::IsFolder(input.path))
             continue;

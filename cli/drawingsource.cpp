@@ -1,5 +1,6 @@
 #include "cli/drawingsource.h"
 
+#include "core/failure.h"
 #include "filelist/extensioncheck.h"
 #include "filelist/pathfilter.h"
 
@@ -16,6 +17,8 @@ DrawingSource::DrawingSource(const CliOptions &options, const PathFilter &filter
         if (input.isList)
             m_lists.push_back(std::make_unique<PathListReader>(input.path, options.nulSeparated));
     }
+    if (options.outputFolder)
+        m_outputReal = realPath(*options.outputFolder);
 }
 
 std::optional<BatchDrawing> DrawingSource::next()
@@ -60,9 +63,30 @@ std::optional<BatchDrawing> DrawingSource::next()
     }
 }
 
+QString DrawingSource::realPath(const QString &path)
+{
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString rest;
+    while (!QFileInfo::exists(existing) && existing != QDir::rootPath()) {
+        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
+        rest = existing.mid(slash) + rest;
+        existing = slash > 0 ? existing.left(slash) : QDir::rootPath();
+    }
+    return QDir::cleanPath(QFileInfo(existing).canonicalFilePath() + rest);
+}
+
 std::optional<BatchDrawing> DrawingSource::take(const QString &argument)
 {
     if (AddFolder::IsFolder(argument)) {
+        // A list may name a folder the output folder lies in, as the arguments were not let to:
+        // the drawings written would be taken for originals when the walk reached them.
+        if (!m_outputReal.isEmpty()) {
+            const QString folder = QFileInfo(argument).canonicalFilePath();
+            if (m_outputReal == folder || m_outputReal.startsWith(folder + QLatin1Char('/')))
+                throw Failure(QStringLiteral("the output folder %1 lies inside %2, which is "
+                                             "searched for drawings")
+                                  .arg(*m_options.outputFolder, argument));
+        }
         m_walkedFolder = QDir(QFileInfo(argument).absoluteFilePath());
         AddFolder::WalkRules rules;
         rules.links = m_options.followLinks ? AddFolder::FolderLinks::InsideTree

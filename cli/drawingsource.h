@@ -37,6 +37,10 @@ public:
     // The next drawing, or none at the end. Throws a Failure when a list cannot be read on.
     std::optional<BatchDrawing> next();
 
+    // The real path that path has, or would have once made: the nearest folder above it that
+    // exists with its links resolved, and the rest as written.
+    static QString realPath(const QString &path);
+
     // How many drawings it has given so far.
     int given() const { return m_given; }
     // How many paths named nothing so far.
@@ -68,5 +72,6 @@ private:
     int m_given = 0;
     int m_missing = 0;
     int m_undecided = 0;
+    QString m_outputReal; // the real path of --output's folder, when given
     int m_unreadableFolders = 0;
 };

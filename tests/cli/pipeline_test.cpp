@@ -440,6 +440,48 @@ TEST(CliPipeline, OutputWritesChangedDrawingsUnderTheFolderAndLeavesTheOriginals
     EXPECT_EQ(treeOf(root), originals);
 }
 
+// The output folder may not lie in a folder that is searched, however the two are named: through
+// a list, or through a link on the way to an output folder that does not exist yet.
+TEST(CliPipeline, AnOutputFolderInsideASearchedFolderIsRefusedHoweverItIsReached)
+{
+    const struct
+    {
+        const char *name;
+        bool throughList;
+        bool throughLink;
+        int status;
+    } cases[] = {
+        { "a folder named in a list", true, false, 2 },
+        { "a new output folder under a link into the tree", false, true, 2 },
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("plans"));
+        copyFixture("background-page.vsdx", root + QStringLiteral("/a.vsdx"));
+        const QMap<QString, QByteArray> originals = treeOf(root);
+        QString output = root + QStringLiteral("/out");
+        if (c.throughLink) {
+            ASSERT_TRUE(QFile::link(root, dir.filePath(QStringLiteral("shortcut"))));
+            output = dir.filePath(QStringLiteral("shortcut/new/out"));
+        }
+        QStringList arguments { QStringLiteral("--output"), output, QStringLiteral("--find"),
+            QStringLiteral("Tank"), QStringLiteral("--replace"), QStringLiteral("Silo") };
+        QByteArray list;
+        if (c.throughList) {
+            arguments << QStringLiteral("--files-from") << QStringLiteral("-");
+            list = QFile::encodeName(root) + '\n';
+        } else {
+            arguments << root;
+        }
+        const CliRun run = runCli(arguments, list);
+        EXPECT_EQ(run.exitCode, c.status) << c.name << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(
+            QLatin1String("the output folder ") + output + QLatin1String(" lies inside ")))
+            << c.name << ": " << run.err.toStdString();
+        EXPECT_EQ(treeOf(root), originals) << c.name;
+    }
+}
+
 // What is already at an output path stays unless --force says a plain file may go; a link there
 // is never written through, so a file outside the output folder cannot be replaced through it.
 TEST(CliPipeline, AnOutputPathThatHoldsAFileOrALinkIsNotWrittenThrough)
