@@ -1,5 +1,6 @@
 // Limits of the matcher and of the reader: a drawing the run cannot finish, or could not read
 // again, fails whole and stays as it was.
+#include "clirun.h"
 #include "drawingfixture.h"
 #include "independentreader.h"
 #include "testdrawings.h"
@@ -12,23 +13,6 @@
 using DrawingFixture::Drawing;
 
 namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliRun runCli(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(BRIMWELL_CLI), arguments);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(600000));
-    return { process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-        QString::fromUtf8(process.readAllStandardError()) };
-}
 
 QByteArray shapeWithText(int id, const QByteArray &text)
 {

@@ -1,3 +1,4 @@
+#include "clirun.h"
 #include "drawingfixture.h"
 #include "independentreader.h"
 #include "testdrawings.h"
@@ -14,23 +15,6 @@
 #include <functional>
 
 namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliRun runCli(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(BRIMWELL_CLI), arguments);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(600000));
-    return { process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-        QString::fromUtf8(process.readAllStandardError()) };
-}
 
 // The parts of a drawing file: the inflated entries of a package, or the whole XML drawing.
 DrawingFixture::Entries partsOf(const QString &path)
