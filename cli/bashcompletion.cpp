@@ -44,7 +44,7 @@ QString bashCompletion()
             "            local done=${cur%\"${cur##*,}\"}\n"
             "            COMPREPLY=($(compgen -P \"$done\" -W \"%1\" -- \"${cur##*,}\"))\n"
             "            compopt -o nospace 2>/dev/null\n")
-            .arg(placeNames().join(QLatin1Char(' '))));
+            .arg((placeNames() << QStringLiteral("all")).join(QLatin1Char(' '))));
     addCase(CliOption::Completion::Nothing, QString());
     return QStringLiteral("# bash completion for brimwell-cli, written by brimwell-cli "
                           "--bash-completion\n"

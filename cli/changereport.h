@@ -12,8 +12,10 @@ struct ChangeRow
     QString page;
     QString shapeId;
     QString shapeName;
-    QString place; // "text", "data", "user", "pages" or "comments"
-    QString cell; // the row of a shape data or user-defined value
+    QString place; // "text", "data", "user", "pages", "comments", "links", "properties"...
+    // The row of a shape data or user-defined value, a hyperlink's cell, a property's or a
+    // header or footer text's name
+    QString cell;
     QString before; // the whole text of the shape or cell
     QString after;
     bool inherited = false; // the text was the master's

@@ -34,14 +34,17 @@ CliOption text(const char *name, const char *valueName, std::optional<QString> C
 QString applyPlaces(CliOptions &options, const QString &value)
 {
     options.places.clear();
+    const QString every = QStringLiteral("all");
     for (const QString &place : value.split(QLatin1Char(','))) {
         const QString name = place.trimmed();
-        if (!placeNames().contains(name)) {
-            return QStringLiteral("--in takes %1, separated by commas, not \"%2\"")
-                .arg(placeNames().join(QStringLiteral(", ")), name);
+        if (name != every && !placeNames().contains(name)) {
+            return QStringLiteral("--in takes %1 or %2, separated by commas, not \"%3\"")
+                .arg(placeNames().join(QStringLiteral(", ")), every, name);
         }
-        if (!options.places.contains(name))
-            options.places << name;
+        for (const QString &added : name == every ? placeNames() : QStringList { name }) {
+            if (!options.places.contains(added))
+                options.places << added;
+        }
     }
     return {};
 }
@@ -84,9 +87,12 @@ std::vector<CliOption> table()
 
         { { QStringLiteral("--in") }, QStringLiteral("WHERE,..."), Group::Where,
             QStringLiteral("where to replace (default text): text (shape text), data (shape data "
-                           "values), user (user-defined cells), pages (page names), comments "
-                           "(review comments); values a shape inherits from its master are left "
-                           "alone"),
+                           "values of shapes, pages and the document), user (user-defined cells "
+                           "of the same), pages (page names), comments (review comments), links "
+                           "(hyperlinks' addresses and descriptions), properties (document "
+                           "properties), headers (header and footer texts, their escape codes "
+                           "kept), names (shape names), or all of them; values a shape inherits "
+                           "from its master are left alone"),
             Completion::PlaceList, applyPlaces },
         flag("--all-levels", &CliOptions::allLevels, Group::Where,
             "visit shapes in groups at every depth (default: two levels)"),

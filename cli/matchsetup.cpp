@@ -7,7 +7,8 @@ namespace MatchSetup {
 namespace {
 
 const TextPlace allPlaces[] = { TextPlace::ShapeText, TextPlace::ShapeData, TextPlace::UserCells,
-    TextPlace::PageNames, TextPlace::Comments };
+    TextPlace::PageNames, TextPlace::Comments, TextPlace::Links, TextPlace::Properties,
+    TextPlace::Headers, TextPlace::ShapeNames };
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include "cli/clioption.h"
+#include "engine/textchange.h"
 
 #include <algorithm>
 
@@ -105,8 +106,10 @@ ParsedOptions parseOptions(const QStringList &arguments)
 
 QStringList placeNames()
 {
-    return { QStringLiteral("text"), QStringLiteral("data"), QStringLiteral("user"),
-        QStringLiteral("pages"), QStringLiteral("comments") };
+    QStringList names;
+    for (int index = 0; index < textPlaceCount; ++index)
+        names << textPlaceName(TextPlace(index));
+    return names;
 }
 
 QString usageText()

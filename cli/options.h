@@ -12,7 +12,8 @@ struct CliOptions
     bool matchCase = false;
     bool wholeWords = false;
     bool regex = false;
-    // The places to search, from --in: text, data, user, pages, comments.
+    // The places to search, from --in: text, data, user, pages, comments, links, properties,
+    // headers, names ("all" stands for every one).
     QStringList places = { QStringLiteral("text") };
     bool dryRun = false;
     bool allLevels = false;
@@ -58,5 +59,5 @@ ParsedOptions parseOptions(const QStringList &arguments);
 // The --help text: the options of the table grouped by what they do.
 QString usageText();
 
-// Every place --in accepts, in the order counts name them.
+// Every place --in accepts, in the order counts name them; --in also takes "all" for them.
 QStringList placeNames();

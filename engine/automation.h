@@ -40,12 +40,13 @@ public:
 };
 
 // A text kept in a cell rather than in a shape's text: a shape data value, a user-defined
-// cell or a review comment.
+// cell, a hyperlink's cell, a review comment, a document property or a header or footer text.
 class TextValue
 {
 public:
     virtual ~TextValue() = default;
-    // The name of the row that holds it; empty for a comment.
+    // The name of the row that holds it (Section.Row.Cell for a hyperlink's cell), of the
+    // property or of the header or footer text; empty for a comment.
     virtual QString name() const = 0;
     // The value as the user sees it.
     virtual QString text() const = 0;
@@ -67,7 +68,7 @@ public:
     virtual TextValue &item(int index) = 0;
 };
 
-// The rows of a shape whose text values a replacement can reach.
+// The rows of a shape, page or document sheet whose text values a replacement can reach.
 enum class CellRows { ShapeData, UserDefined };
 
 // An ordered collection of shapes: a page's top-level shapes or a group's members.
@@ -95,6 +96,13 @@ public:
     // The text values of the shape's data rows or user-defined cells, in row order: values that
     // are numbers, dates or computed by a formula are left out.
     virtual TextValues &textCells(CellRows rows) = 0;
+    // The Address, SubAddress, Description and ExtraInfo of the shape's hyperlinks, in row
+    // order; a SubAddress that leads to a page of the document is left out, as only the
+    // page's rename changes it.
+    virtual TextValues &links() = 0;
+    // The shape's name as a value, nullptr when it has none of its own (it is then known by
+    // its ID). Writing it changes the name the user sees; the universal name stays.
+    virtual TextValue *nameValue() = 0;
 };
 
 // A value elsewhere in a document that named a page and was changed with the page's name.
@@ -120,6 +128,8 @@ public:
     virtual std::vector<NameReference> setName(const QString &name) = 0;
     // The review comments made on the page.
     virtual TextValues &comments() = 0;
+    // The text values of the page sheet's data rows or user-defined cells.
+    virtual TextValues &textCells(CellRows rows) = 0;
 };
 
 // A document's pages in collection order: foreground pages, then background pages.
@@ -137,6 +147,14 @@ class Document
 public:
     virtual ~Document() = default;
     virtual Pages &pages() = 0;
+    // The text values of the document sheet's data rows or user-defined cells.
+    virtual TextValues &textCells(CellRows rows) = 0;
+    // The document's text properties (title, subject, creator, keywords, description,
+    // company, manager, category, the last author and the custom text properties).
+    virtual TextValues &properties() = 0;
+    // The left, centre and right texts of the printed page's header and footer, escape codes
+    // (&p, &d...) and all.
+    virtual TextValues &headerFooter() = 0;
     // Writes the document to the path, replacing any file there.
     virtual void saveAs(const QString &path) = 0;
     // Writes the document to a path other than its own, never through a symbolic link: a file

@@ -13,6 +13,14 @@ QString textPlaceName(TextPlace place)
         return QStringLiteral("pages");
     case TextPlace::Comments:
         return QStringLiteral("comments");
+    case TextPlace::Links:
+        return QStringLiteral("links");
+    case TextPlace::Properties:
+        return QStringLiteral("properties");
+    case TextPlace::Headers:
+        return QStringLiteral("headers");
+    case TextPlace::ShapeNames:
+        return QStringLiteral("names");
     }
     return {};
 }

@@ -9,11 +9,15 @@ enum class TextPlace {
     UserCells, // text values of user-defined cells
     PageNames, // page names as the user sees them
     Comments, // review comments
+    Links, // the addresses and texts of shapes' hyperlinks
+    Properties, // the document's properties: title, subject, company, custom ones...
+    Headers, // the texts of the printed page's header and footer
+    ShapeNames, // shapes' names as the user sees them
 };
-inline constexpr int textPlaceCount = 5;
+inline constexpr int textPlaceCount = 9;
 
 // The word that names a place on the command line and in counts: text, data, user, pages,
-// comments.
+// comments, links, properties, headers, names.
 QString textPlaceName(TextPlace place);
 
 // One text a document procedure changed, or found to match and left as it is because it comes
@@ -23,11 +27,12 @@ struct TextChange
 {
     QString file; // the drawing's path as the procedure was given it
     QString page; // the page's name as the user saw it before any rename
-    int shapeId = 0; // 0 for a page name or a comment
+    int shapeId = 0; // 0 for what no shape holds (a page's or the document's own values)
     QString shapeName;
     TextPlace place = TextPlace::ShapeText;
-    // The row name of a shape data or user-defined cell; for a value a page's rename carried
-    // along (a hyperlink or formula that named the page), the cell as Section.Row.Cell.
+    // The row name of a shape data or user-defined cell; the cell as Section.Row.Cell of a
+    // hyperlink, or of a value a page's rename carried along (a hyperlink or formula that
+    // named the page); the name of a document property or of a header or footer text.
     QString cell;
     QString before; // the whole text before the replacement
     QString after; // the whole text after it (what it would be, when left alone)

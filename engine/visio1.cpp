@@ -4,6 +4,7 @@
 #include "core/failure.h"
 #include "core/prompter.h"
 #include "engine/automation.h"
+#include "engine/headerfootertext.h"
 #include "engine/pause.h"
 #include "engine/replacetext.h"
 #include "engine/textmatch.h"
@@ -84,6 +85,8 @@ public:
     {
         int pageName;
         int comments;
+        int pageCells;
+        int document;
     };
 
     DocumentSteps(const QString &procedure, const DocumentContext &context,
@@ -135,9 +138,14 @@ public:
         QString text = before;
         int count = 0;
         for (const auto &[findText, replacement] : m_pairs()) {
-            const ReplaceResult result
-                = applyMatch(match(findText, replacement, m_context.matchCase()), text, place,
-                    shape, value.name());
+            const TextMatch &pair = match(findText, replacement, m_context.matchCase());
+            const auto apply = [&](const QString &plain) {
+                return applyMatch(pair, plain, place, shape, value.name());
+            };
+            // Header and footer texts are matched around their escape codes, never across one.
+            const ReplaceResult result = place == TextPlace::Headers
+                ? HeaderFooterText::replace(text, apply)
+                : apply(text);
             text = result.text;
             count += result.count;
         }
@@ -160,25 +168,52 @@ public:
         tell(std::move(change));
     }
 
-    // The shape's data rows and user-defined cells, as far as the options ask for them.
-    void replaceInCells(Automation::Shape *shape)
+    // The data rows and user-defined cells of a shape, or of a page or document sheet, as far
+    // as the options ask for them.
+    template<typename Holder> void replaceInCells(Holder &holder, Automation::Shape *shape)
     {
         const std::pair<TextPlace, Automation::CellRows> kinds[]
             = { { TextPlace::ShapeData, Automation::CellRows::ShapeData },
                   { TextPlace::UserCells, Automation::CellRows::UserDefined } };
         for (const auto &[place, rows] : kinds) {
-            if (!m_options.searches(place))
-                continue;
-            Automation::TextValues &values = required(shape).textCells(rows);
-            for (int index = 1; index <= values.count(); ++index)
-                replaceInValue(values.item(index), place, shape);
+            if (m_options.searches(place))
+                replaceInValues(holder.textCells(rows), place, shape);
         }
     }
 
-    // Everything on the page outside its shapes that the options ask for: its name and its
-    // comments, named in changes by the name the page had before.
+    void replaceInValues(Automation::TextValues &values, TextPlace place, Automation::Shape *shape)
+    {
+        for (int index = 1; index <= values.count(); ++index)
+            replaceInValue(values.item(index), place, shape);
+    }
+
+    // The shape's cells, hyperlinks and name, as far as the options ask for them; the name
+    // last, so that the shape's other changes name it as it was.
+    void replaceInShapeValues(Automation::Shape *shape)
+    {
+        Automation::Shape &target = required(shape);
+        replaceInCells(target, shape);
+        if (m_options.searches(TextPlace::Links))
+            replaceInValues(target.links(), TextPlace::Links, shape);
+        if (m_options.searches(TextPlace::ShapeNames)) {
+            if (Automation::TextValue *name = target.nameValue())
+                replaceInValue(*name, TextPlace::ShapeNames, shape);
+        }
+    }
+
+    // True when the options ask for a place a shape holds besides its text.
+    bool searchesShapeValues() const
+    {
+        return m_options.searches(TextPlace::ShapeData) || m_options.searches(TextPlace::UserCells)
+            || m_options.searches(TextPlace::Links) || m_options.searches(TextPlace::ShapeNames);
+    }
+
+    // Everything on the page outside its shapes that the options ask for: its sheet's cells,
+    // its comments and its name, named in changes by the name the page had before.
     void replaceOnPage(Automation::Page *page)
     {
+        if (m_options.searches(TextPlace::ShapeData) || m_options.searches(TextPlace::UserCells))
+            p.step(m_placeLines.pageCells, [&] { replaceInCells(required(page), nullptr); });
         if (m_options.searches(TextPlace::Comments)) {
             p.step(m_placeLines.comments, [&] {
                 Automation::TextValues &comments = required(page).comments();
@@ -193,6 +228,28 @@ public:
                 tellCarried(name.carried());
             });
         }
+    }
+
+    // What the document holds outside its pages: its sheet's cells, its properties and its
+    // header and footer, as far as the options ask for them.
+    void replaceInDocument()
+    {
+        const bool cells
+            = m_options.searches(TextPlace::ShapeData) || m_options.searches(TextPlace::UserCells);
+        const bool properties = m_options.searches(TextPlace::Properties);
+        const bool headers = m_options.searches(TextPlace::Headers);
+        if (!cells && !properties && !headers)
+            return;
+        enterPage(nullptr);
+        p.step(m_placeLines.document, [&] {
+            Automation::Document &target = document();
+            if (cells)
+                replaceInCells(target, nullptr);
+            if (properties)
+                replaceInValues(target.properties(), TextPlace::Properties, nullptr);
+            if (headers)
+                replaceInValues(target.headerFooter(), TextPlace::Headers, nullptr);
+        });
     }
 
     // Notes the name of the page whose shapes come next, for the changes to name.
@@ -253,7 +310,8 @@ public:
         int characters;
         int hasText;
         int restore;
-        // The step for the shape's data and user-defined cells, when the options ask for them.
+        // The step for the shape's data, user-defined cells, hyperlinks and name, when the
+        // options ask for them.
         int cells = 0;
     };
 
@@ -280,10 +338,8 @@ public:
                 m_shape = nullptr;
             }
         }
-        if (lines.cells
-            && (m_options.searches(TextPlace::ShapeData)
-                || m_options.searches(TextPlace::UserCells)))
-            p.step(lines.cells, [&] { replaceInCells(shape); });
+        if (lines.cells && searchesShapeValues())
+            p.step(lines.cells, [&] { replaceInShapeValues(shape); });
         visitMembers();
         if (text)
             p.step(lines.restore, [&] { lockCell(shape).setFormulaU(restoredLock(lock)); });
@@ -382,8 +438,11 @@ private:
             // Named by what could be read.
         }
         const QString onPage = QStringLiteral(" on the page \"%1\"").arg(page);
-        const QString ofShape
-            = QStringLiteral(" of the shape \"%1\" (ID %2)").arg(shapeName).arg(shapeId) + onPage;
+        // Cells outside shapes belong to the page's sheet, or to the document's outside pages.
+        const QString ofShape = shape
+            ? QStringLiteral(" of the shape \"%1\" (ID %2)").arg(shapeName).arg(shapeId) + onPage
+            : m_page ? QStringLiteral(" of the page \"%1\"").arg(page)
+                     : QStringLiteral(" of the document");
         switch (place) {
         case TextPlace::ShapeText:
             return QStringLiteral("the text") + ofShape;
@@ -395,6 +454,14 @@ private:
             return QStringLiteral("the name of the page \"%1\"").arg(page);
         case TextPlace::Comments:
             return QStringLiteral("a comment") + onPage;
+        case TextPlace::Links:
+            return QStringLiteral("the hyperlink cell \"%1\"").arg(cell) + ofShape;
+        case TextPlace::Properties:
+            return QStringLiteral("the document property \"%1\"").arg(cell);
+        case TextPlace::Headers:
+            return QStringLiteral("the header or footer text \"%1\"").arg(cell);
+        case TextPlace::ShapeNames:
+            return QStringLiteral("the name") + ofShape;
         }
         return {};
     }
@@ -511,7 +578,7 @@ DocumentResult ReplaceByFileXY(const QString &path, const QString &findText,
         [&] {
             return std::vector<std::pair<QString, QString>> { { findText, replaceText } };
         },
-        { 158, 160 });
+        { 158, 160, 162, 164 });
     ReportingProcedure &p = d.p;
     using Automation::Characters;
     using Automation::Shape;
@@ -557,6 +624,7 @@ DocumentResult ReplaceByFileXY(const QString &path, const QString &findText,
                 });
             d.replaceOnPage(page);
         });
+    d.replaceInDocument();
     d.tellChanges();
     // A run that saves nothing still meets what would keep the drawing from being saved.
     const bool kept = !d.leftUnchanged()
@@ -585,8 +653,8 @@ DocumentResult ReplaceByFileXYCombo(const QString &path, const SetsSource &sets,
                 requiredEntry(sets.findText(index)), requiredEntry(sets.replaceText(index)));
         return all;
     };
-    DocumentSteps d(
-        QStringLiteral("ReplaceByFileXYCombo"), context, options, path, pairs, { 162, 164 });
+    DocumentSteps d(QStringLiteral("ReplaceByFileXYCombo"), context, options, path, pairs,
+        { 162, 164, 166, 168 });
     ReportingProcedure &p = d.p;
     using Automation::Characters;
     using Automation::Shape;
@@ -646,6 +714,7 @@ DocumentResult ReplaceByFileXYCombo(const QString &path, const SetsSource &sets,
                 });
             d.replaceOnPage(page);
         });
+    d.replaceInDocument();
     d.tellChanges();
     // A run that saves nothing still meets what would keep the drawing from being saved.
     const bool kept = !d.leftUnchanged()

@@ -6,6 +6,7 @@
 #include <memory>
 
 class DirectPages;
+class DirectTextValues;
 class DrawingFile;
 struct DrawingFileSettings;
 
@@ -21,6 +22,9 @@ public:
     ~DirectDocument() override;
 
     Automation::Pages &pages() override;
+    Automation::TextValues &textCells(Automation::CellRows rows) override;
+    Automation::TextValues &properties() override;
+    Automation::TextValues &headerFooter() override;
     void saveAs(const QString &path) override;
     void saveCopy(const QString &path, bool replaceFile) override;
     void saveKeepingBackup(const QString &backupPath) override;
@@ -35,5 +39,9 @@ private:
 
     std::unique_ptr<DrawingFile> m_file;
     std::unique_ptr<DirectPages> m_pages;
+    std::unique_ptr<DirectTextValues> m_dataCells;
+    std::unique_ptr<DirectTextValues> m_userCells;
+    std::unique_ptr<DirectTextValues> m_properties;
+    std::unique_ptr<DirectTextValues> m_headerFooter;
     std::function<void(DirectDocument *)> m_onClose;
 };

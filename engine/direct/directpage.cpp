@@ -5,6 +5,8 @@
 #include "engine/direct/drawingfile.h"
 #include "engine/direct/pagecomments.h"
 #include "engine/direct/pagerenames.h"
+#include "engine/direct/shapecellvalues.h"
+#include "engine/direct/xmlpart.h"
 
 DirectPage::DirectPage(DrawingFile &file, int index)
     : m_file(file)
@@ -37,4 +39,20 @@ Automation::TextValues &DirectPage::comments()
     if (!m_comments)
         m_comments = std::make_unique<DirectTextValues>(PageComments::read(m_file, m_index));
     return *m_comments;
+}
+
+Automation::TextValues &DirectPage::textCells(Automation::CellRows rows)
+{
+    std::unique_ptr<DirectTextValues> &values
+        = rows == Automation::CellRows::ShapeData ? m_dataCells : m_userCells;
+    if (!values) {
+        std::vector<std::unique_ptr<CellValue>> found;
+        const DrawingFile::PageEntry entry = m_file.pageEntry(m_index);
+        if (entry.part) {
+            if (const pugi::xml_node sheet = entry.part->child(entry.element, "PageSheet"))
+                found = ShapeCellValues::read(m_file, *entry.part, sheet, rows);
+        }
+        values = std::make_unique<DirectTextValues>(std::move(found));
+    }
+    return *values;
 }

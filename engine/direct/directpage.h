@@ -19,10 +19,13 @@ public:
     QString name() const override;
     std::vector<Automation::NameReference> setName(const QString &name) override;
     Automation::TextValues &comments() override;
+    Automation::TextValues &textCells(Automation::CellRows rows) override;
 
 private:
     DrawingFile &m_file;
     int m_index = 0;
     std::unique_ptr<DirectShapes> m_shapes;
     std::unique_ptr<DirectTextValues> m_comments;
+    std::unique_ptr<DirectTextValues> m_dataCells;
+    std::unique_ptr<DirectTextValues> m_userCells;
 };

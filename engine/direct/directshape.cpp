@@ -4,9 +4,26 @@
 #include "engine/direct/directshapes.h"
 #include "engine/direct/directtextvalues.h"
 #include "engine/direct/drawingfile.h"
+#include "engine/direct/pagerenames.h"
 #include "engine/direct/shapecellvalues.h"
 
 #include <cstring>
+
+// The shape's name as a value: what the user sees (Name) changes, the universal name stays.
+class DirectShape::NameValue final : public Automation::TextValue
+{
+public:
+    explicit NameValue(ShapeElement &element)
+        : m_element(element)
+    { }
+    QString name() const override { return {}; }
+    QString text() const override { return m_element.name(); }
+    bool isInherited() const override { return false; }
+    void setText(const QString &text) override { m_element.setName(text); }
+
+private:
+    ShapeElement &m_element;
+};
 
 DirectShape::DirectShape(DrawingFile &file, XmlPart &part, pugi::xml_node element, int depth)
     : m_file(file)
@@ -73,12 +90,7 @@ int DirectShape::id() const
 
 QString DirectShape::name() const
 {
-    const pugi::xml_node element = m_element.element();
-    for (const char *attribute : { "Name", "NameU" }) {
-        if (const pugi::xml_attribute name = element.attribute(attribute))
-            return QString::fromUtf8(name.value());
-    }
-    return QStringLiteral("Sheet.%1").arg(id());
+    return m_element.fileName().value_or(QStringLiteral("Sheet.%1").arg(id()));
 }
 
 Automation::TextValues &DirectShape::textCells(Automation::CellRows rows)
@@ -90,4 +102,25 @@ Automation::TextValues &DirectShape::textCells(Automation::CellRows rows)
             ShapeCellValues::read(m_file, m_element.part(), m_element.element(), rows));
     }
     return *values;
+}
+
+Automation::TextValues &DirectShape::links()
+{
+    if (!m_links) {
+        const PageRenames &pages = m_file.pageRenames();
+        m_links = std::make_unique<DirectTextValues>(
+            ShapeCellValues::readLinks(m_file, m_element.part(), m_element.element(),
+                [&pages](const QString &text) { return pages.namesPage(text); }));
+    }
+    return *m_links;
+}
+
+Automation::TextValue *DirectShape::nameValue()
+{
+    // A shape without a name of its own is known by its ID, which no replacement reaches.
+    if (!m_element.fileName())
+        return nullptr;
+    if (!m_name)
+        m_name = std::make_unique<NameValue>(m_element);
+    return m_name.get();
 }

@@ -29,8 +29,12 @@ public:
     int id() const override;
     QString name() const override;
     Automation::TextValues &textCells(Automation::CellRows rows) override;
+    Automation::TextValues &links() override;
+    Automation::TextValue *nameValue() override;
 
 private:
+    class NameValue;
+
     DrawingFile &m_file;
     int m_depth;
     ShapeElement m_element;
@@ -39,4 +43,6 @@ private:
     std::unique_ptr<DirectShapes> m_members;
     std::unique_ptr<DirectTextValues> m_dataCells;
     std::unique_ptr<DirectTextValues> m_userCells;
+    std::unique_ptr<DirectTextValues> m_links;
+    std::unique_ptr<NameValue> m_name;
 };

@@ -39,9 +39,11 @@ public:
         QByteArray textPrefix;
         std::optional<LockCellFormat::Cell> lock;
         bool hasMembers = false;
-        // The elements that hold the shape's data rows and user-defined cells, as bytes.
+        // The elements that hold the shape's data rows, user-defined cells and hyperlinks, as
+        // bytes.
         QByteArray dataRows;
         QByteArray userRows;
+        QByteArray linkRows;
     };
     // A master's shapes summed up: each by ID (the first of an ID in document order), and the
     // IDs of its top-level shapes in order.
@@ -95,6 +97,13 @@ public:
     // read when first asked for; nullptr when there are none. Throws a Failure when they
     // cannot be read.
     virtual XmlPart *applicationProperties() { return nullptr; }
+    // The part that holds the document sheet and the header and footer, read when first
+    // asked for. Throws a Failure when it cannot be read.
+    virtual XmlPart *documentPart() = 0;
+    // The parts that hold the document's properties (a package's core, application and
+    // custom properties; the XML drawing itself), read when first asked for. Throws a Failure
+    // when one cannot be read.
+    virtual std::vector<XmlPart *> propertyParts() = 0;
     // The pages' names as they are now, and their renaming.
     PageRenames &pageRenames();
 

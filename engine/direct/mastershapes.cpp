@@ -62,6 +62,7 @@ DrawingFile::MasterIndex indexTree(
             = ShapeCellValues::rowElements(part, shape, Automation::CellRows::ShapeData);
         summary.userRows
             = ShapeCellValues::rowElements(part, shape, Automation::CellRows::UserDefined);
+        summary.linkRows = ShapeCellValues::linkElements(part, shape);
         master.byId.emplace(id, std::move(summary));
         if (members)
             pushShapes(members, false);
@@ -174,7 +175,7 @@ private:
         std::unique_ptr<Shape> duplicate; // a shape whose ID came before: summed up, then dropped
         const char *begin = nullptr; // the '<' of the start tag
         const char *contentBegin = nullptr;
-        bool data = false; // a Section frame: shape data rather than user-defined cells
+        QByteArray *rows = nullptr; // a Section frame: where its rows are kept
         bool sawShapes = false; // a Root or Shape frame: the first Shapes child has been met
         bool sawText = false;
         bool sawLock = false;
@@ -364,10 +365,12 @@ bool Scanner::startElement()
             const std::optional<QByteArray> name = attribute("N");
             if (!name)
                 return false;
-            if (*name == "Property" || *name == "User") {
+            if (*name == "Property" || *name == "User" || *name == "Hyperlink") {
                 frame.role = Role::Section;
                 frame.shape = &shape;
-                frame.data = *name == "Property";
+                frame.rows = *name == "Property" ? &shape.dataRows
+                    : *name == "User"            ? &shape.userRows
+                                                 : &shape.linkRows;
             }
         }
     }
@@ -414,8 +417,7 @@ void Scanner::finish(Frame &frame, const char *contentEnd, const char *after)
     if (frame.role == Role::Text) {
         frame.shape->textContent = QByteArray(frame.contentBegin, contentEnd - frame.contentBegin);
     } else if (frame.role == Role::Section) {
-        QByteArray &rows = frame.data ? frame.shape->dataRows : frame.shape->userRows;
-        rows.append(frame.begin, after - frame.begin);
+        frame.rows->append(frame.begin, after - frame.begin);
     }
 }
 

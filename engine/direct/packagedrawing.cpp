@@ -27,11 +27,18 @@ PackageDrawing::PackageDrawing(QString path, QByteArray bytes)
     if (const auto *properties
         = Relationships::findType(packageRelationships, Relationships::extendedPropertiesType))
         m_propertiesPartName = properties->target;
+    if (const auto *core
+        = Relationships::findType(packageRelationships, Relationships::corePropertiesType))
+        m_corePropertiesPartName = core->target;
+    if (const auto *custom
+        = Relationships::findType(packageRelationships, Relationships::customPropertiesType))
+        m_customPropertiesPartName = custom->target;
     const Relationships::Relationship *document
         = Relationships::findType(packageRelationships, Relationships::documentType);
     if (!document || document->target.isEmpty())
         throw Failure(QStringLiteral("the package holds no Visio document"));
     entryOf(document->target, QStringLiteral("the document part"));
+    m_documentPartName = document->target;
 
     const std::vector<Relationships::Relationship> documentRelationships
         = readRelationships(document->target);
@@ -244,18 +251,39 @@ std::vector<DrawingFile::PageContent> PackageDrawing::pageContents(int index)
     return contents;
 }
 
-XmlPart *PackageDrawing::applicationProperties()
+XmlPart *PackageDrawing::optionalPart(std::unique_ptr<XmlPart> &held, const QString &partName)
 {
-    // A package that lists properties it does not hold has none to keep up to date.
-    if (!m_propertiesPart && !m_propertiesPartName.isEmpty()
-        && m_zip->find(m_propertiesPartName) >= 0) {
+    // A package that lists a part it does not hold has nothing there to keep up to date.
+    if (!held && !partName.isEmpty() && m_zip->find(partName) >= 0) {
         try {
-            m_propertiesPart = readPart(m_propertiesPartName);
+            held = readPart(partName);
         } catch (const Failure &failure) {
             throw Failure(unreadableMessage(failure.description()));
         }
     }
-    return m_propertiesPart.get();
+    return held.get();
+}
+
+XmlPart *PackageDrawing::applicationProperties()
+{
+    return optionalPart(m_propertiesPart, m_propertiesPartName);
+}
+
+XmlPart *PackageDrawing::documentPart()
+{
+    return optionalPart(m_documentPart, m_documentPartName);
+}
+
+std::vector<XmlPart *> PackageDrawing::propertyParts()
+{
+    std::vector<XmlPart *> parts;
+    for (XmlPart *part :
+        { optionalPart(m_corePropertiesPart, m_corePropertiesPartName), applicationProperties(),
+            optionalPart(m_customPropertiesPart, m_customPropertiesPartName) }) {
+        if (part)
+            parts.push_back(part);
+    }
+    return parts;
 }
 
 XmlPart *PackageDrawing::commentsPart()
@@ -270,14 +298,23 @@ XmlPart *PackageDrawing::commentsPart()
     return m_commentsPart.get();
 }
 
+std::vector<std::pair<const QString *, const XmlPart *>> PackageDrawing::editableParts() const
+{
+    std::vector<std::pair<const QString *, const XmlPart *>> parts;
+    for (const Page &page : m_pages)
+        parts.emplace_back(&page.partName, page.part.get());
+    parts.emplace_back(&m_pagesPartName, m_pagesPart.get());
+    parts.emplace_back(&m_commentsPartName, m_commentsPart.get());
+    parts.emplace_back(&m_propertiesPartName, m_propertiesPart.get());
+    parts.emplace_back(&m_documentPartName, m_documentPart.get());
+    parts.emplace_back(&m_corePropertiesPartName, m_corePropertiesPart.get());
+    parts.emplace_back(&m_customPropertiesPartName, m_customPropertiesPart.get());
+    return parts;
+}
+
 bool PackageDrawing::isModified() const
 {
-    for (const Page &page : m_pages) {
-        if (page.part && page.part->isModified())
-            return true;
-    }
-    for (const XmlPart *part :
-        { m_pagesPart.get(), m_commentsPart.get(), m_propertiesPart.get() }) {
+    for (const auto &[name, part] : editableParts()) {
         if (part && part->isModified())
             return true;
     }
@@ -287,12 +324,7 @@ bool PackageDrawing::isModified() const
 quint64 PackageDrawing::revision() const
 {
     quint64 sum = 0;
-    for (const Page &page : m_pages) {
-        if (page.part)
-            sum += page.part->revision();
-    }
-    for (const XmlPart *part :
-        { m_pagesPart.get(), m_commentsPart.get(), m_propertiesPart.get() }) {
+    for (const auto &[name, part] : editableParts()) {
         if (part)
             sum += part->revision();
     }
@@ -302,16 +334,10 @@ quint64 PackageDrawing::revision() const
 QByteArray PackageDrawing::render()
 {
     std::map<int, QByteArray> replacements;
-    for (const Page &page : m_pages) {
-        if (page.part && page.part->isModified())
-            replacements.emplace(m_zip->find(page.partName), page.part->render());
+    for (const auto &[name, part] : editableParts()) {
+        if (part && part->isModified())
+            replacements.emplace(m_zip->find(*name), part->render());
     }
-    if (m_pagesPart && m_pagesPart->isModified())
-        replacements.emplace(m_zip->find(m_pagesPartName), m_pagesPart->render());
-    if (m_commentsPart && m_commentsPart->isModified())
-        replacements.emplace(m_zip->find(m_commentsPartName), m_commentsPart->render());
-    if (m_propertiesPart && m_propertiesPart->isModified())
-        replacements.emplace(m_zip->find(m_propertiesPartName), m_propertiesPart->render());
     return m_zip->write(replacements, settings().damageBeforeReadBack);
 }
 

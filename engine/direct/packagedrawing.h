@@ -28,6 +28,8 @@ public:
     XmlPart *commentsPart() override;
     std::vector<PageContent> pageContents(int index) override;
     XmlPart *applicationProperties() override;
+    XmlPart *documentPart() override;
+    std::vector<XmlPart *> propertyParts() override;
 
 protected:
     MasterSource loadMaster(const QByteArray &id) override;
@@ -52,6 +54,11 @@ private:
         const QString &partName, XmlPart::Tree tree = XmlPart::Tree::Whole);
     std::vector<Relationships::Relationship> readRelationships(const QString &sourcePart);
     void readMasters();
+    // The part of that name, read into held when first asked for; nullptr when the package
+    // names none or does not hold it.
+    XmlPart *optionalPart(std::unique_ptr<XmlPart> &held, const QString &partName);
+    // Every part that edits may have changed, with its name.
+    std::vector<std::pair<const QString *, const XmlPart *>> editableParts() const;
 
     std::unique_ptr<ZipPackage> m_zip;
     std::vector<Page> m_pages;
@@ -61,6 +68,12 @@ private:
     std::unique_ptr<XmlPart> m_commentsPart;
     QString m_propertiesPartName;
     std::unique_ptr<XmlPart> m_propertiesPart;
+    QString m_documentPartName;
+    std::unique_ptr<XmlPart> m_documentPart;
+    QString m_corePropertiesPartName;
+    std::unique_ptr<XmlPart> m_corePropertiesPart;
+    QString m_customPropertiesPartName;
+    std::unique_ptr<XmlPart> m_customPropertiesPart;
     QString m_mastersPartName;
     bool m_mastersRead = false;
     QString m_mastersFailure;

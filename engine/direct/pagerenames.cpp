@@ -74,13 +74,14 @@ std::vector<Automation::NameReference> PageRenames::rename(int index, const QStr
         const PageReferences::Cell &cell = m_references[k].cell;
         XmlPart &part = *m_references[k].part;
         const CellState after = stateOf(cell);
+        // A cell this rename leaves as it was keeps its edits, which may be another place's.
+        if (after == before[k])
+            continue;
         if (after == CellState { cell.value, cell.formula })
             part.setSplices(cell.begin, {});
         else
             part.setSplices(
                 cell.begin, { PageReferences::edit(part, cell, after.value, after.formula) });
-        if (after == before[k])
-            continue;
         // A formula is shown where it changed, unless it is one string, which the value shows.
         const bool formula = after.formula != before[k].formula
             && !CellValue::stringLiteral(cell.formula.value_or(QString()));
@@ -95,6 +96,20 @@ std::vector<Automation::NameReference> PageRenames::rename(int index, const QStr
     }
     updateListedNames();
     return changed;
+}
+
+bool PageRenames::namesPage(const QString &text) const
+{
+    const auto leadsTo = [&text](const QString &name) {
+        return !name.isEmpty() && text.startsWith(name, Qt::CaseInsensitive)
+            && (text.size() == name.size() || text.at(name.size()) == QLatin1Char('/'));
+    };
+    for (size_t index = 0; index < m_pages.size(); ++index) {
+        const Page &page = m_pages[index];
+        if (leadsTo(page.name) || leadsTo(page.universalName) || leadsTo(name(int(index))))
+            return true;
+    }
+    return false;
 }
 
 void PageRenames::check() const

@@ -31,6 +31,9 @@ public:
     // it changed there. Throws a Failure, having changed nothing, when the name cannot be
     // stored or the drawing's cells cannot be read.
     std::vector<Automation::NameReference> rename(int index, const QString &name);
+    // True when a hyperlink's SubAddress of text leads to a page of the drawing: it is a page's
+    // name (as the file has it or renamed) or universal name, alone or before "/" and a shape.
+    bool namesPage(const QString &text) const;
     // Throws a Failure naming the pages when the names would leave two pages of a kind named
     // alike or a renamed page without a name.
     void check() const;

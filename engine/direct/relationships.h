@@ -26,6 +26,10 @@ inline constexpr char mastersType[]
     = "http://schemas.microsoft.com/visio/2010/relationships/masters";
 inline constexpr char extendedPropertiesType[]
     = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties";
+inline constexpr char corePropertiesType[]
+    = "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+inline constexpr char customPropertiesType[]
+    = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties";
 inline constexpr char signatureOriginType[]
     = "http://schemas.openxmlformats.org/package/2006/relationships/digital-signature/origin";
 inline constexpr char relationshipNamespace[]

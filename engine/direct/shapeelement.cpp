@@ -1,6 +1,7 @@
 #include "engine/direct/shapeelement.h"
 
 #include "core/failure.h"
+#include "engine/direct/cellvalue.h"
 #include "engine/direct/drawingfile.h"
 #include "engine/direct/lockcellformat.h"
 
@@ -200,6 +201,35 @@ qsizetype ShapeElement::textInsertPosition() const
     return m_part.span(m_element).contentEnd;
 }
 
+std::optional<QString> ShapeElement::fileName() const
+{
+    for (const char *attribute : { "Name", "NameU" }) {
+        if (const pugi::xml_attribute name = m_element.attribute(attribute))
+            return QString::fromUtf8(name.value());
+    }
+    return std::nullopt;
+}
+
+QString ShapeElement::name() const
+{
+    return m_name ? *m_name : fileName().value_or(QString());
+}
+
+void ShapeElement::setName(const QString &name)
+{
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) {
+            throw Failure(QStringLiteral("A shape name cannot hold the character U+%1.")
+                              .arg(int(c.unicode()), 4, 16, QLatin1Char('0')));
+        }
+    }
+    if (name == fileName())
+        m_name.reset();
+    else
+        m_name = name;
+    update();
+}
+
 void ShapeElement::update()
 {
     std::optional<QByteArray> textBytes;
@@ -220,10 +250,16 @@ void ShapeElement::update()
     // content is never rescanned for an edit.
     const XmlScan::ElementSpan shape = m_part.startTag(m_element);
     const bool lockEdit = m_lockFormula.has_value();
+    // A new name is written into the start tag, which the edits below then start from.
+    QByteArray startTag = m_part.slice(shape.begin, shape.startTagEnd).toByteArray();
+    if (m_name) {
+        startTag = XmlScan::rewriteStartTag(startTag, "Name",
+            CellValue::escapedAttribute(*m_name, CellValue::quoteOf(startTag, "Name")), {},
+            shape.selfClosing);
+    }
     if (shape.selfClosing && (lockEdit || textBytes)) {
         // A shape written as <Shape .../> is opened to hold its new children.
-        const QByteArray open = XmlScan::rewriteStartTag(
-            m_part.slice(shape.begin, shape.startTagEnd), {}, {}, {}, false);
+        const QByteArray open = XmlScan::rewriteStartTag(startTag, {}, {}, {}, false);
         QByteArray element = open;
         if (lockEdit) {
             element += m_file.lockCellFormat().newLock(
@@ -235,6 +271,8 @@ void ShapeElement::update()
         element += "</" + QByteArray(m_element.name()) + '>';
         splices.push_back({ shape.begin, shape.end, element, Splice::LockCell });
     } else {
+        if (m_name)
+            splices.push_back({ shape.begin, shape.startTagEnd, startTag, Splice::LockCell });
         if (lockEdit)
             splices.push_back(m_file.lockCellFormat().lockSplice(m_part, m_element, m_lockValue));
         if (textBytes) {

@@ -33,6 +33,15 @@ public:
     // True while the shape shows its master's text, having none of its own in the file.
     bool textIsInherited();
 
+    // The name the user sees, as the file holds it (Name, else NameU); nothing when the shape
+    // has neither.
+    std::optional<QString> fileName() const;
+    // The name the user sees now.
+    QString name() const;
+    // Gives the shape a name the user sees: its Name changes, its NameU stays. Throws a
+    // Failure, changing nothing, for a name the file cannot hold.
+    void setName(const QString &name);
+
 private:
     void readLock();
     void readText();
@@ -55,4 +64,6 @@ private:
     QByteArray m_sourcePrefix;
     TextContent m_originalText;
     std::optional<TextContent> m_text;
+
+    std::optional<QString> m_name; // the new name, when it differs from the file's
 };

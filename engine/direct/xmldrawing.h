@@ -23,6 +23,8 @@ public:
     // The comments are the Annotation rows of each page's sheet, in the drawing itself.
     XmlPart *commentsPart() override { return m_part.get(); }
     std::vector<PageContent> pageContents(int index) override;
+    XmlPart *documentPart() override { return m_part.get(); }
+    std::vector<XmlPart *> propertyParts() override { return { m_part.get() }; }
 
 protected:
     MasterSource loadMaster(const QByteArray &id) override;

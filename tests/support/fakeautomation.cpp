@@ -136,6 +136,8 @@ public:
     int id() const override { return m_id; }
     QString name() const override { return QStringLiteral("Sheet.%1").arg(m_id); }
     Automation::TextValues &textCells(Automation::CellRows) override { return m_noValues; }
+    Automation::TextValues &links() override { return m_noValues; }
+    Automation::TextValue *nameValue() override { return nullptr; }
 
 private:
     FakeAutomation &m_fake;
@@ -185,6 +187,7 @@ public:
     }
 
     Automation::TextValues &comments() override { return m_noValues; }
+    Automation::TextValues &textCells(Automation::CellRows) override { return m_noValues; }
 
 private:
     FakeNoValues m_noValues;
@@ -262,9 +265,14 @@ public:
 
     bool saved() const override { return m_fake.file(m_path) == m_working; }
 
+    Automation::TextValues &textCells(Automation::CellRows) override { return m_noValues; }
+    Automation::TextValues &properties() override { return m_noValues; }
+    Automation::TextValues &headerFooter() override { return m_noValues; }
+
     void close() override;
 
 private:
+    FakeNoValues m_noValues;
     FakeAutomation &m_fake;
     FakeApplication &m_application;
     QString m_path;

@@ -55,6 +55,16 @@ struct DataRow
     int type = 0; // 0 text, 2 number, 4 a list the user may extend...
 };
 
+// A row of a shape's hyperlinks.
+struct Hyperlink
+{
+    QByteArray name; // the row's name (Row_1...)
+    QString description;
+    QString address;
+    QString subAddress; // a page, or Page/Shape, when address is empty
+    QString extraInfo = {};
+};
+
 // A review comment on a page.
 struct Comment
 {
@@ -80,6 +90,7 @@ struct Shape
     // The shape's own text; an instance without one shows its master's text.
     std::optional<std::vector<TextPiece>> text;
     std::vector<Shape> members;
+    std::vector<Hyperlink> links = {};
 };
 
 // A master with one shape, which its instances inherit.
@@ -101,6 +112,39 @@ struct Page
     // The name the user sees, when it is not name: name is then only the universal name.
     QString localName = {};
     std::vector<Comment> comments = {};
+    // The page sheet's own rows.
+    std::vector<DataRow> data = {};
+    std::vector<UserCell> userCells = {};
+};
+
+// The document's properties besides its title; empty ones are not written.
+struct DocumentProperties
+{
+    QString subject;
+    QString creator;
+    QString keywords;
+    QString description;
+    QString category;
+    QString manager;
+    QString company;
+    // Custom text properties, by name.
+    std::vector<std::pair<QString, QString>> custom;
+};
+
+// The texts of the printed page's header and footer, escape codes (&p...) and all.
+struct HeaderFooter
+{
+    QString headerLeft;
+    QString headerCenter;
+    QString headerRight;
+    QString footerLeft;
+    QString footerCenter;
+    QString footerRight;
+    bool isEmpty() const
+    {
+        return (headerLeft + headerCenter + headerRight + footerLeft + footerCenter + footerRight)
+            .isEmpty();
+    }
 };
 
 struct Drawing
@@ -108,6 +152,11 @@ struct Drawing
     QString title;
     std::vector<Master> masters;
     std::vector<Page> pages;
+    DocumentProperties properties = {};
+    HeaderFooter headerFooter = {};
+    // The document sheet's rows; the drawing has a document sheet when it has any.
+    std::vector<DataRow> documentData = {};
+    std::vector<UserCell> documentUserCells = {};
 };
 
 } // namespace DrawingGenerator

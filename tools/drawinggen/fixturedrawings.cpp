@@ -188,12 +188,59 @@ NamedDrawing textBeyondShapes()
     return { QStringLiteral("text-beyond-shapes"), drawing };
 }
 
+// "Eastmere" at every place beyond the ones above: shape names, hyperlinks (an address, a
+// description, a link to a page, a link into the document that names no page, and links an
+// instance inherits from its master), page and document sheet rows, document properties and
+// header and footer texts among escape codes.
+NamedDrawing everyPlace()
+{
+    Master master;
+    master.id = 3;
+    master.name = QStringLiteral("Gauge");
+    master.shape = box(QStringLiteral("Gauge"), 0.5, 0.25, 1, 0.5, QStringLiteral("Gauge"));
+    master.shape.links = { { "Row_1", QStringLiteral("Eastmere gauge sheet"),
+        QStringLiteral("https://eastmere.example/gauge"), {} } };
+
+    Shape pump
+        = box(QStringLiteral("Eastmere pump"), 3, 6, 2, 0.75, QStringLiteral("Pump of Eastmere"));
+    pump.links = {
+        { "Row_1", QStringLiteral("Eastmere plans"),
+            QStringLiteral("\\\\eastmere-srv\\plans\\pump.pdf"), {} },
+        { "Row_2", QStringLiteral("Notes on Eastmere"), {}, QStringLiteral("Eastmere notes") },
+        { "Row_3", {}, {}, QStringLiteral("Eastmere office") },
+    };
+
+    Drawing drawing;
+    drawing.title = QStringLiteral("Eastmere plant");
+    drawing.masters = { master };
+    Page plant { QStringLiteral("Plant"), false, {}, 11, 8.5,
+        { pump, instance(master.id, QStringLiteral("Gauge"), 6.5, 6) } };
+    plant.data = { { "Site", QStringLiteral("Site"), QStringLiteral("Eastmere works") } };
+    plant.userCells = { { "Owner", QStringLiteral("Eastmere water") } };
+    Page notes { QStringLiteral("Notes"), false, {}, 11, 8.5,
+        { box(QStringLiteral("Note"), 5.5, 4.25, 3, 0.75, QStringLiteral("Notes")) },
+        QStringLiteral("Eastmere notes") };
+    drawing.pages = { plant, notes };
+    drawing.properties = { QStringLiteral("Eastmere water supply"),
+        QStringLiteral("Eastmere office"), QStringLiteral("Eastmere; pumps"),
+        QStringLiteral("Plans of the Eastmere works"), QStringLiteral("Eastmere plans"),
+        QStringLiteral("Eastmere works manager"), QStringLiteral("Eastmere Water Ltd"),
+        { { QStringLiteral("Client"), QStringLiteral("Eastmere") } } };
+    drawing.headerFooter = { QStringLiteral("Eastmere && Sons &p of &P"), QStringLiteral("&f&e"),
+        QStringLiteral("&d &t &D"), QStringLiteral("&&pEastmere"), QStringLiteral("&n - Eastmere"),
+        QStringLiteral("Eastmere&&") };
+    drawing.documentData
+        = { { "Client", QStringLiteral("Client"), QStringLiteral("Eastmere Water") } };
+    drawing.documentUserCells = { { "Brand", QStringLiteral("Eastmere") } };
+    return { QStringLiteral("every-place"), drawing };
+}
+
 } // namespace
 
 std::vector<NamedDrawing> fixtureDrawings()
 {
     return { backgroundPage(), nestedGroups(), formattedRunsAndField(), inheritedMasterText(),
-        lockedTextCell(), textBeyondShapes() };
+        lockedTextCell(), textBeyondShapes(), everyPlace() };
 }
 
 } // namespace DrawingGenerator

@@ -122,10 +122,11 @@ void collectMasters(const Shape &shape, std::set<int> &masters)
         collectMasters(member, masters);
 }
 
-QByteArray pageSheetXml(double width, double height)
+QByteArray pageSheetXml(double width, double height, const std::vector<DataRow> &data = {},
+    const std::vector<UserCell> &userCells = {})
 {
     return "<PageSheet LineStyle='0' FillStyle='0' TextStyle='0'>"
-        + sheetXml(pageSheet(width, height)) + "</PageSheet>";
+        + sheetXml(pageSheet(width, height, data, userCells)) + "</PageSheet>";
 }
 
 QByteArray documentPart(const Drawing &drawing)
@@ -146,8 +147,57 @@ QByteArray documentPart(const Drawing &drawing)
         }
         xml += "/>";
     }
-    return xml + "</FaceNames><StyleSheets><StyleSheet ID='0' NameU='No Style' Name='No Style'>"
-        + sheetXml(defaultStyleSheet(fontName)) + "</StyleSheet></StyleSheets></VisioDocument>";
+    xml += "</FaceNames><StyleSheets><StyleSheet ID='0' NameU='No Style' Name='No Style'>"
+        + sheetXml(defaultStyleSheet(fontName)) + "</StyleSheet></StyleSheets>";
+    if (!drawing.documentData.empty() || !drawing.documentUserCells.empty()) {
+        xml += "<DocumentSheet NameU='TheDoc' Name='TheDoc' LineStyle='0' FillStyle='0' "
+               "TextStyle='0'>"
+            + sheetXml(documentSheet(drawing.documentData, drawing.documentUserCells))
+            + "</DocumentSheet>";
+    }
+    if (!drawing.headerFooter.isEmpty()) {
+        xml += "<HeaderFooter HeaderFooterColor='#000000'><HeaderMargin Unit='IN'>0.25"
+               "</HeaderMargin><FooterMargin Unit='IN'>0.25</FooterMargin>";
+        for (const auto &[name, text] : headerFooterTexts(drawing.headerFooter))
+            xml += '<' + name + '>' + escaped(text) + "</" + name + '>';
+        xml += "</HeaderFooter>";
+    }
+    return xml + "</VisioDocument>";
+}
+
+QByteArray element(const QByteArray &name, const QString &text)
+{
+    return text.isEmpty() ? QByteArray() : '<' + name + '>' + escaped(text) + "</" + name + '>';
+}
+
+// The application properties, written when the drawing names a manager or a company.
+QByteArray applicationProperties(const DocumentProperties &properties)
+{
+    if (properties.manager.isEmpty() && properties.company.isEmpty())
+        return {};
+    return packageDeclaration
+        + "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+          "extended-properties\" xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/"
+          "2006/docPropsVTypes\"><Application>Microsoft Visio</Application>"
+        + element("Manager", properties.manager) + element("Company", properties.company)
+        + "</Properties>";
+}
+
+QByteArray customProperties(const DocumentProperties &properties)
+{
+    if (properties.custom.empty())
+        return {};
+    QByteArray xml = packageDeclaration
+        + "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+          "custom-properties\" xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+          "docPropsVTypes\">";
+    int id = 2;
+    for (const auto &[name, value] : properties.custom) {
+        xml += "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\""
+            + QByteArray::number(id++) + "\" name=\"" + escaped(name) + "\"><vt:lpwstr>"
+            + escaped(value) + "</vt:lpwstr></property>";
+    }
+    return xml + "</Properties>";
 }
 
 // The comments part: its authors, then every page's comments in page order; empty when the
@@ -224,15 +274,32 @@ Entries packageEntries(const Drawing &drawing)
         types += "<Override PartName=\"/visio/comments.xml\" ContentType=\"" + visioContentType
             + "comments+xml\"/>";
     }
+    const QByteArray application = applicationProperties(drawing.properties);
+    const QByteArray custom = customProperties(drawing.properties);
+    std::vector<std::pair<QByteArray, QByteArray>> packageRelationships
+        = { { visioRelationship + "document", "visio/document.xml" },
+              { "http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
+                "core-properties",
+                  "docProps/core.xml" } };
+    if (!application.isEmpty()) {
+        types += "<Override PartName=\"/docProps/app.xml\" ContentType=\"application/"
+                 "vnd.openxmlformats-officedocument.extended-properties+xml\"/>";
+        packageRelationships.push_back({ "http://schemas.openxmlformats.org/officeDocument/2006/"
+                                         "relationships/extended-properties",
+            "docProps/app.xml" });
+    }
+    if (!custom.isEmpty()) {
+        types += "<Override PartName=\"/docProps/custom.xml\" ContentType=\"application/"
+                 "vnd.openxmlformats-officedocument.custom-properties+xml\"/>";
+        packageRelationships.push_back({ "http://schemas.openxmlformats.org/officeDocument/2006/"
+                                         "relationships/custom-properties",
+            "docProps/custom.xml" });
+    }
     types += "</Types>";
 
     Entries entries;
     entries.emplace_back(QStringLiteral("[Content_Types].xml"), types);
-    entries.emplace_back(QStringLiteral("_rels/.rels"),
-        relationships({ { visioRelationship + "document", "visio/document.xml" },
-            { "http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
-              "core-properties",
-                "docProps/core.xml" } }));
+    entries.emplace_back(QStringLiteral("_rels/.rels"), relationships(packageRelationships));
     entries.emplace_back(QStringLiteral("visio/document.xml"), documentPart(drawing));
     std::vector<std::pair<QByteArray, QByteArray>> documentRelationships
         = { { visioRelationship + "pages", "pages/pages.xml" } };
@@ -283,8 +350,8 @@ Entries packageEntries(const Drawing &drawing)
         if (!page.backPage.isEmpty())
             pages
                 += " BackPage='" + QByteArray::number(pageIdByName(drawing, page.backPage)) + '\'';
-        pages += '>' + pageSheetXml(page.width, page.height) + "<Rel r:id='rId"
-            + QByteArray::number(i + 1) + "'/></Page>";
+        pages += '>' + pageSheetXml(page.width, page.height, page.data, page.userCells)
+            + "<Rel r:id='rId" + QByteArray::number(i + 1) + "'/></Page>";
         pageRelationships.push_back(
             { visioRelationship + "page", "page" + QByteArray::number(i + 1) + ".xml" });
     }
@@ -316,12 +383,21 @@ Entries packageEntries(const Drawing &drawing)
         }
     }
 
+    const DocumentProperties &properties = drawing.properties;
     entries.emplace_back(QStringLiteral("docProps/core.xml"),
         packageDeclaration
             + "<cp:coreProperties "
               "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
               "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>"
-            + escaped(drawing.title) + "</dc:title></cp:coreProperties>");
+            + escaped(drawing.title) + "</dc:title>" + element("dc:subject", properties.subject)
+            + element("dc:creator", properties.creator)
+            + element("cp:keywords", properties.keywords)
+            + element("dc:description", properties.description)
+            + element("cp:category", properties.category) + "</cp:coreProperties>");
+    if (!application.isEmpty())
+        entries.emplace_back(QStringLiteral("docProps/app.xml"), application);
+    if (!custom.isEmpty())
+        entries.emplace_back(QStringLiteral("docProps/custom.xml"), custom);
     return entries;
 }
 

@@ -32,6 +32,33 @@ SheetRow characterRow(int index, const CharacterFormat &format, const FontValue 
             { "Size", number(Markup::inchesOfPoints(format.points)), "PT" } } };
 }
 
+// The data rows and user-defined cells of a shape, page or document sheet.
+void addRows(Sheet &sheet, const std::vector<DataRow> &rows, const std::vector<UserCell> &cells)
+{
+    if (!rows.empty()) {
+        SheetSection data { "Property", "Prop", {} };
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const DataRow &row = rows[i];
+            data.rows.push_back({ int(i), row.name, {},
+                { { "Value", row.value.toUtf8(), row.type == 2 ? QByteArray() : "STR",
+                      row.formula },
+                    { "Prompt", {} }, { "Label", row.label.toUtf8() }, { "Format", {} },
+                    { "SortKey", {} }, { "Type", QByteArray::number(row.type) },
+                    { "Invisible", "0" }, { "Verify", "0" }, { "Calendar", "0" } } });
+        }
+        sheet.sections.push_back(data);
+    }
+    if (!cells.empty()) {
+        SheetSection user { "User", "User", {} };
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const UserCell &cell = cells[i];
+            user.rows.push_back({ int(i) + 1, cell.name, {},
+                { { "Value", cell.value.toUtf8(), cell.unit, cell.formula }, { "Prompt", {} } } });
+        }
+        sheet.sections.push_back(user);
+    }
+}
+
 } // namespace
 
 Sheet shapeSheet(const Shape &shape, const FontValue &fontValue)
@@ -71,40 +98,51 @@ Sheet shapeSheet(const Shape &shape, const FontValue &fontValue)
         }
         sheet.sections.push_back(fields);
     }
-    if (!shape.data.empty()) {
-        SheetSection data { "Property", "Prop", {} };
-        for (size_t i = 0; i < shape.data.size(); ++i) {
-            const DataRow &row = shape.data[i];
-            data.rows.push_back({ int(i), row.name, {},
-                { { "Value", row.value.toUtf8(), row.type == 2 ? QByteArray() : "STR",
-                      row.formula },
-                    { "Prompt", {} }, { "Label", row.label.toUtf8() }, { "Format", {} },
-                    { "SortKey", {} }, { "Type", QByteArray::number(row.type) },
-                    { "Invisible", "0" }, { "Verify", "0" }, { "Calendar", "0" } } });
+    addRows(sheet, shape.data, shape.userCells);
+    if (!shape.links.empty()) {
+        SheetSection links { "Hyperlink", "Hyperlink", {} };
+        for (size_t i = 0; i < shape.links.size(); ++i) {
+            const Hyperlink &link = shape.links[i];
+            links.rows.push_back({ int(i) + 1, link.name, {},
+                { { "Description", link.description.toUtf8() },
+                    { "Address", link.address.toUtf8() },
+                    { "SubAddress", link.subAddress.toUtf8() },
+                    { "ExtraInfo", link.extraInfo.toUtf8() }, { "Frame", {} }, { "NewWindow", "0" },
+                    { "Default", "0" }, { "Invisible", "0" } } });
         }
-        sheet.sections.push_back(data);
-    }
-    if (!shape.userCells.empty()) {
-        SheetSection user { "User", "User", {} };
-        for (size_t i = 0; i < shape.userCells.size(); ++i) {
-            const UserCell &cell = shape.userCells[i];
-            user.rows.push_back({ int(i) + 1, cell.name, {},
-                { { "Value", cell.value.toUtf8(), cell.unit, cell.formula }, { "Prompt", {} } } });
-        }
-        sheet.sections.push_back(user);
+        sheet.sections.push_back(links);
     }
     if (shape.master == 0 && shape.members.empty())
         sheet.sections.push_back(rectangle(shape.width, shape.height));
     return sheet;
 }
 
-Sheet pageSheet(double width, double height)
+Sheet pageSheet(double width, double height, const std::vector<DataRow> &data,
+    const std::vector<UserCell> &userCells)
 {
-    return { { { "PageProps",
-                 { { "PageWidth", number(width), "IN" }, { "PageHeight", number(height), "IN" },
-                     { "PageScale", "1", "IN" }, { "DrawingScale", "1", "IN" },
-                     { "DrawingSizeType", "3" }, { "DrawingScaleType", "0" } } } },
-        {} };
+    Sheet sheet {
+        { { "PageProps",
+            { { "PageWidth", number(width), "IN" }, { "PageHeight", number(height), "IN" },
+                { "PageScale", "1", "IN" }, { "DrawingScale", "1", "IN" },
+                { "DrawingSizeType", "3" }, { "DrawingScaleType", "0" } } } },
+        {}
+    };
+    addRows(sheet, data, userCells);
+    return sheet;
+}
+
+Sheet documentSheet(const std::vector<DataRow> &data, const std::vector<UserCell> &userCells)
+{
+    Sheet sheet;
+    addRows(sheet, data, userCells);
+    return sheet;
+}
+
+std::vector<std::pair<QByteArray, QString>> headerFooterTexts(const HeaderFooter &texts)
+{
+    return { { "HeaderLeft", texts.headerLeft }, { "HeaderCenter", texts.headerCenter },
+        { "HeaderRight", texts.headerRight }, { "FooterLeft", texts.footerLeft },
+        { "FooterCenter", texts.footerCenter }, { "FooterRight", texts.footerRight } };
 }
 
 Sheet defaultStyleSheet(const FontValue &fontValue)

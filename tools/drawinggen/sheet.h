@@ -57,8 +57,13 @@ using FontValue = std::function<QByteArray(const QByteArray &font)>;
 
 // The sheet of a shape, without its text and members.
 Sheet shapeSheet(const Shape &shape, const FontValue &fontValue);
-// The sheet of a page or a master's page.
-Sheet pageSheet(double width, double height);
+// The sheet of a page or a master's page, with the page's own rows.
+Sheet pageSheet(double width, double height, const std::vector<DataRow> &data = {},
+    const std::vector<UserCell> &userCells = {});
+// The document sheet's rows.
+Sheet documentSheet(const std::vector<DataRow> &data, const std::vector<UserCell> &userCells);
+// The header and footer texts, each with the element name both formats give it.
+std::vector<std::pair<QByteArray, QString>> headerFooterTexts(const HeaderFooter &texts);
 // The document's one style, "No Style", which every shape names: the defaults Visio starts
 // from.
 Sheet defaultStyleSheet(const FontValue &fontValue);

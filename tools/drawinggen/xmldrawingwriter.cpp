@@ -86,9 +86,10 @@ private:
         };
     }
     QByteArray shapeXml(const Shape &shape, int &id) const;
-    QByteArray pageSheetXml(
-        double width, double height, const std::vector<Comment> &comments = {}) const;
+    QByteArray pageSheetXml(double width, double height, const std::vector<Comment> &comments = {},
+        const std::vector<DataRow> &data = {}, const std::vector<UserCell> &userCells = {}) const;
     int pageId(const QString &name) const;
+    QByteArray documentProperties() const;
 
     const Drawing &m_drawing;
     std::vector<QByteArray> m_fonts;
@@ -117,11 +118,11 @@ QByteArray Writer::shapeXml(const Shape &shape, int &id) const
 }
 
 // The XML format keeps a page's comments as Annotation rows of its sheet.
-QByteArray Writer::pageSheetXml(
-    double width, double height, const std::vector<Comment> &comments) const
+QByteArray Writer::pageSheetXml(double width, double height, const std::vector<Comment> &comments,
+    const std::vector<DataRow> &data, const std::vector<UserCell> &userCells) const
 {
     QByteArray xml = "<PageSheet LineStyle='0' FillStyle='0' TextStyle='0'>"
-        + sheetXml(pageSheet(width, height));
+        + sheetXml(pageSheet(width, height, data, userCells));
     for (size_t i = 0; i < comments.size(); ++i) {
         xml += "<Annotation IX='" + QByteArray::number(i) + "'><X>" + QByteArray::number(i + 1)
             + "</X><Y>" + QByteArray::number(i + 1) + "</Y><ReviewerID>0</ReviewerID><MarkerIndex>"
@@ -147,8 +148,8 @@ QByteArray Writer::document() const
         + "<VisioDocument xmlns='http://schemas.microsoft.com/visio/2003/core' "
           "xmlns:vx='http://schemas.microsoft.com/visio/2006/extension' xml:space='preserve'>"
           "<DocumentProperties><Title>"
-        + escaped(m_drawing.title)
-        + "</Title></DocumentProperties>"
+        + escaped(m_drawing.title) + "</Title>" + documentProperties()
+        + "</DocumentProperties>"
           "<DocumentSettings TopPage='0' DefaultTextStyle='0' DefaultLineStyle='0' "
           "DefaultFillStyle='0' DefaultGuideStyle='0'><GlueSettings>9</GlueSettings>"
           "<SnapSettings>295</SnapSettings><SnapExtensions>34</SnapExtensions>"
@@ -172,6 +173,12 @@ QByteArray Writer::document() const
     }
     xml += "</FaceNames><StyleSheets><StyleSheet ID='0' NameU='No Style' Name='No Style'>"
         + sheetXml(defaultStyleSheet(fontValue())) + "</StyleSheet></StyleSheets>";
+    if (!m_drawing.documentData.empty() || !m_drawing.documentUserCells.empty()) {
+        xml += "<DocumentSheet NameU='TheDoc' Name='TheDoc' LineStyle='0' FillStyle='0' "
+               "TextStyle='0'>"
+            + sheetXml(documentSheet(m_drawing.documentData, m_drawing.documentUserCells))
+            + "</DocumentSheet>";
+    }
 
     if (!m_drawing.masters.empty()) {
         xml += "<Masters>";
@@ -196,13 +203,46 @@ QByteArray Writer::document() const
             xml += " Background='1'";
         if (!page.backPage.isEmpty())
             xml += " BackPage='" + QByteArray::number(pageId(page.backPage)) + '\'';
-        xml += '>' + pageSheetXml(page.width, page.height, page.comments) + "<Shapes>";
+        xml += '>' + pageSheetXml(page.width, page.height, page.comments, page.data, page.userCells)
+            + "<Shapes>";
         int id = 1;
         for (const Shape &shape : page.shapes)
             xml += shapeXml(shape, id);
         xml += "</Shapes></Page>";
     }
-    return xml + "</Pages></VisioDocument>";
+    xml += "</Pages>";
+    if (!m_drawing.headerFooter.isEmpty()) {
+        xml += "<HeaderFooter HeaderFooterColor='#000000'><HeaderMargin Unit='IN'>0.25"
+               "</HeaderMargin><FooterMargin Unit='IN'>0.25</FooterMargin>";
+        for (const auto &[name, text] : headerFooterTexts(m_drawing.headerFooter))
+            xml += '<' + name + '>' + escaped(text) + "</" + name + '>';
+        xml += "</HeaderFooter>";
+    }
+    return xml + "</VisioDocument>";
+}
+
+// The properties besides the title, in the order the format lists them.
+QByteArray Writer::documentProperties() const
+{
+    const DocumentProperties &properties = m_drawing.properties;
+    QByteArray xml;
+    const std::pair<QByteArray, QString> texts[] = { { "Subject", properties.subject },
+        { "Creator", properties.creator }, { "Manager", properties.manager },
+        { "Company", properties.company }, { "Category", properties.category },
+        { "Keywords", properties.keywords }, { "Desc", properties.description } };
+    for (const auto &[name, text] : texts) {
+        if (!text.isEmpty())
+            xml += '<' + name + '>' + escaped(text) + "</" + name + '>';
+    }
+    if (!properties.custom.empty()) {
+        xml += "<CustomProps>";
+        for (const auto &[name, value] : properties.custom) {
+            xml += "<CustomProp Name='" + escaped(name) + "' NameU='" + escaped(name)
+                + "' PropType='String'>" + escaped(value) + "</CustomProp>";
+        }
+        xml += "</CustomProps>";
+    }
+    return xml;
 }
 
 } // namespace
