@@ -61,7 +61,8 @@ TEST(CliOptions, UsageErrorsNameTheirCause)
         { { "--match-case=yes", "--find", "x", "--replace", "y", "a.vsdx" },
             "--match-case takes no value" },
         { { "--in", "text,shapes", "--find", "x", "--replace", "y", "a.vsdx" },
-            "--in takes text, data, user, pages, comments, separated by commas, not \"shapes\"" },
+            "--in takes text, data, user, pages, comments, links, properties, headers, names or "
+            "all, separated by commas, not \"shapes\"" },
         { { "--files-from", "-", "--files-from", "-", "--find", "x", "--replace", "y" },
             "--files-from - can read standard input once" },
         { { "--report", "changes.txt", "--find", "x", "--replace", "y", "a.vsdx" },
@@ -127,6 +128,28 @@ TEST(CliOptions, EveryOptionOfTheTableIsTakenWithItsValue)
     EXPECT_TRUE(both.options.inputs[0].isList);
     EXPECT_FALSE(both.options.inputs[1].isList);
     EXPECT_EQ(both.options.inputs[2].path, QStringLiteral("l.txt"));
+}
+
+// "all" stands for every place, in the order counts name them, wherever it comes in the list.
+TEST(CliOptions, InAllNamesEveryPlaceOnce)
+{
+    const QStringList every
+        = { QStringLiteral("text"), QStringLiteral("data"), QStringLiteral("user"),
+              QStringLiteral("pages"), QStringLiteral("comments"), QStringLiteral("links"),
+              QStringLiteral("properties"), QStringLiteral("headers"), QStringLiteral("names") };
+    const auto placesOf = [](const QString &value) {
+        const ParsedOptions parsed = parseOptions(
+            { QStringLiteral("--in"), value, QStringLiteral("--find"), QStringLiteral("x"),
+                QStringLiteral("--replace"), QStringLiteral("y"), QStringLiteral("a.vsdx") });
+        EXPECT_EQ(parsed.error, QString()) << value.toStdString();
+        return parsed.options.places;
+    };
+    EXPECT_EQ(placesOf(QStringLiteral("all")), every);
+    QStringList headersFirst = every;
+    headersFirst.move(every.indexOf(QStringLiteral("headers")), 0);
+    EXPECT_EQ(placesOf(QStringLiteral("headers,all")), headersFirst);
+    EXPECT_EQ(placesOf(QStringLiteral("links,names")),
+        (QStringList { QStringLiteral("links"), QStringLiteral("names") }));
 }
 
 // --help lists each option once, under the heading of what it does, and never the hidden one

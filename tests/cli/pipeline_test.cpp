@@ -644,4 +644,6 @@ TEST(CliPipeline, BashCompletionKnowsEveryOption)
     EXPECT_EQ(complete(QStringLiteral("brimwell-cli -")), helpOptions);
     EXPECT_EQ(complete(QStringLiteral("brimwell-cli --in text,da")),
         QStringList { QStringLiteral("text,data") });
+    EXPECT_EQ(complete(QStringLiteral("brimwell-cli --in links,a")),
+        QStringList { QStringLiteral("links,all") });
 }

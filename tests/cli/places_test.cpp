@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -430,8 +433,9 @@ TEST(PlacesUsage, aPatternOrPlaceThatCannotBeUsedIsAUsageErrorThatShowsWhere)
                            "missing closing parenthesis at character 7\n  P-(\\d+\n        ^\n") },
         { { QStringLiteral("--in"), QStringLiteral("text,shapes"), QStringLiteral("--find"),
               QStringLiteral("a"), QStringLiteral("--replace"), QStringLiteral("b") },
-            QStringLiteral("brimwell-cli: --in takes text, data, user, pages, comments, separated "
-                           "by commas, not \"shapes\"") },
+            QStringLiteral("brimwell-cli: --in takes text, data, user, pages, comments, links, "
+                           "properties, headers, names or all, separated by commas, not "
+                           "\"shapes\"") },
     };
     for (const auto &c : cases) {
         const CliRun run = runCli(c.arguments + QStringList { path });
@@ -444,6 +448,319 @@ TEST(PlacesUsage, aPatternOrPlaceThatCannotBeUsedIsAUsageErrorThatShowsWhere)
         QStringLiteral("--replace"), QStringLiteral("$2"), QStringLiteral("--dry-run"), path });
     EXPECT_EQ(plain.exitCode, 0) << plain.err.toStdString();
     EXPECT_EQ(DrawingFixture::readFile(path), before);
+}
+
+// What replacing "Eastmere" by "Westford" changes in the drawing every-place, by place: the
+// bytes of the parts that hold it, each occurring once in its part.
+std::map<QString, std::vector<Edit>> everyPlaceEdits(const QString &extension)
+{
+    if (extension == QStringLiteral(".vsdx")) {
+        const QString page = QStringLiteral("visio/pages/page1.xml");
+        const QString pages = QStringLiteral("visio/pages/pages.xml");
+        const QString document = QStringLiteral("visio/document.xml");
+        const QString core = QStringLiteral("docProps/core.xml");
+        const QString app = QStringLiteral("docProps/app.xml");
+        return {
+            { QStringLiteral("text"),
+                { { page, "<cp IX='0'/>Pump of Eastmere", "<cp IX='0'/>Pump of Westford" } } },
+            { QStringLiteral("names"),
+                { { page, "NameU='Eastmere pump' Name='Eastmere pump'",
+                    "NameU='Eastmere pump' Name='Westford pump'" } } },
+            // The SubAddress that names a page is left to the page's rename; the one that
+            // names none is a text like the others. The master's link stays.
+            { QStringLiteral("links"),
+                { { page, "V='Eastmere plans'", "V='Westford plans'" },
+                    { page, "V='\\\\eastmere-srv\\plans\\pump.pdf'",
+                        "V='\\\\Westford-srv\\plans\\pump.pdf'" },
+                    { page, "V='Notes on Eastmere'", "V='Notes on Westford'" },
+                    { page, "V='Eastmere office'", "V='Westford office'" } } },
+            { QStringLiteral("pages"),
+                { { pages, "Name='Eastmere notes'", "Name='Westford notes' IsCustomName='1'" },
+                    { page, "V='Eastmere notes'", "V='Westford notes'" } } },
+            { QStringLiteral("data"),
+                { { pages, "V='Eastmere works'", "V='Westford works'" },
+                    { document, "V='Eastmere Water'", "V='Westford Water'" } } },
+            { QStringLiteral("user"),
+                { { pages, "V='Eastmere water'", "V='Westford water'" },
+                    { document, "V='Eastmere' U='STR'", "V='Westford' U='STR'" } } },
+            { QStringLiteral("properties"),
+                { { core, ">Eastmere plant<", ">Westford plant<" },
+                    { core, ">Eastmere water supply<", ">Westford water supply<" },
+                    { core, ">Eastmere office<", ">Westford office<" },
+                    { core, ">Eastmere; pumps<", ">Westford; pumps<" },
+                    { core, ">Plans of the Eastmere works<", ">Plans of the Westford works<" },
+                    { core, ">Eastmere plans<", ">Westford plans<" },
+                    { app, ">Eastmere works manager<", ">Westford works manager<" },
+                    { app, ">Eastmere Water Ltd<", ">Westford Water Ltd<" },
+                    { QStringLiteral("docProps/custom.xml"), ">Eastmere<", ">Westford<" } } },
+            { QStringLiteral("headers"),
+                { { document, ">Eastmere &amp;&amp; Sons &amp;p of &amp;P<",
+                      ">Westford &amp;&amp; Sons &amp;p of &amp;P<" },
+                    { document, ">&amp;&amp;pEastmere<", ">&amp;&amp;pWestford<" },
+                    { document, ">&amp;n - Eastmere<", ">&amp;n - Westford<" },
+                    { document, ">Eastmere&amp;&amp;<", ">Westford&amp;&amp;<" } } },
+        };
+    }
+    const QString drawing = QStringLiteral("drawing");
+    return {
+        { QStringLiteral("text"),
+            { { drawing, "<cp IX='0'/>Pump of Eastmere", "<cp IX='0'/>Pump of Westford" } } },
+        { QStringLiteral("names"),
+            { { drawing, "NameU='Eastmere pump' Name='Eastmere pump'",
+                "NameU='Eastmere pump' Name='Westford pump'" } } },
+        { QStringLiteral("links"),
+            { { drawing, "<Description>Eastmere plans<", "<Description>Westford plans<" },
+                { drawing, "<Address>\\\\eastmere-srv\\plans\\pump.pdf<",
+                    "<Address>\\\\Westford-srv\\plans\\pump.pdf<" },
+                { drawing, "<Description>Notes on Eastmere<", "<Description>Notes on Westford<" },
+                { drawing, "<SubAddress>Eastmere office<", "<SubAddress>Westford office<" } } },
+        { QStringLiteral("pages"),
+            { { drawing, "Name='Eastmere notes'", "Name='Westford notes'" },
+                { drawing, "<SubAddress>Eastmere notes<", "<SubAddress>Westford notes<" } } },
+        { QStringLiteral("data"),
+            { { drawing, ">Eastmere works<", ">Westford works<" },
+                { drawing, ">Eastmere Water<", ">Westford Water<" } } },
+        { QStringLiteral("user"),
+            { { drawing, ">Eastmere water<", ">Westford water<" },
+                { drawing, "<Value Unit='STR'>Eastmere<", "<Value Unit='STR'>Westford<" } } },
+        { QStringLiteral("properties"),
+            { { drawing, "<Title>Eastmere plant<", "<Title>Westford plant<" },
+                { drawing, ">Eastmere water supply<", ">Westford water supply<" },
+                { drawing, "<Creator>Eastmere office<", "<Creator>Westford office<" },
+                { drawing, ">Eastmere works manager<", ">Westford works manager<" },
+                { drawing, ">Eastmere Water Ltd<", ">Westford Water Ltd<" },
+                { drawing, "<Category>Eastmere plans<", "<Category>Westford plans<" },
+                { drawing, ">Eastmere; pumps<", ">Westford; pumps<" },
+                { drawing, ">Plans of the Eastmere works<", ">Plans of the Westford works<" },
+                { drawing, "PropType='String'>Eastmere<", "PropType='String'>Westford<" } } },
+        { QStringLiteral("headers"),
+            { { drawing, ">Eastmere &amp;&amp; Sons &amp;p of &amp;P<",
+                  ">Westford &amp;&amp; Sons &amp;p of &amp;P<" },
+                { drawing, ">&amp;&amp;pEastmere<", ">&amp;&amp;pWestford<" },
+                { drawing, ">&amp;n - Eastmere<", ">&amp;n - Westford<" },
+                { drawing, ">Eastmere&amp;&amp;<", ">Westford&amp;&amp;<" } } },
+    };
+}
+
+// The line of a drawing when only that place is searched.
+const std::map<QString, QString> everyPlaceLines = {
+    { QStringLiteral("text"), QStringLiteral("1 replacement") },
+    { QStringLiteral("names"), QStringLiteral("1 replacement: 1 names") },
+    { QStringLiteral("links"),
+        QStringLiteral(
+            "4 replacements: 4 links (2 in values inherited from masters, left alone)") },
+    { QStringLiteral("pages"), QStringLiteral("1 replacement: 1 pages") },
+    { QStringLiteral("data"), QStringLiteral("2 replacements: 2 data") },
+    { QStringLiteral("user"), QStringLiteral("2 replacements: 2 user") },
+    { QStringLiteral("properties"), QStringLiteral("9 replacements: 9 properties") },
+    { QStringLiteral("headers"), QStringLiteral("4 replacements: 4 headers") },
+    { QStringLiteral("all"),
+        QStringLiteral("24 replacements: 1 text, 2 data, 2 user, 1 pages, 4 links, 9 properties, "
+                       "4 headers, 1 names (2 in values inherited from masters, left alone)") },
+};
+
+struct EveryPlaceCase
+{
+    std::string name;
+    QString extension;
+    QString place; // as --in takes it
+};
+
+std::vector<EveryPlaceCase> everyPlaceCases()
+{
+    std::vector<EveryPlaceCase> cases;
+    for (const QString &extension : { QStringLiteral(".vsdx"), QStringLiteral(".vdx") }) {
+        for (const auto &[place, line] : everyPlaceLines) {
+            const std::string what = place == QStringLiteral("all")
+                ? std::string("every place")
+                : place.toStdString() + " alone";
+            cases.push_back({ what
+                    + (extension == QStringLiteral(".vsdx") ? " in a package"
+                                                            : " in an XML drawing"),
+                extension, place });
+        }
+    }
+    return cases;
+}
+
+class EveryPlace : public testing::TestWithParam<EveryPlaceCase>
+{
+};
+
+// A place searched alone changes exactly its bytes and leaves every other place as it was;
+// "all" changes all of them. libvisio reads the changed drawing and shows what it can read of
+// it: the text, the page names, a package's properties.
+TEST_P(EveryPlace, changesExactlyItsBytesAndLeavesTheOthers)
+{
+    const EveryPlaceCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("every-place") + c.extension;
+    const QString path = TestDrawings::copy(TestDrawings::fixture(name), dir.filePath(name));
+    const DrawingFixture::Entries before = partsOf(path);
+
+    const CliRun run = runCli(
+        in(c.place, QStringLiteral("Eastmere"), QStringLiteral("Westford")) + QStringList { path });
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.split(QLatin1Char('\n')).value(0).toStdString(),
+        (path + QStringLiteral(": ") + everyPlaceLines.at(c.place)).toStdString());
+
+    const std::map<QString, std::vector<Edit>> edits = everyPlaceEdits(c.extension);
+    QStringList changed;
+    for (const auto &[place, placeEdits] : edits) {
+        if (c.place == place || c.place == QStringLiteral("all"))
+            changed << place;
+    }
+    DrawingFixture::Entries expected = before;
+    for (const QString &place : changed) {
+        for (const Edit &edit : edits.at(place)) {
+            bool found = false;
+            for (auto &[part, bytes] : expected) {
+                if (part != edit.part)
+                    continue;
+                found = true;
+                ASSERT_EQ(bytes.count(edit.before), 1) << edit.before.toStdString();
+                bytes.replace(edit.before, edit.after);
+            }
+            ASSERT_TRUE(found) << edit.part.toStdString();
+        }
+    }
+    const DrawingFixture::Entries after = partsOf(path);
+    ASSERT_EQ(after.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(after[i].first, expected[i].first);
+        EXPECT_EQ(after[i].second.toStdString(), expected[i].second.toStdString())
+            << after[i].first.toStdString();
+    }
+
+    const std::optional<QString> raw = IndependentReader::output(QStringLiteral("vsd2raw"), path);
+    ASSERT_TRUE(raw) << "vsd2raw could not read the written drawing";
+    EXPECT_EQ(raw->contains(QStringLiteral("insertText (Pump of Westford)")),
+        changed.contains(QStringLiteral("text")));
+    EXPECT_EQ(raw->contains(QStringLiteral("draw:name: Westford notes")),
+        changed.contains(QStringLiteral("pages")));
+    if (c.extension == QStringLiteral(".vsdx")) {
+        EXPECT_EQ(raw->contains(QStringLiteral("dc:title: Westford plant")),
+            changed.contains(QStringLiteral("properties")));
+        EXPECT_EQ(raw->contains(QStringLiteral("librevenge:company: Westford Water Ltd")),
+            changed.contains(QStringLiteral("properties")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPlace, EveryPlace, testing::ValuesIn(everyPlaceCases()), TestNames::BySentence());
+
+// The escape codes of a header or footer are no text: a match is never made of one nor takes
+// one in, "&&" is the one ampersand it prints, and an ampersand the replacement brings is
+// written as one.
+TEST(PlacesHeaders, escapeCodesAreKeptAndAnAmpersandIsALiteralOne)
+{
+    const struct
+    {
+        const char *what;
+        QStringList arguments;
+        int replacements;
+        std::vector<QByteArray> texts; // elements of the written header and footer
+    } cases[] = {
+        { "\"&\" finds only the literal ampersands",
+            in(QStringLiteral("headers"), QStringLiteral("&"), QStringLiteral("and")), 3,
+            { "<HeaderLeft>Eastmere and Sons &amp;p of &amp;P</HeaderLeft>",
+                "<HeaderCenter>&amp;f&amp;e</HeaderCenter>",
+                "<HeaderRight>&amp;d &amp;t &amp;D</HeaderRight>",
+                "<FooterLeft>andpEastmere</FooterLeft>",
+                "<FooterRight>Eastmereand</FooterRight>" } },
+        { "a letter of a code is not found",
+            in(QStringLiteral("headers"), QStringLiteral("p"), QStringLiteral("q"),
+                { QStringLiteral("--match-case") }),
+            1,
+            { "<HeaderLeft>Eastmere &amp;&amp; Sons &amp;p of &amp;P</HeaderLeft>",
+                "<FooterLeft>&amp;&amp;qEastmere</FooterLeft>" } },
+        { "\"&p\" finds a literal ampersand before a p, never the page number",
+            in(QStringLiteral("headers"), QStringLiteral("&p"), QStringLiteral("X")), 1,
+            { "<HeaderLeft>Eastmere &amp;&amp; Sons &amp;p of &amp;P</HeaderLeft>",
+                "<FooterLeft>XEastmere</FooterLeft>" } },
+        { "an ampersand brought in is written doubled",
+            in(QStringLiteral("headers"), QStringLiteral("Sons"), QStringLiteral("&p")), 1,
+            { "<HeaderLeft>Eastmere &amp;&amp; &amp;&amp;p &amp;p of &amp;P</HeaderLeft>" } },
+        { "a match does not reach across a code",
+            in(QStringLiteral("headers"), QStringLiteral("d t"), QStringLiteral("X")), 0,
+            { "<HeaderRight>&amp;d &amp;t &amp;D</HeaderRight>" } },
+        // "&&" is text: the stretch before the page number starts "Eastmere & Sons ".
+        { "a regular expression sees each stretch of text between codes",
+            in(QStringLiteral("headers"), QStringLiteral("^(\\w+)"), QStringLiteral("[$1]"),
+                { QStringLiteral("--regex") }),
+            2,
+            { "<HeaderLeft>[Eastmere] &amp;&amp; Sons &amp;p of &amp;P</HeaderLeft>",
+                "<FooterLeft>&amp;&amp;pEastmere</FooterLeft>",
+                "<FooterCenter>&amp;n - Eastmere</FooterCenter>",
+                "<FooterRight>[Eastmere]&amp;&amp;</FooterRight>" } },
+    };
+    for (const char *extension : { ".vsdx", ".vdx" }) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + extension);
+            QTemporaryDir dir;
+            const QString name = QStringLiteral("every-place") + QLatin1String(extension);
+            const QString path
+                = TestDrawings::copy(TestDrawings::fixture(name), dir.filePath(name));
+            const CliRun run = runCli(c.arguments + QStringList { path });
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+            const QString count = c.replacements == 0
+                ? QStringLiteral("0 replacements")
+                : QStringLiteral("%1 replacement%2: %1 headers")
+                      .arg(c.replacements)
+                      .arg(c.replacements == 1 ? QString() : QStringLiteral("s"));
+            EXPECT_EQ(
+                run.out.split(QLatin1Char('\n')).value(0), path + QStringLiteral(": ") + count);
+            QByteArray written;
+            for (const auto &[part, bytes] : partsOf(path)) {
+                if (part == QStringLiteral("visio/document.xml") || part == drawingPart)
+                    written = bytes;
+            }
+            for (const QByteArray &text : c.texts)
+                EXPECT_TRUE(written.contains(text)) << text.toStdString();
+        }
+    }
+}
+
+// A dry run tells, record for record, what the run that saves then does, and leaves the file
+// as it was.
+TEST(PlacesDryRun, previewsEveryPlaceAsTheSaveThenWritesIt)
+{
+    for (const char *extension : { ".vsdx", ".vdx" }) {
+        SCOPED_TRACE(extension);
+        QTemporaryDir dir;
+        const QString name = QStringLiteral("every-place") + QLatin1String(extension);
+        const QString path = TestDrawings::copy(TestDrawings::fixture(name), dir.filePath(name));
+        const QByteArray before = DrawingFixture::readFile(path);
+        const QStringList arguments
+            = in(QStringLiteral("all"), QStringLiteral("eastmere"), QStringLiteral("Westford"));
+
+        const QString preview = dir.filePath(QStringLiteral("preview.jsonl"));
+        const CliRun dry = runCli(arguments
+            + QStringList {
+                QStringLiteral("--dry-run"), QStringLiteral("--report"), preview, path });
+        EXPECT_EQ(dry.exitCode, 0) << dry.err.toStdString();
+        EXPECT_TRUE(DrawingFixture::readFile(path) == before);
+
+        const QString done = dir.filePath(QStringLiteral("done.jsonl"));
+        const CliRun run
+            = runCli(arguments + QStringList { QStringLiteral("--report"), done, path });
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_FALSE(DrawingFixture::readFile(path) == before);
+        const QByteArray previewed = DrawingFixture::readFile(preview);
+        EXPECT_EQ(previewed.count('\n'), 27);
+        EXPECT_EQ(previewed.toStdString(), DrawingFixture::readFile(done).toStdString());
+        // Each kind of record names its place and cell.
+        QStringList records;
+        for (const QByteArray &line : previewed.split('\n')) {
+            const QJsonObject record = QJsonDocument::fromJson(line).object();
+            records << record.value(QLatin1String("place")).toString() + QLatin1Char(' ')
+                    + record.value(QLatin1String("cell")).toString();
+        }
+        for (const char *record :
+            { "links Hyperlink.Row_1.Address", "pages Hyperlink.Row_2.SubAddress",
+                "headers FooterLeft", "names ", "properties Company", "data Client", "user Owner" })
+            EXPECT_TRUE(records.contains(QLatin1String(record))) << record;
+    }
 }
 
 // Every drawing of the corpus, every place searched, with a pattern that matches nothing and
@@ -465,8 +782,7 @@ TEST(PlacesOnTheCorpus, nothingChangesWhereNothingIsReplaced)
         originals.emplace_back(path, DrawingFixture::readFile(path));
     }
     ASSERT_FALSE(originals.empty());
-    const QStringList everywhere
-        = { QStringLiteral("--in"), QStringLiteral("text,data,user,pages,comments") };
+    const QStringList everywhere = { QStringLiteral("--in"), QStringLiteral("all") };
     const QStringList runs[] = {
         everywhere
             + QStringList { QStringLiteral("--find"), QStringLiteral("\u2603 nowhere \u2603"),
