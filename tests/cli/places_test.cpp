@@ -583,6 +583,11 @@ std::vector<EveryPlaceCase> everyPlaceCases()
     return cases;
 }
 
+void PrintTo(const EveryPlaceCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class EveryPlace : public testing::TestWithParam<EveryPlaceCase>
 {
 };
