@@ -187,8 +187,7 @@ public:
             replaceInValue(values.item(index), place, shape);
     }
 
-    // The shape's cells, hyperlinks and name, as far as the options ask for them; the name
-    // last, so that the shape's other changes name it as it was.
+    // The shape's cells, hyperlinks and name, as far as the options ask for them.
     void replaceInShapeValues(Automation::Shape *shape)
     {
         Automation::Shape &target = required(shape);
