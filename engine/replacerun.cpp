@@ -1,8 +1,8 @@
 #include "engine/replacerun.h"
 
+#include "core/atomicfile.h"
 #include "core/errorreport.h"
 #include "core/failure.h"
-#include "core/atomicfile.h"
 #include "core/globals.h"
 #include "core/prompter.h"
 #include "engine/drawingreports.h"
@@ -126,8 +126,8 @@ void ReplaceRun::start()
                     *path, m_inputs.findText(), m_inputs.replaceText(), context);
             });
         } else if (!p.step(122, [&] { tab = m_inputs.selectedTab(); }) || tab == 1) {
-            p.step(124,
-                [&] { done = Visio1::ReplaceByFileXYCombo(*path, m_inputs.sets(), context); });
+            p.step(
+                124, [&] { done = Visio1::ReplaceByFileXYCombo(*path, m_inputs.sets(), context); });
         }
         if (done || reports.reports() > 0) {
             m_result.drawings.push_back({ *path, done ? done->replacements : 0,

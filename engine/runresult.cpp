@@ -80,9 +80,8 @@ QString RunResult::details() const
               .arg(count(QStringLiteral("failed")))
               .arg(counted(replacements(), QStringLiteral("replacement")));
     if (stopped) {
-        text += (drawings.empty()
-                        ? QStringLiteral("Stopped before the first drawing")
-                        : QStringLiteral("Stopped after ")
+        text += (drawings.empty() ? QStringLiteral("Stopped before the first drawing")
+                                  : QStringLiteral("Stopped after ")
                             + Main::GetFileName(drawings.back().path))
             + QStringLiteral(" as asked; ") + counted(notBegun, QStringLiteral("drawing"))
             + (notBegun == 1 ? QStringLiteral(" was") : QStringLiteral(" were"))
@@ -98,7 +97,8 @@ QString RunResult::details() const
     for (const DrawingOutcome &drawing : drawings) {
         text += drawing.path + QStringLiteral(": ") + drawing.state();
         if (drawing.written)
-            text += QStringLiteral(", ") + counted(drawing.replacements, QStringLiteral("replacement"));
+            text += QStringLiteral(", ")
+                + counted(drawing.replacements, QStringLiteral("replacement"));
         if (!drawing.report.isEmpty())
             text += QStringLiteral(": ") + oneLine(drawing.report);
         if (drawing.followOnReports > 0)
@@ -126,8 +126,7 @@ QByteArray RunResult::jsonLines() const
     QByteArray bytes;
     for (const DrawingOutcome &drawing : drawings) {
         bytes += jsonLine({ { QStringLiteral("type"), QStringLiteral("drawing") },
-            { QStringLiteral("path"), drawing.path },
-            { QStringLiteral("result"), drawing.state() },
+            { QStringLiteral("path"), drawing.path }, { QStringLiteral("result"), drawing.state() },
             { QStringLiteral("replacements"), drawing.replacements },
             { QStringLiteral("written"), drawing.written },
             { QStringLiteral("report"), drawing.report },

@@ -136,7 +136,8 @@ public:
             const QString text = characters.text();
             for (const auto &[findText, replacement] : m_pairs()) {
                 if (!m_probe
-                    || !m_probe->sameAs(findText, replacement, Qt::CaseInsensitive, m_options.match))
+                    || !m_probe->sameAs(
+                        findText, replacement, Qt::CaseInsensitive, m_options.match))
                     m_probe.emplace(findText, replacement, Qt::CaseInsensitive, m_options.match);
                 if (m_probe->apply(text).count > 0)
                     return true;

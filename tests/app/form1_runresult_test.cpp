@@ -93,7 +93,8 @@ public:
 
 TEST_F(RunResultTest, BadDrawingsGiveOneReportEachAndTheResultNamesEveryDrawing)
 {
-    const QString good = copyFixture(QStringLiteral("background-page.vsdx"), QStringLiteral("good.vsdx"));
+    const QString good
+        = copyFixture(QStringLiteral("background-page.vsdx"), QStringLiteral("good.vsdx"));
     const QByteArray whole = DrawingFixture::readFile(good);
     const QString truncated = path(QStringLiteral("truncated.vsdx"));
     DrawingFixture::writeFile(truncated, whole.left(whole.size() / 2));
@@ -101,7 +102,8 @@ TEST_F(RunResultTest, BadDrawingsGiveOneReportEachAndTheResultNamesEveryDrawing)
     const QString binary = path(QStringLiteral("old.vsd"));
     DrawingFixture::writeFile(
         binary, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(4088, '\0'));
-    const QString deleted = copyFixture(QStringLiteral("background-page.vsdx"), QStringLiteral("deleted.vsdx"));
+    const QString deleted
+        = copyFixture(QStringLiteral("background-page.vsdx"), QStringLiteral("deleted.vsdx"));
     Form1 &form = startWithRows({ good, truncated, binary, deleted });
     ASSERT_TRUE(QFile::remove(deleted));
     const QByteArray truncatedBytes = DrawingFixture::readFile(truncated);
@@ -126,7 +128,8 @@ TEST_F(RunResultTest, BadDrawingsGiveOneReportEachAndTheResultNamesEveryDrawing)
         QStringLiteral("4 drawings processed: 1 changed, 0 unchanged, 3 failed; ")))
         << lines[0].toStdString();
     EXPECT_TRUE(lines[1].contains(QStringLiteral("follow-on report"))) << lines[1].toStdString();
-    EXPECT_TRUE(lines[3].startsWith(good + QStringLiteral(": changed, "))) << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].startsWith(good + QStringLiteral(": changed, ")))
+        << lines[3].toStdString();
     EXPECT_TRUE(lines[4].startsWith(truncated + QStringLiteral(": failed: ")));
     EXPECT_TRUE(lines[5].startsWith(binary + QStringLiteral(": failed: ")));
     EXPECT_TRUE(lines[6].startsWith(deleted + QStringLiteral(": failed: ")));
@@ -155,8 +158,8 @@ TEST_F(RunResultTest, GuardedTextLocksAreReportedOnceAndOnlyWhereTheTextMatches)
     EXPECT_EQ(DrawingFixture::readFile(noMatch), noMatchBytes);
     const QStringList reports = errorReports();
     ASSERT_EQ(reports.size(), 1) << reports.join(QStringLiteral("\n---\n")).toStdString();
-    EXPECT_TRUE(reports[0].startsWith(QStringLiteral(
-        "2 shapes of \"guarded-match.vsdx\" are guarded and were left unchanged")))
+    EXPECT_TRUE(reports[0].startsWith(
+        QStringLiteral("2 shapes of \"guarded-match.vsdx\" are guarded and were left unchanged")))
         << reports[0].toStdString();
     const QByteArray page = DrawingFixture::entry(
         DrawingFixture::readFile(matching), QStringLiteral("visio/pages/page1.xml"));
@@ -164,7 +167,8 @@ TEST_F(RunResultTest, GuardedTextLocksAreReportedOnceAndOnlyWhereTheTextMatches)
     EXPECT_TRUE(page.contains("Pump B"));
     EXPECT_TRUE(page.contains("compressor C")) << page.toStdString();
     EXPECT_TRUE(doneBox().details.contains(noMatch + QStringLiteral(": unchanged\n")));
-    EXPECT_TRUE(doneBox().details.contains(matching + QStringLiteral(": changed, 1 replacement: ")));
+    EXPECT_TRUE(
+        doneBox().details.contains(matching + QStringLiteral(": changed, 1 replacement: ")));
 }
 
 TEST_F(RunResultTest, EscDuringARunStopsItOnceTheDrawingBeingSavedIsWritten)
@@ -201,8 +205,10 @@ TEST_F(RunResultTest, EscDuringARunStopsItOnceTheDrawingBeingSavedIsWritten)
     EXPECT_NE(DrawingFixture::readFile(rows[0]), before[0]);
     EXPECT_NE(DrawingFixture::readFile(rows[1]), before[1]);
     EXPECT_EQ(DrawingFixture::readFile(rows[2]), before[2]);
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".vsdx")),
-        QStringList({ QStringLiteral("a.vsdx"), QStringLiteral("b.vsdx"), QStringLiteral("c.vsdx") }));
+    EXPECT_EQ(
+        QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".vsdx")),
+        QStringList(
+            { QStringLiteral("a.vsdx"), QStringLiteral("b.vsdx"), QStringLiteral("c.vsdx") }));
     EXPECT_TRUE(m_prompter.records().back().details.contains(
         QStringLiteral("Stopped after b.vsdx as asked; 1 drawing was not begun.\n")));
     EXPECT_EQ(form.ProgressBar1->format(), QStringLiteral("Progress Bar"));

@@ -613,7 +613,8 @@ TEST_F(DocumentReplacement, ADryRunReplacesInMemoryAndSavesNothing)
     const DocumentResult result = replacePair(u"Foo"_s, u"Baz"_s, options);
 
     EXPECT_FALSE(fake.transcript().contains(u"save"_s));
-    EXPECT_TRUE(fake.transcript().endsWith(uR"t(lock 2/1 "Sheet.5!LockTextEdit" | close | quit)t"_s));
+    EXPECT_TRUE(
+        fake.transcript().endsWith(uR"t(lock 2/1 "Sheet.5!LockTextEdit" | close | quit)t"_s));
     EXPECT_EQ(fake.file(path), groupDrawing());
     EXPECT_EQ(result.replacements, 3);
 }
@@ -671,8 +672,8 @@ TEST_F(DocumentReplacement, OnlyATextThatMayMatchIsUnlockedAndGuardedShapesAreOn
                     u"2 shapes of \"a.vsdx\" are guarded and were left unchanged: their "
                     u"text-edit locks are held by GUARD formulas."_s } }) },
         // Whether a match in another case counts is the text step's to decide.
-        { "a match in another case only is still unlocked and written back as it was",
-            u"PUMP C"_s, true,
+        { "a match in another case only is still unlocked and written back as it was", u"PUMP C"_s,
+            true,
             opened + uR"t(lock 1/3 "0" | text 1/3 "Pump C"->"Pump C" | lock 1/3 "1" | )t"_s
                 + closed,
             { u"Pump A"_s, u"Pump B"_s, u"Pump C"_s, QString() }, {} },
@@ -680,9 +681,9 @@ TEST_F(DocumentReplacement, OnlyATextThatMayMatchIsUnlockedAndGuardedShapesAreOn
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         fake.addFile(path,
-            FakeDrawing { { FakePage { { shape(1, u"Pump A"_s, u"GUARD(1)"_s),
-                shape(2, u"Pump B"_s, u" =guard(TRUE)"_s), shape(3, u"Pump C"_s, u"1"_s),
-                shape(4, QString(), u"1"_s) } } } });
+            FakeDrawing { { FakePage {
+                { shape(1, u"Pump A"_s, u"GUARD(1)"_s), shape(2, u"Pump B"_s, u" =guard(TRUE)"_s),
+                    shape(3, u"Pump C"_s, u"1"_s), shape(4, QString(), u"1"_s) } } } });
         fake.clearTranscript();
         prompter.clear();
         prompter.acknowledgeNotices();

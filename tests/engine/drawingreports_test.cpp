@@ -21,8 +21,8 @@ TEST(DrawingReports, TheFirstReportIsShownNamingTheDrawingAndTheRestAreCounted)
     } cases[] = {
         { "a description without the name gets it in front", u"The file is damaged"_s,
             u"\"b.vsdx\": The file is damaged"_s },
-        { "a description that names the drawing is left as it is",
-            u"\"b.vsdx\" is not a drawing"_s, u"\"b.vsdx\" is not a drawing"_s },
+        { "a description that names the drawing is left as it is", u"\"b.vsdx\" is not a drawing"_s,
+            u"\"b.vsdx\" is not a drawing"_s },
         { "an empty description is the drawing's name", QString(), u"\"b.vsdx\": "_s },
     };
     for (const auto &c : cases) {
@@ -47,8 +47,7 @@ TEST(DrawingReports, OtherPromptsPassAsTheyAre)
     ScriptedPrompter prompter;
     prompter.answerMessage(MessageAnswer::No);
     DrawingReports reports(prompter, u"/d/b.vsdx"_s);
-    EXPECT_EQ(reports.message(u"Brimwell"_s, u"Go on?"_s, MessageButtons::YesNo,
-                  MessageIcon::None),
+    EXPECT_EQ(reports.message(u"Brimwell"_s, u"Go on?"_s, MessageButtons::YesNo, MessageIcon::None),
         MessageAnswer::No);
     EXPECT_EQ(prompter.messageTexts(), QStringList { u"Go on?"_s });
     EXPECT_EQ(reports.reports(), 0);

@@ -376,8 +376,8 @@ TEST_F(ReplaceRunTest, AnUnopenableFileInTheMiddleIsReportedAndTheNextFilesArePr
     const QStringList messages = window.prompter.messageTexts();
     const QString location = locationText(u"Skelder"_s, u"Visio1"_s, u"ReplaceByFileXY"_s);
     EXPECT_EQ(messages,
-        QStringList({ errorReportText(u"\"b.vsdx\": The file is damaged"_s, location, 104),
-            u"Done."_s }));
+        QStringList(
+            { errorReportText(u"\"b.vsdx\": The file is damaged"_s, location, 104), u"Done."_s }));
     EXPECT_EQ(window.prompter.records().back().details,
         u"3 drawings processed: 2 changed, 0 unchanged, 1 failed; 2 replacements in all.\n"
         u"20 follow-on reports of the failed drawings were counted, not shown.\n\n"

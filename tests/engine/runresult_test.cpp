@@ -31,8 +31,9 @@ TEST(RunResult, DetailsCountTheDrawingsAndGiveOneLineEach)
         RunResult result;
         QString details;
     } cases[] = {
-        { "an empty run", {}, u"0 drawings processed: 0 changed, 0 unchanged, 0 failed; "
-                              u"0 replacements in all.\n\n"_s },
+        { "an empty run", {},
+            u"0 drawings processed: 0 changed, 0 unchanged, 0 failed; "
+            u"0 replacements in all.\n\n"_s },
         { "changed, unchanged, failed with follow-ons, and changed with a report", fourDrawings(),
             u"4 drawings processed: 2 changed, 1 unchanged, 1 failed; 5 replacements in all.\n"
             u"20 follow-on reports of the failed drawings were counted, not shown.\n\n"
@@ -41,8 +42,7 @@ TEST(RunResult, DetailsCountTheDrawingsAndGiveOneLineEach)
             u"/d/cut, short.vsdx: failed: \"cut, short.vsdx\": The file is damaged "
             u"(and 20 follow-on reports)\n"
             u"/d/guarded.vsdx: changed, 2 replacements: 1 shape \"guarded\" left\n"_s },
-        { "stopped after a drawing",
-            RunResult { { { u"/d/a.vsdx"_s, 1, true, {}, 1 } }, true, 2 },
+        { "stopped after a drawing", RunResult { { { u"/d/a.vsdx"_s, 1, true, {}, 1 } }, true, 2 },
             u"1 drawing processed: 1 changed, 0 unchanged, 0 failed; 1 replacement in all.\n"
             u"Stopped after a.vsdx as asked; 2 drawings were not begun.\n"
             u"1 follow-on report of the failed drawings was counted, not shown.\n\n"

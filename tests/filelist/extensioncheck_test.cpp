@@ -121,8 +121,7 @@ TEST(ExtensionCheck, TheQuestionNamesTheFirstTenFilesAndCountsTheRest)
         { "the eleventh is counted", numbered(11),
             numbered(10).join(QStringLiteral("\r\n")) + QStringLiteral("\r\nand 1 more\r\n") },
         { "a hundred thousand are ten and a count", numbered(100000),
-            numbered(10).join(QStringLiteral("\r\n"))
-                + QStringLiteral("\r\nand 99990 more\r\n") },
+            numbered(10).join(QStringLiteral("\r\n")) + QStringLiteral("\r\nand 99990 more\r\n") },
         { "a path too wide for the box keeps its start and its end", { longPath },
             longPath.left(58) + QStringLiteral("...") + longPath.right(58)
                 + QStringLiteral("\r\n") },
