@@ -156,13 +156,14 @@ TEST(QtPrompter, ANoticeWithDetailsKeepsTheListBehindShowDetailsAndOffersToSaveI
                 }
             }
         });
-        const MessageAnswer answer
-            = prompter.noticeWithDetails(QStringLiteral("Brimwell"), QStringLiteral("Done."), details);
+        const MessageAnswer answer = prompter.noticeWithDetails(
+            QStringLiteral("Brimwell"), QStringLiteral("Done."), details);
         EXPECT_EQ(answer, save ? MessageAnswer::SaveList : MessageAnswer::Ok);
         EXPECT_EQ(text, QStringLiteral("Done."));
         EXPECT_EQ(detailedText, details);
         EXPECT_TRUE(captions.contains(QStringLiteral("Save List...")));
-        EXPECT_TRUE(captions.contains(QStringLiteral("OK")) || captions.contains(QStringLiteral("&OK")));
+        EXPECT_TRUE(
+            captions.contains(QStringLiteral("OK")) || captions.contains(QStringLiteral("&OK")));
         EXPECT_TRUE(fitsScreen);
     }
 }
