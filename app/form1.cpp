@@ -683,8 +683,35 @@ void Form1::TabControl1_SelectedChanged(int index)
     } catch (...) { }
 }
 
+void Form1::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_replaceRun && m_replaceRun->isRunning()) {
+        event->accept();
+        if (askToStopRun())
+            m_replaceRun->requestStop();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool Form1::askToStopRun()
+{
+    // Asked once: a stop already agreed to stands.
+    if (m_replaceRun->stopRequested())
+        return true;
+    return m_prompter.message(m_applicationTitle, QStringLiteral("Stop after this drawing?"),
+               MessageButtons::YesNo, MessageIcon::None)
+        == MessageAnswer::Yes;
+}
+
 void Form1::closeEvent(QCloseEvent *event)
 {
+    // The run goes on unless the user agrees to stop it; the drawing being processed is
+    // finished either way.
+    if (m_replaceRun && m_replaceRun->isRunning() && !m_unloaded && !askToStopRun()) {
+        event->ignore();
+        return;
+    }
     Form_Unload();
     QWidget::closeEvent(event);
 }

@@ -139,6 +139,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Esc during a run offers to stop it after the drawing being processed.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildLayout();
@@ -176,6 +178,8 @@ private:
     void PushButton7_Click();
     void TabControl1_SelectedChanged(int index);
     void Form_Unload();
+    // Asks "Stop after this drawing?" while a run is in progress; true on Yes.
+    bool askToStopRun();
 
     SettingsStore &m_settings;
     Prompter &m_prompter;

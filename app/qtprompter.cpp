@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 namespace {
@@ -68,6 +69,24 @@ MessageAnswer QtPrompter::message(
     if (buttons == MessageButtons::Ok)
         return MessageAnswer::Ok;
     return pressed == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+MessageAnswer QtPrompter::noticeWithDetails(
+    const QString &title, const QString &text, const QString &details)
+{
+    QMessageBox box(dialogParent());
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(displayText(text));
+    box.setIcon(QMessageBox::NoIcon);
+    // The details are a scrolling text: a list of any length keeps the buttons on the screen.
+    box.setDetailedText(displayText(details));
+    QPushButton *save = box.addButton(QStringLiteral("Save List..."), QMessageBox::ActionRole);
+    box.addButton(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == save ? MessageAnswer::SaveList : MessageAnswer::Ok;
 }
 
 QString QtPrompter::input(const QString &title, const QString &prompt, const QString &proposed)

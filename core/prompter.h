@@ -12,7 +12,7 @@ enum class MessageButtons { Ok, YesNo };
 enum class MessageIcon { None, Warning };
 
 // The button the user pressed.
-enum class MessageAnswer { Ok, Yes, No };
+enum class MessageAnswer { Ok, Yes, No, SaveList };
 
 // Every question, notice, input box, file dialog, folder browser, modal window and shell-open
 // passes through this interface, so tests can answer them and the batch program can print them.
@@ -25,6 +25,16 @@ public:
     virtual MessageAnswer message(
         const QString &title, const QString &text, MessageButtons buttons, MessageIcon icon)
         = 0;
+
+    // A notice whose details the user can show, select and copy, with "Save List..." beside
+    // OK; returns SaveList or Ok. Where there is no room for details, they follow the text.
+    virtual MessageAnswer noticeWithDetails(
+        const QString &title, const QString &text, const QString &details)
+    {
+        message(title, text + QStringLiteral("\r\n\r\n") + details, MessageButtons::Ok,
+            MessageIcon::None);
+        return MessageAnswer::Ok;
+    }
 
     // A one-line input box; returns an empty text on Cancel.
     virtual QString input(const QString &title, const QString &prompt, const QString &proposed) = 0;

@@ -52,8 +52,8 @@ inline constexpr Integer16Setting matchCase { "Check2", 0 };
 inline constexpr Integer16Setting selectedTab { "TabSel", 0 };
 // The sample drawings recorded at first start, scrambled; empty until then.
 inline constexpr TextSetting sampleSnapshot { "Snapshot", "" };
-// The extension last entered for the folder scan.
-inline constexpr TextSetting folderScanExtension { "Extension", "vsd" };
+// The extension last entered for the folder scan; first the format the program edits.
+inline constexpr TextSetting folderScanExtension { "Extension", "vsdx" };
 // The folder last chosen for the folder scan.
 inline constexpr TextSetting lastFolder { "LastFolder", "" };
 // The separator last typed in the Load Sets dialog.

@@ -1,14 +1,19 @@
 #include "engine/replacerun.h"
 
+#include "core/atomicfile.h"
 #include "core/errorreport.h"
 #include "core/failure.h"
+#include "core/globals.h"
 #include "core/prompter.h"
+#include "engine/drawingreports.h"
 #include "engine/filename.h"
 #include "engine/replacerundisplay.h"
 #include "engine/replaceruninputs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -60,6 +65,8 @@ void ReplaceRun::start()
     if (m_running)
         return;
     const RunningFlag running(m_running);
+    m_stopRequested = false;
+    m_result = {};
     ReportingProcedure p(m_prompter, QStringLiteral("Form1"), QStringLiteral("PushButton7_Click"));
 
     // A failed test goes on into the steps it guards, which here end the run untouched.
@@ -80,10 +87,20 @@ void ReplaceRun::start()
 
     int count = 0;
     p.step(106, [&] { count = m_inputs.rowCount(); });
-    const DocumentContext context { m_factory, m_prompter, m_waiter, [this] {
-                                       return m_inputs.matchCase();
-                                   } };
+    const auto matchCase = [this] {
+        return m_inputs.matchCase();
+    };
+    // A stop asked for while a drawing was processed takes effect before the next is begun.
+    const auto stopsBefore = [&](int row) {
+        if (!m_stopRequested)
+            return false;
+        m_result.stopped = true;
+        m_result.notBegun = count - row + 1;
+        return true;
+    };
     for (int row = 1; row <= count; ++row) {
+        if (stopsBefore(row))
+            break;
         // A row that cannot be read is skipped: no other path may take its place.
         std::optional<QString> path;
         if (!p.step(108, [&] { path = m_inputs.rowText(row); }) || !path)
@@ -96,23 +113,59 @@ void ReplaceRun::start()
         // A document already begun is always finished; the next one is not begun.
         if (m_inputs.programEnding())
             return;
+        if (stopsBefore(row))
+            break;
         p.step(116, [&] { m_display.setBusyPointer(true); });
+        DrawingReports reports(m_prompter, *path);
+        const DocumentContext context { m_factory, reports, m_waiter, matchCase };
+        std::optional<DocumentResult> done;
         int tab = 0;
         if (!p.step(118, [&] { tab = m_inputs.selectedTab(); }) || tab == 0) {
             p.step(120, [&] {
-                Visio1::ReplaceByFileXY(
+                done = Visio1::ReplaceByFileXY(
                     *path, m_inputs.findText(), m_inputs.replaceText(), context);
             });
         } else if (!p.step(122, [&] { tab = m_inputs.selectedTab(); }) || tab == 1) {
-            p.step(124, [&] { Visio1::ReplaceByFileXYCombo(*path, m_inputs.sets(), context); });
+            p.step(
+                124, [&] { done = Visio1::ReplaceByFileXYCombo(*path, m_inputs.sets(), context); });
+        }
+        if (done || reports.reports() > 0) {
+            m_result.drawings.push_back({ *path, done ? done->replacements : 0,
+                done && done->written, reports.firstReport(), std::max(0, reports.reports() - 1) });
         }
     }
 
     p.step(126, [&] { m_display.setBusyPointer(false); });
     p.step(128, [&] { m_display.setProgressValue(0); });
     p.step(130, [&] { m_display.setProgressText(QStringLiteral("Progress Bar")); });
+    MessageAnswer answer = MessageAnswer::Ok;
     p.step(132, [&] {
-        m_prompter.message(
-            m_applicationTitle, QStringLiteral("Done."), MessageButtons::Ok, MessageIcon::None);
+        answer = m_prompter.noticeWithDetails(
+            m_applicationTitle, QStringLiteral("Done."), m_result.details());
     });
+    if (answer == MessageAnswer::SaveList)
+        offerToSaveList(p);
+}
+
+void ReplaceRun::offerToSaveList(ReportingProcedure &p)
+{
+    QString path;
+    p.step(134, [&] {
+        path = m_prompter.saveFile(QStringLiteral("Save List"), QString(),
+            QStringLiteral("CSV (*.csv)|*.csv|JSON Lines (*.jsonl)|*.jsonl"));
+    });
+    if (path.isEmpty())
+        return;
+    bool write = true;
+    p.step(136, [&] {
+        if (Globals::PathExists(path)) {
+            write = m_prompter.message(m_applicationTitle,
+                        QStringLiteral("Are you sure you wish to overwrite ") + path
+                            + QStringLiteral(" ?"),
+                        MessageButtons::YesNo, MessageIcon::None)
+                == MessageAnswer::Yes;
+        }
+    });
+    if (write)
+        p.step(138, [&] { AtomicFile::write(path, m_result.listFor(path)); });
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "engine/runresult.h"
 #include "engine/visio1.h"
 
 #include <QString>
 
 class Prompter;
+class ReportingProcedure;
 class ReplaceRunDisplay;
 class ReplaceRunInputs;
 class Waiter;
@@ -15,7 +17,8 @@ class ApplicationFactory;
 
 // The run behind "Start Replacing": every file of the list, in order, through the document
 // procedure of the selected tab, with progress on the window. Failures are reported with the
-// location of the button's click handler and the run goes on.
+// location of the button's click handler and the run goes on; of a drawing's own reports only
+// the first is shown. "Done." carries the run's result, which the user may save as a list.
 class ReplaceRun
 {
 public:
@@ -29,12 +32,20 @@ public:
 
     bool isRunning() const { return m_running; }
 
+    // Asks the run in progress to stop once the drawing being processed is done with; the
+    // drawings after it are not begun.
+    void requestStop() { m_stopRequested = m_running; }
+    bool stopRequested() const { return m_stopRequested; }
+
+    // What the last run came to, drawing by drawing.
+    const RunResult &result() const { return m_result; }
+
     // The percentage shown while row is processed out of count rows: the whole part of
     // row / count * 100, computed in double precision in that order.
     static int progressPercent(int row, int count);
 
 private:
-    void processRow(int row);
+    void offerToSaveList(ReportingProcedure &p);
 
     ReplaceRunInputs &m_inputs;
     ReplaceRunDisplay &m_display;
@@ -43,4 +54,6 @@ private:
     Waiter &m_waiter;
     QString m_applicationTitle;
     bool m_running = false;
+    bool m_stopRequested = false;
+    RunResult m_result;
 };

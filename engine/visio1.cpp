@@ -60,6 +60,16 @@ bool keepDocument(
     return changed;
 }
 
+// True for a lock formula the drawing guards (GUARD(...)): the drawing's author meant it to
+// stay, and the shape's text with it.
+bool isGuarded(const QString &formula)
+{
+    QString bare = formula.trimmed();
+    if (bare.startsWith(QLatin1Char('=')))
+        bare = bare.mid(1).trimmed();
+    return bare.startsWith(QLatin1String("GUARD("), Qt::CaseInsensitive);
+}
+
 QString restoredLock(const std::optional<QString> &saved)
 {
     return saved.value_or(QStringLiteral("1"));
@@ -118,6 +128,27 @@ public:
         target.setText(result.text);
         m_replacements += result.count;
         m_byPlace[size_t(TextPlace::ShapeText)] += result.count;
+    }
+
+    // True when a pair may match the text whatever the case option: a match under the exact
+    // comparison is one under the other too. True as well when that cannot be told, so that
+    // the text step meets the failure and reports it.
+    bool mayMatch(Automation::Characters &characters)
+    {
+        try {
+            const QString text = characters.text();
+            for (const auto &[findText, replacement] : m_pairs()) {
+                if (!m_probe
+                    || !m_probe->sameAs(
+                        findText, replacement, Qt::CaseInsensitive, m_options.match))
+                    m_probe.emplace(findText, replacement, Qt::CaseInsensitive, m_options.match);
+                if (m_probe->apply(text).count > 0)
+                    return true;
+            }
+            return false;
+        } catch (const Failure &) {
+            return true;
+        }
     }
 
     // The pair as a match, made anew only when the pair or the case option changed.
@@ -304,18 +335,20 @@ public:
     // page's shape and a member, and between the procedures.
     struct ShapeLines
     {
-        int readLock;
-        int unlock;
         int characters;
         int hasText;
+        int readLock;
+        int unlock;
         int restore;
         // The step for the shape's data, user-defined cells, hyperlinks and name, when the
         // options ask for them.
         int cells = 0;
     };
 
-    // Unlocks the shape's text, hands its characters to edit when it has text (or when that
-    // could not be told), visits its members, and puts the lock formula read first back.
+    // Hands the shape's characters to edit, unlocked, when its text may change (or when that
+    // could not be told), visits its members, and puts the lock formula read first back. A
+    // text that cannot change is only read, which needs no unlocking; a guarded lock is left
+    // alone with its text, and counted.
     void visitShape(Automation::Shape *shape, const ShapeLines &lines,
         const std::function<void(Automation::Characters *)> &edit,
         const std::function<void()> &visitMembers)
@@ -324,24 +357,52 @@ public:
         // lock is neither read nor touched.
         const bool text = m_options.searches(TextPlace::ShapeText);
         std::optional<QString> lock;
+        bool lockOpened = false;
         if (text) {
-            p.step(lines.readLock, [&] { lock = lockCell(shape).formulaU(); });
-            p.step(lines.unlock, [&] { lockCell(shape).setFormulaU(unlocked()); });
             Automation::Characters *characters = nullptr;
             p.step(lines.characters, [&] { characters = &required(shape).characters(); });
             bool hasText = false;
-            if (!p.step(lines.hasText, [&] { hasText = !required(characters).text().isEmpty(); })
-                || hasText) {
-                m_shape = shape;
-                editObserved(shape, characters, edit);
-                m_shape = nullptr;
+            const bool told
+                = p.step(lines.hasText, [&] { hasText = !required(characters).text().isEmpty(); });
+            if (!told || (hasText && mayMatch(*characters))) {
+                bool guarded = false;
+                p.step(lines.readLock, [&] {
+                    lock = lockCell(shape).formulaU();
+                    guarded = isGuarded(*lock);
+                });
+                if (guarded) {
+                    ++m_guardedShapes;
+                } else {
+                    lockOpened = true;
+                    p.step(lines.unlock, [&] { lockCell(shape).setFormulaU(unlocked()); });
+                    m_shape = shape;
+                    editObserved(shape, characters, edit);
+                    m_shape = nullptr;
+                }
             }
         }
         if (lines.cells && searchesShapeValues())
             p.step(lines.cells, [&] { replaceInShapeValues(shape); });
         visitMembers();
-        if (text)
+        if (lockOpened)
             p.step(lines.restore, [&] { lockCell(shape).setFormulaU(restoredLock(lock)); });
+    }
+
+    // Fails, naming the drawing, when guarded shapes that may have matched were left as they
+    // are: one report for the drawing, however many shapes.
+    void reportGuardedShapes() const
+    {
+        if (m_guardedShapes == 0)
+            return;
+        const QString name = QFileInfo(m_path).fileName();
+        throw Failure(m_guardedShapes == 1
+                ? QStringLiteral("1 shape of \"%1\" is guarded and was left unchanged: its "
+                                 "text-edit lock is held by a GUARD formula.")
+                      .arg(name)
+                : QStringLiteral("%1 shapes of \"%2\" are guarded and were left unchanged: "
+                                 "their text-edit locks are held by GUARD formulas.")
+                      .arg(m_guardedShapes)
+                      .arg(name));
     }
 
     // What a save would meet in the changes, for a run that saves nothing; a drawing that did
@@ -545,6 +606,8 @@ private:
     Pairs m_pairs;
     PlaceLines m_placeLines;
     std::optional<TextMatch> m_match;
+    std::optional<TextMatch> m_probe;
+    int m_guardedShapes = 0;
     Automation::Page *m_page = nullptr;
     Automation::Shape *m_shape = nullptr; // whose text is being edited
     QString m_pageName;
@@ -624,6 +687,7 @@ DocumentResult ReplaceByFileXY(const QString &path, const QString &findText,
             d.replaceOnPage(page);
         });
     d.replaceInDocument();
+    p.step(166, [&] { d.reportGuardedShapes(); });
     d.tellChanges();
     // A run that saves nothing still meets what would keep the drawing from being saved.
     const bool kept = !d.leftUnchanged()
@@ -714,6 +778,7 @@ DocumentResult ReplaceByFileXYCombo(const QString &path, const SetsSource &sets,
             d.replaceOnPage(page);
         });
     d.replaceInDocument();
+    p.step(170, [&] { d.reportGuardedShapes(); });
     d.tellChanges();
     // A run that saves nothing still meets what would keep the drawing from being saved.
     const bool kept = !d.leftUnchanged()

@@ -4,6 +4,7 @@
 #include "core/prompter.h"
 #include "filelist/filelistmodel.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Main {
@@ -22,6 +23,25 @@ bool HasAcceptedExtension(const QString &path)
     return accepted.contains(GetFileExtension(path), Qt::CaseInsensitive);
 }
 
+QString rejectedFilesText(const QStringList &paths)
+{
+    // A box must fit on the screen: a few paths, none wider than a line of it, then a count.
+    constexpr qsizetype shownPaths = 10;
+    constexpr qsizetype widestPath = 120;
+    QString text;
+    for (qsizetype i = 0; i < std::min(paths.size(), shownPaths); ++i) {
+        const QString &path = paths.at(i);
+        const qsizetype kept = (widestPath - 3) / 2;
+        text += (path.size() <= widestPath
+                        ? path
+                        : path.left(kept) + QStringLiteral("...") + path.right(kept))
+            + QStringLiteral("\r\n");
+    }
+    if (paths.size() > shownPaths)
+        text += QStringLiteral("and %1 more\r\n").arg(paths.size() - shownPaths);
+    return text;
+}
+
 void ValidateListFiles(FileListModel &rows, Prompter &prompter, const QString &title)
 {
     ReportingProcedure p(prompter, QStringLiteral("Main"), QStringLiteral("ValidateListFiles"));
@@ -29,13 +49,13 @@ void ValidateListFiles(FileListModel &rows, Prompter &prompter, const QString &t
     p.step(100, [&] { count = rows.count(); });
     if (count == 0)
         return;
-    QString report;
+    QStringList rejected;
     std::vector<int> marked;
     for (int row = 1; row <= count; ++row) {
         p.step(102, [&] {
             const QString path = rows.text(row);
             if (!HasAcceptedExtension(path)) {
-                report += path + QStringLiteral("\r\n");
+                rejected += path;
                 marked.push_back(row);
             }
         });
@@ -45,7 +65,7 @@ void ValidateListFiles(FileListModel &rows, Prompter &prompter, const QString &t
     MessageAnswer answer = MessageAnswer::No;
     p.step(104, [&] {
         answer = prompter.message(title,
-            QStringLiteral("These files: \r\n\r\n") + report
+            QStringLiteral("These files: \r\n\r\n") + rejectedFilesText(rejected)
                 + QStringLiteral("\r\ndo not appear to be in the expected file format because of "
                                  "their file extension.\r\n\r\nWould you like to remove them "
                                  "from list?"),

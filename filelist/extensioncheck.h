@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class FileListModel;
 class Prompter;
@@ -14,7 +15,11 @@ QString GetFileExtension(const QString &path);
 // the list of drawing, stencil and template extensions.
 bool HasAcceptedExtension(const QString &path);
 
-// Lists every row whose extension fails the check in one Yes/No question and removes them
+// The rejected paths as the question lists them: the first ten, each cut in the middle when
+// longer than 120 characters, each followed by CR LF, then "and N more" for the rest.
+QString rejectedFilesText(const QStringList &paths);
+
+// Lists the rows whose extension fails the check in one Yes/No question and removes them
 // all on Yes. Failures are reported under Main.ValidateListFiles.
 void ValidateListFiles(FileListModel &rows, Prompter &prompter, const QString &title);
 

@@ -9,8 +9,8 @@ class Prompter;
 namespace Main {
 
 // The content of a sets file: for each set its find text, "::", its replace text and CR LF, in
-// the 8-bit code page with "?" for a character it cannot hold. Throws a Failure "Invalid
-// property value" when the replace list has fewer entries than the find list.
+// the 8-bit code page when it holds every character, else in UTF-8 after its mark. Throws a Failure
+// "Invalid property value" when the replace list has fewer entries than the find list.
 QByteArray setsFileBytes(const QStringList &findTexts, const QStringList &replaceTexts);
 
 // Writes the sets to path, first asking whether to overwrite a path that exists; any answer

@@ -102,6 +102,23 @@ TEST_F(FileListTest, TheExtensionCheckFollowsTheDialogAndACancel)
         QStringList({ QStringLiteral("/A/plan.vsd"), QStringLiteral("/A/c.VSDX") }));
 }
 
+TEST_F(FileListTest, TheExtensionCheckOverAHundredThousandRowsAsksAQuestionThatFitsTheScreen)
+{
+    Form1 &form = start();
+    QStringList paths;
+    for (int i = 0; i < 100000; ++i)
+        paths << QStringLiteral("/everything/%1.dat").arg(i, 6, 10, QLatin1Char('0'));
+    form.files->append(paths);
+    m_prompter.answerFiles({});
+    m_prompter.answerMessage(MessageAnswer::No);
+    QTest::mouseClick(form.PushButton3, Qt::LeftButton);
+
+    ASSERT_EQ(m_prompter.messageTexts().size(), 1);
+    EXPECT_EQ(m_prompter.messageTexts()[0],
+        checkText(paths.mid(0, 10) + QStringList { QStringLiteral("and 99990 more") }));
+    EXPECT_EQ(rowTexts(form).size(), 100000);
+}
+
 TEST_F(FileListTest, ChoicesThatOutgrowTheDialogsBufferAddNothing)
 {
     // The folder, a NUL after it and after each name, and one more NUL at the end must fit

@@ -81,7 +81,8 @@ TEST_F(FolderScanTest, AddAllListsTheTreeLevelByLevelWithItsSkipRules)
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].kind, QStringLiteral("input"));
     EXPECT_EQ(records[0].title, form.applicationTitle());
-    EXPECT_EQ(records[0].text, extensionPrompt + QStringLiteral("|vsd"));
+    // The first proposal is the format the program edits.
+    EXPECT_EQ(records[0].text, extensionPrompt + QStringLiteral("|vsdx"));
     EXPECT_EQ(records[1].kind, QStringLiteral("browseFolder"));
     EXPECT_EQ(records[1].title, QStringLiteral("Please select folder:"));
     EXPECT_EQ(records[1].text, QStringLiteral("/somewhere/before"));

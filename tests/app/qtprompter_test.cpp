@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -126,5 +127,43 @@ TEST(QtPrompter, QuestionsHaveYesAndNoWithoutIcon)
         EXPECT_EQ(answer, button == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No);
         EXPECT_EQ(icon, QMessageBox::NoIcon);
         EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No);
+    }
+}
+
+TEST(QtPrompter, ANoticeWithDetailsKeepsTheListBehindShowDetailsAndOffersToSaveIt)
+{
+    QtPrompter prompter;
+    QStringList lines;
+    for (int i = 0; i < 5000; ++i)
+        lines << QStringLiteral("/drawings/%1.vsdx: changed, 1 replacement").arg(i);
+    const QString details = lines.join(QLatin1Char('\n'));
+    for (const bool save : { true, false }) {
+        QString text;
+        QString detailedText;
+        QStringList captions;
+        bool fitsScreen = false;
+        const MessageBoxWatch watch([&](QMessageBox &box) {
+            text = box.text();
+            detailedText = box.detailedText();
+            for (QAbstractButton *button : box.buttons())
+                captions << button->text();
+            const QRect screen = box.screen()->availableGeometry();
+            fitsScreen = screen.contains(box.frameGeometry());
+            for (QAbstractButton *button : box.buttons()) {
+                if ((button->text() == QLatin1String("Save List...")) == save) {
+                    button->click();
+                    break;
+                }
+            }
+        });
+        const MessageAnswer answer = prompter.noticeWithDetails(
+            QStringLiteral("Brimwell"), QStringLiteral("Done."), details);
+        EXPECT_EQ(answer, save ? MessageAnswer::SaveList : MessageAnswer::Ok);
+        EXPECT_EQ(text, QStringLiteral("Done."));
+        EXPECT_EQ(detailedText, details);
+        EXPECT_TRUE(captions.contains(QStringLiteral("Save List...")));
+        EXPECT_TRUE(
+            captions.contains(QStringLiteral("OK")) || captions.contains(QStringLiteral("&OK")));
+        EXPECT_TRUE(fitsScreen);
     }
 }

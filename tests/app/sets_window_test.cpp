@@ -431,15 +431,16 @@ TEST_F(SetsWindowTest, SavedSetsLoadBackTheSame)
     EXPECT_EQ(findTexts(), savedFind);
     EXPECT_EQ(replaceTexts(), savedReplace);
 
-    // A character the code page cannot hold comes back as "?".
+    // Sets the code page cannot hold come back as typed, beside those it can.
     QTest::mouseClick(form.PushButton5, Qt::LeftButton);
-    addSet(QStringLiteral("東京::Tokyo"));
+    addSet(QStringLiteral("Łódź 東京::Kraków"));
+    addSet(QStringLiteral("café::crème"));
     m_prompter.answerMessage(MessageAnswer::Yes);
     saveAs(path);
     QTest::mouseClick(form.PushButton5, Qt::LeftButton);
     loadFile(path);
-    EXPECT_EQ(findTexts(), QStringList({ QStringLiteral("??") }));
-    EXPECT_EQ(replaceTexts(), QStringList({ QStringLiteral("Tokyo") }));
+    EXPECT_EQ(findTexts(), QStringList({ QStringLiteral("Łódź 東京"), QStringLiteral("café") }));
+    EXPECT_EQ(replaceTexts(), QStringList({ QStringLiteral("Kraków"), QStringLiteral("crème") }));
     EXPECT_EQ(m_prompter.unusedAnswers(), 0);
 }
 

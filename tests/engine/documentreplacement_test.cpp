@@ -35,7 +35,7 @@ FakeDrawing groupDrawing()
         FakePage { { shape(1, u"Foo bar"_s),
             shape(2, QString(), u"1"_s,
                 { shape(3, u"foo"_s), shape(4, QString(), u"0"_s, { shape(5, u"Foo"_s) }) }) } },
-        FakePage { { shape(1, u"FOO"_s, u"GUARD(1)"_s) } },
+        FakePage { { shape(1, u"FOO"_s, u"Sheet.5!LockTextEdit"_s) } },
     } };
 }
 
@@ -118,15 +118,15 @@ TEST_F(DocumentReplacement, WalksPagesShapesAndDirectMembersAndPutsEveryLockBack
 
     EXPECT_EQ(fake.transcript(),
         uR"t(create | hide | open /d/a.vsdx | lock 1/1 "0" | text 1/1 "Foo bar"->"Baz bar" | )t"
-        uR"t(lock 1/1 "" | lock 1/2 "0" | lock 1/3 "0" | text 1/3 "foo"->"Baz" | lock 1/3 "" | )t"
-        uR"t(lock 1/4 "0" | lock 1/4 "0" | lock 1/2 "1" | )t"
-        uR"t(lock 2/1 "0" | text 2/1 "FOO"->"Baz" | lock 2/1 "GUARD(1)" | )t"
+        uR"t(lock 1/1 "" | lock 1/3 "0" | text 1/3 "foo"->"Baz" | lock 1/3 "" | )t"
+        uR"t(lock 2/1 "0" | text 2/1 "FOO"->"Baz" | lock 2/1 "Sheet.5!LockTextEdit" | )t"
         uR"t(save /d/a.vsdx | close | quit)t"_s);
     FakeDrawing expected = groupDrawing();
     expected.pages[0].shapes[0].text = u"Baz bar"_s;
     expected.pages[0].shapes[1].members[0].text = u"Baz"_s;
     expected.pages[1].shapes[0].text = u"Baz"_s;
-    // The member of a member is not visited, and every lock ends as it began.
+    // The member of a member is not visited, the empty texts of the groups are not unlocked,
+    // and every lock opened ends as it began.
     EXPECT_EQ(fake.file(path), expected);
     EXPECT_EQ(result.replacements, 3);
     EXPECT_EQ(result.failures, 0);
@@ -161,7 +161,7 @@ TEST_F(DocumentReplacement, AllLevelsVisitsMembersOfMembers)
         const DocumentResult result = procedure.replace();
 
         EXPECT_TRUE(fake.transcript().contains(
-            uR"t(lock 1/4 "0" | lock 1/5 "0" | text 1/5 "Foo"->"Baz" | lock 1/5 "" | lock 1/4 "0" | lock 1/2 "1")t"_s))
+            uR"t(lock 1/3 "" | lock 1/5 "0" | text 1/5 "Foo"->"Baz" | lock 1/5 "" | lock 2/1 "0")t"_s))
             << fake.transcript().toStdString();
         EXPECT_EQ(storedTexts(),
             QStringList({ u"Baz bar"_s, QString(), u"Baz"_s, QString(), u"Baz"_s, u"Baz"_s }));
@@ -207,21 +207,20 @@ TEST_F(DocumentReplacement, MatchCaseIsReadAnewForEveryText)
     EXPECT_EQ(matchCaseReads, 2);
 }
 
-TEST_F(DocumentReplacement, TextsAreWrittenBackEvenWithoutAMatch)
+TEST_F(DocumentReplacement, ATextWithoutAMatchIsOnlyRead)
 {
     const struct
     {
         const char *name;
         QString findText;
         QString replaceText;
-        QString line;
+        QString lines;
         QString stored;
     } cases[] = {
-        { "no match", u"zzz"_s, u"y"_s, uR"t(text 1/1 "abc abc"->"abc abc")t"_s, u"abc abc"_s },
-        { "empty find text", QString(), u"y"_s, uR"t(text 1/1 "abc abc"->"abc abc")t"_s,
-            u"abc abc"_s },
-        { "empty replace text deletes", u"b"_s, QString(), uR"t(text 1/1 "abc abc"->"ac ac")t"_s,
-            u"ac ac"_s },
+        { "no match", u"zzz"_s, u"y"_s, QString(), u"abc abc"_s },
+        { "empty find text", QString(), u"y"_s, QString(), u"abc abc"_s },
+        { "empty replace text deletes", u"b"_s, QString(),
+            uR"t(lock 1/1 "0" | text 1/1 "abc abc"->"ac ac" | lock 1/1 "1" | )t"_s, u"ac ac"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,8 +228,7 @@ TEST_F(DocumentReplacement, TextsAreWrittenBackEvenWithoutAMatch)
         fake.addFile(path, oneShape(u"abc abc"_s, u"1"_s));
         replacePair(c.findText, c.replaceText);
         EXPECT_EQ(fake.transcript(),
-            u"create | hide | open /d/a.vsdx | lock 1/1 \"0\" | "_s + c.line
-                + u" | lock 1/1 \"1\" | save /d/a.vsdx | close | quit"_s);
+            u"create | hide | open /d/a.vsdx | "_s + c.lines + u"save /d/a.vsdx | close | quit"_s);
         EXPECT_EQ(fake.file(path), oneShape(c.stored, u"1"_s));
     }
 }
@@ -259,8 +257,7 @@ TEST_F(DocumentReplacement, EmptyTextsAreLeftAloneButTheDrawingIsWalkedAndSaved)
     replacePair(u"a"_s, u"b"_s);
 
     EXPECT_EQ(fake.transcript(),
-        uR"t(create | hide | open /d/a.vsdx | lock 1/1 "0" | lock 1/1 "1" | )t"
-        uR"t(save /d/a.vsdx | close | quit)t"_s);
+        uR"t(create | hide | open /d/a.vsdx | save /d/a.vsdx | close | quit)t"_s);
     EXPECT_EQ(matchCaseReads, 0);
 }
 
@@ -298,16 +295,14 @@ TEST_F(DocumentReplacement, SetsChainInListOrder)
     }
 }
 
-TEST_F(DocumentReplacement, AnEmptySetsListStillWalksLocksAndSaves)
+TEST_F(DocumentReplacement, AnEmptySetsListStillWalksAndSaves)
 {
     fake.addFile(path, groupDrawing());
     const StringListSetsSource sets;
     const DocumentResult result = replaceSets(sets);
 
     EXPECT_EQ(fake.transcript(),
-        uR"t(create | hide | open /d/a.vsdx | lock 1/1 "0" | lock 1/1 "" | lock 1/2 "0" | )t"
-        uR"t(lock 1/3 "0" | lock 1/3 "" | lock 1/4 "0" | lock 1/4 "0" | lock 1/2 "1" | )t"
-        uR"t(lock 2/1 "0" | lock 2/1 "GUARD(1)" | save /d/a.vsdx | close | quit)t"_s);
+        uR"t(create | hide | open /d/a.vsdx | save /d/a.vsdx | close | quit)t"_s);
     EXPECT_EQ(fake.file(path), groupDrawing());
     EXPECT_EQ(result.replacements, 0);
 }
@@ -561,7 +556,7 @@ TEST_F(DocumentReplacement, AnUnreadableTextIsReportedAtTheTestAndAtTheTextStep)
 
     EXPECT_EQ(prompter.messageTexts(),
         reportTexts(u"ReplaceByFileXY"_s,
-            { { 118, u"Text cannot be read"_s }, { 122, u"Text cannot be read"_s } }));
+            { { 114, u"Text cannot be read"_s }, { 122, u"Text cannot be read"_s } }));
     EXPECT_EQ(storedTexts(), QStringList({ u"a1"_s, u"b2"_s }));
 }
 
@@ -591,7 +586,7 @@ TEST_F(DocumentReplacement, ALockThatCannotBeReadEndsLocked)
     replacePair(u"a"_s, u"b"_s);
 
     EXPECT_EQ(prompter.messageTexts(),
-        reportTexts(u"ReplaceByFileXY"_s, { { 112, u"Cell is damaged"_s } }));
+        reportTexts(u"ReplaceByFileXY"_s, { { 116, u"Cell is damaged"_s } }));
     EXPECT_EQ(fake.file(path), oneShape(u"b"_s, u"1"_s));
 }
 
@@ -618,7 +613,8 @@ TEST_F(DocumentReplacement, ADryRunReplacesInMemoryAndSavesNothing)
     const DocumentResult result = replacePair(u"Foo"_s, u"Baz"_s, options);
 
     EXPECT_FALSE(fake.transcript().contains(u"save"_s));
-    EXPECT_TRUE(fake.transcript().endsWith(uR"t(lock 2/1 "GUARD(1)" | close | quit)t"_s));
+    EXPECT_TRUE(
+        fake.transcript().endsWith(uR"t(lock 2/1 "Sheet.5!LockTextEdit" | close | quit)t"_s));
     EXPECT_EQ(fake.file(path), groupDrawing());
     EXPECT_EQ(result.replacements, 3);
 }
@@ -649,5 +645,53 @@ TEST_F(DocumentReplacement, WaitsTheApplicationsSettleTimeAfterOpening)
         // Every event pump falls between the open and the first lock.
         for (qsizetype lines : linesAtEvents)
             EXPECT_EQ(fake.transcriptLines().at(lines - 1), u"open /d/a.vsdx"_s);
+    }
+}
+
+TEST_F(DocumentReplacement, OnlyATextThatMayMatchIsUnlockedAndGuardedShapesAreOneReport)
+{
+    const QString opened = u"create | hide | open /d/a.vsdx | "_s;
+    const QString closed = u"save /d/a.vsdx | close | quit"_s;
+    const struct
+    {
+        const char *name;
+        QString findText;
+        bool matchCase;
+        QString transcript;
+        QStringList texts;
+        QStringList reports;
+    } cases[] = {
+        { "no text matches: nothing is unlocked, written or reported", u"valve"_s, false,
+            opened + closed, { u"Pump A"_s, u"Pump B"_s, u"Pump C"_s, QString() }, {} },
+        { "matches in guarded shapes are left, and all of them are one report", u"pump"_s, false,
+            opened + uR"t(lock 1/3 "0" | text 1/3 "Pump C"->"Tube C" | lock 1/3 "1" | )t"_s
+                + closed,
+            { u"Pump A"_s, u"Pump B"_s, u"Tube C"_s, QString() },
+            reportTexts(u"ReplaceByFileXY"_s,
+                { { 166,
+                    u"2 shapes of \"a.vsdx\" are guarded and were left unchanged: their "
+                    u"text-edit locks are held by GUARD formulas."_s } }) },
+        // Whether a match in another case counts is the text step's to decide.
+        { "a match in another case only is still unlocked and written back as it was", u"PUMP C"_s,
+            true,
+            opened + uR"t(lock 1/3 "0" | text 1/3 "Pump C"->"Pump C" | lock 1/3 "1" | )t"_s
+                + closed,
+            { u"Pump A"_s, u"Pump B"_s, u"Pump C"_s, QString() }, {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.addFile(path,
+            FakeDrawing { { FakePage {
+                { shape(1, u"Pump A"_s, u"GUARD(1)"_s), shape(2, u"Pump B"_s, u" =guard(TRUE)"_s),
+                    shape(3, u"Pump C"_s, u"1"_s), shape(4, QString(), u"1"_s) } } } });
+        fake.clearTranscript();
+        prompter.clear();
+        prompter.acknowledgeNotices();
+        matchCase = c.matchCase;
+        const DocumentResult result = replacePair(c.findText, u"Tube"_s);
+        EXPECT_EQ(fake.transcript(), c.transcript);
+        EXPECT_EQ(storedTexts(), c.texts);
+        EXPECT_EQ(prompter.messageTexts(), c.reports);
+        EXPECT_EQ(result.failures, int(c.reports.size()));
     }
 }

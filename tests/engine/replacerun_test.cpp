@@ -11,6 +11,9 @@
 
 #include "qstringprinter.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -368,13 +371,19 @@ TEST_F(ReplaceRunTest, AnUnopenableFileInTheMiddleIsReportedAndTheNextFilesArePr
     EXPECT_EQ(storedText(u"/d/b.vsdx"_s), u"Foo"_s);
     EXPECT_EQ(storedText(u"/d/c.vsdx"_s), u"Bar"_s);
     EXPECT_FALSE(fake.transcript().contains(u"save /d/b.vsdx"_s));
+    // The failed open is shown, named by the drawing; the 20 steps it brought down after it,
+    // to the failed close, are counted with the result.
     const QStringList messages = window.prompter.messageTexts();
-    // The series of the document procedure, from the failed open to the failed close.
-    ASSERT_EQ(messages.size(), 22);
     const QString location = locationText(u"Skelder"_s, u"Visio1"_s, u"ReplaceByFileXY"_s);
-    EXPECT_EQ(messages.first(), errorReportText(u"The file is damaged"_s, location, 104));
-    EXPECT_EQ(messages.at(20), errorReportText(objectNotSetDescription(), location, 150));
-    EXPECT_EQ(messages.last(), u"Done."_s);
+    EXPECT_EQ(messages,
+        QStringList(
+            { errorReportText(u"\"b.vsdx\": The file is damaged"_s, location, 104), u"Done."_s }));
+    EXPECT_EQ(window.prompter.records().back().details,
+        u"3 drawings processed: 2 changed, 0 unchanged, 1 failed; 2 replacements in all.\n"
+        u"20 follow-on reports of the failed drawings were counted, not shown.\n\n"
+        u"/d/a.vsdx: changed, 1 replacement\n"
+        u"/d/b.vsdx: failed: \"b.vsdx\": The file is damaged (and 20 follow-on reports)\n"
+        u"/d/c.vsdx: changed, 1 replacement\n"_s);
     EXPECT_TRUE(displayLog().contains(u"value 100"_s));
 }
 
@@ -465,12 +474,84 @@ TEST_F(ReplaceRunTest, WithoutVisioEveryFileReportsItsSeriesAndTheRunEnds)
     fake.failOn(u"create"_s, u"ActiveX component can't create object"_s);
     run.start();
 
-    const QStringList messages = window.prompter.messageTexts();
-    const QString first = errorReportText(u"ActiveX component can't create object"_s,
-        locationText(u"Skelder"_s, u"Visio1"_s, u"ReplaceByFileXY"_s), 100);
-    EXPECT_EQ(messages.count(first), 3);
-    EXPECT_EQ(messages.last(), u"Done."_s);
+    // One report per drawing, each naming its drawing.
+    const QString location = locationText(u"Skelder"_s, u"Visio1"_s, u"ReplaceByFileXY"_s);
+    QStringList expected;
+    for (const QString &name : { u"a.vsdx"_s, u"b.vsdx"_s, u"c.vsdx"_s })
+        expected << errorReportText(
+            u"\""_s + name + u"\": ActiveX component can't create object"_s, location, 100);
+    EXPECT_EQ(window.prompter.messageTexts(), expected + QStringList { u"Done."_s });
+    EXPECT_EQ(run.result().count(u"failed"_s), 3);
     // Only the look for a running Visio precedes the attempts.
     EXPECT_EQ(fake.transcript(),
         u"attach (failed) | create (failed) | create (failed) | create (failed)"_s);
+}
+
+TEST_F(ReplaceRunTest, AStopAskedForDuringADrawingEndsTheRunOnceThatDrawingIsSaved)
+{
+    addThreeFiles();
+    window.text1 = u"Foo"_s;
+    window.text2 = u"Bar"_s;
+    // Asked while the second drawing is open: it is still finished and saved.
+    fake.setListener([&](const QString &line) {
+        if (line == u"open /d/b.vsdx"_s)
+            run.requestStop();
+    });
+    run.start();
+
+    EXPECT_EQ(storedText(u"/d/a.vsdx"_s), u"Bar"_s);
+    EXPECT_EQ(storedText(u"/d/b.vsdx"_s), u"Bar"_s);
+    EXPECT_EQ(storedText(u"/d/c.vsdx"_s), u"Foo"_s);
+    EXPECT_FALSE(fake.transcript().contains(u"open /d/c.vsdx"_s));
+    EXPECT_TRUE(fake.transcript().endsWith(u"save /d/b.vsdx | close | quit"_s));
+    EXPECT_EQ(window.log.last(), u"message Done."_s);
+    EXPECT_TRUE(window.prompter.records().back().details.startsWith(
+        u"2 drawings processed: 2 changed, 0 unchanged, 0 failed; 2 replacements in all.\n"
+        u"Stopped after b.vsdx as asked; 1 drawing was not begun.\n"_s));
+    EXPECT_EQ(window.progressValue, 0);
+    EXPECT_FALSE(window.busy);
+
+    // The next run begins afresh and goes to the end.
+    fake.setListener({});
+    run.start();
+    EXPECT_FALSE(run.result().stopped);
+    EXPECT_EQ(run.result().drawings.size(), 3u);
+}
+
+TEST_F(ReplaceRunTest, AStopOutsideARunIsNotKeptForTheNext)
+{
+    addThreeFiles();
+    run.requestStop();
+    run.start();
+    EXPECT_EQ(fake.transcript().count(u"open"_s), 3);
+}
+
+TEST_F(ReplaceRunTest, TheResultIsSavedAsTheListTheUserAsksFor)
+{
+    addThreeFiles();
+    window.text1 = u"Foo"_s;
+    window.text2 = u"Bar"_s;
+    fake.failOn(u"open /d/c.vsdx"_s, u"The file is damaged"_s);
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *name;
+        QString file;
+        bool json;
+    } cases[] = {
+        { "a .csv name gives CSV", u"list.csv"_s, false },
+        { "a .jsonl name gives JSON Lines", u"list.jsonl"_s, true },
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(c.file);
+        window.prompter.answerMessage(MessageAnswer::SaveList);
+        window.prompter.answerText(path);
+        run.start();
+        QFile saved(path);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << c.name;
+        const QByteArray bytes = saved.readAll();
+        EXPECT_EQ(bytes, c.json ? run.result().jsonLines() : run.result().csv()) << c.name;
+        EXPECT_TRUE(bytes.contains("/d/c.vsdx")) << c.name;
+        EXPECT_EQ(window.prompter.records().back().kind, u"saveFile"_s) << c.name;
+    }
 }

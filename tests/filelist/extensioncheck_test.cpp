@@ -99,3 +99,55 @@ TEST(ExtensionCheck, NoKeepsEveryRowAndAnAcceptedListAsksNothing)
     Main::ValidateListFiles(empty, silent, title);
     EXPECT_TRUE(silent.records().empty());
 }
+
+TEST(ExtensionCheck, TheQuestionNamesTheFirstTenFilesAndCountsTheRest)
+{
+    const auto numbered = [](int count) {
+        QStringList paths;
+        for (int i = 1; i <= count; ++i)
+            paths << QStringLiteral("/a/%1.txt").arg(i);
+        return paths;
+    };
+    const QString longPath = QLatin1Char('/') + QString(300, QLatin1Char('f'))
+        + QStringLiteral("/end-of-a-long-name.txt");
+    const struct
+    {
+        const char *name;
+        QStringList paths;
+        QString text;
+    } cases[] = {
+        { "ten files are all named", numbered(10),
+            numbered(10).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") },
+        { "the eleventh is counted", numbered(11),
+            numbered(10).join(QStringLiteral("\r\n")) + QStringLiteral("\r\nand 1 more\r\n") },
+        { "a hundred thousand are ten and a count", numbered(100000),
+            numbered(10).join(QStringLiteral("\r\n")) + QStringLiteral("\r\nand 99990 more\r\n") },
+        { "a path too wide for the box keeps its start and its end", { longPath },
+            longPath.left(58) + QStringLiteral("...") + longPath.right(58)
+                + QStringLiteral("\r\n") },
+        { "a path of 120 characters is whole", { longPath.right(120) },
+            longPath.right(120) + QStringLiteral("\r\n") },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Main::rejectedFilesText(c.paths), c.text) << c.name;
+}
+
+TEST(ExtensionCheck, AHundredThousandRejectedRowsAreOneBoundedQuestionAndAllGoOnYes)
+{
+    FileListModel rows;
+    QStringList paths;
+    for (int i = 0; i < 100000; ++i)
+        paths << QStringLiteral("/big/file%1.dat").arg(i);
+    paths.insert(500, QStringLiteral("/big/keep.vsdx"));
+    rows.append(paths);
+    ScriptedPrompter prompter;
+    prompter.answerMessage(MessageAnswer::Yes);
+    Main::ValidateListFiles(rows, prompter, title);
+
+    ASSERT_EQ(prompter.messageTexts().size(), 1);
+    const QString text = prompter.messageTexts()[0];
+    EXPECT_TRUE(text.contains(QStringLiteral("/big/file9.dat\r\nand 99990 more\r\n")));
+    EXPECT_FALSE(text.contains(QStringLiteral("file10.dat")));
+    EXPECT_EQ(text.count(QStringLiteral("\r\n")), 16);
+    EXPECT_EQ(rows.paths(), QStringList({ QStringLiteral("/big/keep.vsdx") }));
+}

@@ -55,8 +55,13 @@ TEST(SaveSets, EachSetIsOneLineInTheEightBitCodePageEndedByCrLf)
             { QStringLiteral("–œ") },
             "caf\xE9 \x80"
             "5::\x96\x9C\r\n" },
-        { "a character outside the code page becomes ?", { QStringLiteral("日本 Ω") },
-            { QStringLiteral("😀") }, "?? ?::?\r\n" },
+        { "a \"?\" typed is a character of the code page", { QStringLiteral("what?") },
+            { QStringLiteral("¿qué?") }, "what?::\xBFqu\xE9?\r\n" },
+        { "one character outside the code page makes every line UTF-8 after its mark",
+            { QStringLiteral("café"), QStringLiteral("日本 Ω") },
+            { QStringLiteral("x"), QStringLiteral("😀") },
+            "\xEF\xBB\xBF"
+            "caf\xC3\xA9::x\r\n\xE6\x97\xA5\xE6\x9C\xAC \xCE\xA9::\xF0\x9F\x98\x80\r\n" },
     };
     QTemporaryDir dir;
     for (const auto &c : cases) {
@@ -68,7 +73,7 @@ TEST(SaveSets, EachSetIsOneLineInTheEightBitCodePageEndedByCrLf)
     }
 }
 
-TEST(SaveSets, SavedSetsReadBackTheSameUnlessTheCodePageCannotHoldThem)
+TEST(SaveSets, SavedSetsReadBackTheSameWhateverTheirCharacters)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sets.txt"));
@@ -83,7 +88,7 @@ TEST(SaveSets, SavedSetsReadBackTheSameUnlessTheCodePageCannotHoldThem)
     EXPECT_EQ(sets,
         (QList<FindReplaceSet> { { QStringLiteral("Straße"), QStringLiteral("Weg") },
             { QStringLiteral(" x "), QStringLiteral("") },
-            { QStringLiteral("??"), QStringLiteral("Tokyo") } }));
+            { QStringLiteral("東京"), QStringLiteral("Tokyo") } }));
 }
 
 TEST(SaveSets, AnExistingFileIsOverwrittenOnlyAfterYes)

@@ -34,6 +34,8 @@ QString answerName(MessageAnswer answer)
         return QStringLiteral("Yes");
     case MessageAnswer::No:
         return QStringLiteral("No");
+    case MessageAnswer::SaveList:
+        return QStringLiteral("Save List...");
     }
     return QString();
 }
@@ -84,6 +86,29 @@ MessageAnswer ScriptedPrompter::message(
         ADD_FAILURE() << "unexpected message box: " << title.toStdString() << ": "
                       << text.toStdString();
         return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
+    }
+    const MessageAnswer answer = m_messageAnswers.front();
+    m_messageAnswers.pop_front();
+    return answer;
+}
+
+MessageAnswer ScriptedPrompter::noticeWithDetails(
+    const QString &title, const QString &text, const QString &details)
+{
+    m_records.push_back(
+        { QStringLiteral("message"), title, text, MessageButtons::Ok, MessageIcon::None, details });
+    if (m_messageListener)
+        m_messageListener(text);
+    if (!m_messageAnswers.empty() && m_messageAnswers.front() == MessageAnswer::SaveList) {
+        m_messageAnswers.pop_front();
+        return MessageAnswer::SaveList;
+    }
+    if (m_acknowledgeNotices)
+        return MessageAnswer::Ok;
+    if (m_messageAnswers.empty()) {
+        ADD_FAILURE() << "unexpected message box: " << title.toStdString() << ": "
+                      << text.toStdString();
+        return MessageAnswer::Ok;
     }
     const MessageAnswer answer = m_messageAnswers.front();
     m_messageAnswers.pop_front();

@@ -19,6 +19,8 @@ struct PromptRecord
     QString text;
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::None;
+    // What a notice with details keeps behind "Show Details...".
+    QString details = {};
 };
 
 // Answers prompts from a queue and records every one. A prompt with no queued answer fails the
@@ -62,6 +64,9 @@ public:
 
     MessageAnswer message(const QString &title, const QString &text, MessageButtons buttons,
         MessageIcon icon) override;
+    // Recorded as a message box; answered as an OK-only one, or by a queued SaveList.
+    MessageAnswer noticeWithDetails(
+        const QString &title, const QString &text, const QString &details) override;
     QString input(const QString &title, const QString &prompt, const QString &proposed) override;
     QStringList openFiles(
         const QString &title, const QString &folder, const QString &filter) override;
