@@ -2,6 +2,7 @@
 
 #include "app/cursorfile.h"
 #include "app/homepage.h"
+#include "app/previewdialog.h"
 #include "app/samplefiles.h"
 #include "app/styling.h"
 #include "core/apptitle.h"
@@ -12,6 +13,8 @@
 #include "core/settings.h"
 #include "core/settingsstore.h"
 #include "engine/isinstalled.h"
+#include "engine/listeddrawings.h"
+#include "engine/previewrun.h"
 #include "engine/replacerun.h"
 #include "filelist/addfiles.h"
 #include "filelist/filelistmodel.h"
@@ -33,6 +36,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -76,6 +80,7 @@ Form1::Form1(SettingsStore &settings, Prompter &prompter, Automation::Applicatio
     , PushButton8(button(this, "PushButton8", "Load Sample/Example Files"))
     , Frame1(named(new QGroupBox(QStringLiteral("Match Option"), this), "Frame1"))
     , Check2(named(new QCheckBox(QStringLiteral("Match Case"), Frame1), "Check2"))
+    , Check3(named(new QCheckBox(QStringLiteral("Preview changes first"), Frame1), "Check3"))
     , TabControl1(named(new QTabWidget(this), "TabControl1"))
     , Label1(label(this, "Label1", findLabelText))
     , Text1(named(new QLineEdit(this), "Text1"))
@@ -130,6 +135,7 @@ Form1::Form1(SettingsStore &settings, Prompter &prompter, Automation::Applicatio
     Main::ApplyDesignColours(*this);
     setAccessibleNames();
     connectHandlers();
+    setUpPreviewChoice();
     centreOnScreen();
 }
 
@@ -319,6 +325,7 @@ void Form1::Form_Load()
         if (m_hooks.checkVisioInstalled)
             m_hooks.checkVisioInstalled(*this);
     });
+    p.step(124, [&] { restorePreviewChoice(); });
 }
 
 void Form1::loadHandCursor()
@@ -562,7 +569,56 @@ void Form1::PushButton7_Click()
         m_replaceRun = std::make_unique<ReplaceRun>(
             *this, *this, m_factory, m_prompter, m_waiter, m_applicationTitle);
     }
+    if (m_previewing)
+        return;
+    if (Check3->isChecked() && !m_replaceRun->isRunning() && rowCount() > 0) {
+        startWithPreview();
+        return;
+    }
     m_replaceRun->start();
+}
+
+void Form1::setUpPreviewChoice()
+{
+    Check3->move(264, 22);
+    Check3->resize(Check3->sizeHint().width(), 20);
+    Check3->setAccessibleName(Check3->text());
+    setTabOrder(Check2, Check3);
+    setTabOrder(Check3, TabControl1);
+    connect(Check3, &QCheckBox::clicked, this, &Form1::Check3_Click);
+}
+
+void Form1::restorePreviewChoice()
+{
+    const int value = Settings::previewChanges.read(m_settings);
+    if (value != 0 && value != 1)
+        throw Failure(QStringLiteral("Invalid property value"));
+    Check3->setChecked(value == 1);
+}
+
+void Form1::Check3_Click()
+{
+    try {
+        Settings::previewChanges.write(m_settings, Check3->isChecked() ? 1 : 0);
+    } catch (...) { }
+}
+
+void Form1::startWithPreview()
+{
+    m_previewing = true;
+    const auto done = qScopeGuard([this] { m_previewing = false; });
+    if (!m_previewRun)
+        m_previewRun = std::make_unique<PreviewRun>(*this, *this, m_factory, m_waiter);
+    std::optional<ChangePreview> preview = m_previewRun->collect();
+    if (!preview || m_unloaded)
+        return;
+    ReportingProcedure p(m_prompter, QStringLiteral("Form1"), QStringLiteral("PushButton7_Click"));
+    PreviewDialog dialog(std::move(*preview), m_applicationTitle, this);
+    if (!p.step(134, [&] { m_prompter.showModal(dialog); }) || !dialog.applied() || m_unloaded)
+        return;
+    // Exactly the drawings the user saw listed, through the run Start Replacing makes.
+    ListedDrawings listed(*this, dialog.drawings());
+    ReplaceRun(listed, *this, m_factory, m_prompter, m_waiter, m_applicationTitle).start();
 }
 
 void Form1::PushButton1_Click()

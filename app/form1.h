@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class PreviewRun;
 class Prompter;
 class ReplaceRun;
 class SettingsStore;
@@ -116,6 +117,7 @@ public:
     QPushButton *const PushButton8; // Load Sample/Example Files
     QGroupBox *const Frame1;
     QCheckBox *const Check2; // Match Case
+    QCheckBox *const Check3; // Preview changes first
     QTabWidget *const TabControl1;
     // Tab "Find and replace": the single pair.
     QLabel *const Label1;
@@ -176,6 +178,12 @@ private:
     void PushButton7_Click();
     void TabControl1_SelectedChanged(int index);
     void Form_Unload();
+    // "Preview changes first": its box in the Match Option frame, its stored value, and the
+    // run it puts before Start Replacing.
+    void setUpPreviewChoice();
+    void restorePreviewChoice();
+    void Check3_Click();
+    void startWithPreview();
 
     SettingsStore &m_settings;
     Prompter &m_prompter;
@@ -195,6 +203,9 @@ private:
     // Made at the first Start Replacing, once the application title is known; its run flag
     // turns away a click that arrives while a run lets events through.
     std::unique_ptr<ReplaceRun> m_replaceRun;
+    std::unique_ptr<PreviewRun> m_previewRun;
+    // Set from a preview's start to the end of the run it leads to.
+    bool m_previewing = false;
     // The row being moved by dragging inside the file list.
     RowMove m_rowMove { *files };
 };
