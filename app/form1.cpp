@@ -607,9 +607,7 @@ void Form1::startWithPreview()
 {
     m_previewing = true;
     const auto done = qScopeGuard([this] { m_previewing = false; });
-    if (!m_previewRun)
-        m_previewRun = std::make_unique<PreviewRun>(*this, *this, m_factory, m_waiter);
-    std::optional<ChangePreview> preview = m_previewRun->collect();
+    std::optional<ChangePreview> preview = PreviewRun(*this, *this, m_factory, m_waiter).collect();
     if (!preview || m_unloaded)
         return;
     ReportingProcedure p(m_prompter, QStringLiteral("Form1"), QStringLiteral("PushButton7_Click"));

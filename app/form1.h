@@ -18,7 +18,6 @@
 #include <memory>
 #include <optional>
 
-class PreviewRun;
 class Prompter;
 class ReplaceRun;
 class SettingsStore;
@@ -203,7 +202,6 @@ private:
     // Made at the first Start Replacing, once the application title is known; its run flag
     // turns away a click that arrives while a run lets events through.
     std::unique_ptr<ReplaceRun> m_replaceRun;
-    std::unique_ptr<PreviewRun> m_previewRun;
     // Set from a preview's start to the end of the run it leads to.
     bool m_previewing = false;
     // The row being moved by dragging inside the file list.

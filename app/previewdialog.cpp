@@ -104,8 +104,11 @@ QString PreviewDialog::summaryText(const ChangePreview &preview)
     const QString lookedAt = counted(preview.drawingsLookedAt(), "drawing", "drawings");
     if (preview.changes().empty())
         return QStringLiteral("Nothing would change in the %1 looked at.").arg(lookedAt);
+    const QString texts = counted(qsizetype(preview.changes().size()), "text", "texts");
+    if (preview.drawings().size() == preview.drawingsLookedAt())
+        return QStringLiteral("%1 would change in %2.").arg(texts, lookedAt);
     return QStringLiteral("%1 would change in %2 of the %3 looked at.")
-        .arg(counted(qsizetype(preview.changes().size()), "text", "texts"))
+        .arg(texts)
         .arg(preview.drawings().size())
         .arg(lookedAt);
 }

@@ -321,6 +321,37 @@ TEST_F(PreviewTest, ApplyGivesTheBytesOfARunWithoutPreview)
     }
 }
 
+TEST(PreviewDialogSummary, CountsTheTextsAndTheDrawingsTheyAreIn)
+{
+    const ChangeRow row { u"/d/a.vsdx"_s, u"Page-1"_s, u"1"_s, u"Sheet.1"_s, u"text"_s, {}, u"a"_s,
+        u"b"_s, false, false };
+    const struct
+    {
+        const char *name;
+        std::vector<int> changesPerDrawing;
+        QString summary;
+    } cases[] = {
+        { "one drawing, nothing found", { 0 },
+            u"Nothing would change in the 1 drawing looked at."_s },
+        { "three drawings, nothing found", { 0, 0, 0 },
+            u"Nothing would change in the 3 drawings looked at."_s },
+        { "one text", { 1 }, u"1 text would change in 1 drawing."_s },
+        { "every drawing changes", { 2, 1 }, u"3 texts would change in 2 drawings."_s },
+        { "some drawings change", { 2, 0, 1, 0 },
+            u"3 texts would change in 2 of the 4 drawings looked at."_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ChangePreview preview;
+        for (size_t drawing = 0; drawing < c.changesPerDrawing.size(); ++drawing) {
+            const QString path = u"/d/%1.vsdx"_s.arg(drawing);
+            preview.addDrawing(
+                path, std::vector<ChangeRow>(size_t(c.changesPerDrawing[drawing]), row), {});
+        }
+        EXPECT_EQ(PreviewDialog::summaryText(preview), c.summary);
+    }
+}
+
 TEST_F(Form1Test, PreviewChangesFirstSitsInTheMatchOptionFrameAndIsStored)
 {
     Form1 &form = start();
