@@ -49,11 +49,11 @@ PreviewDialog::PreviewDialog(ChangePreview preview, const QString &title, QWidge
     ChangeList->setSelectionBehavior(QAbstractItemView::SelectRows);
     ChangeList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ChangeList->setWordWrap(false);
-    ChangeList->setTextElideMode(Qt::ElideMiddle);
     // Rows keep one height, so a list of any length lays out without measuring its rows.
     ChangeList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ChangeList->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     ChangeList->horizontalHeader()->setStretchLastSection(true);
-    const int widths[ChangePreviewModel::ColumnCount] = { 200, 90, 130, 60, 160, 160, 120 };
+    const int widths[ChangePreviewModel::ColumnCount] = { 150, 90, 120, 50, 170, 170, 110 };
     for (int column = 0; column < ChangePreviewModel::ColumnCount; ++column)
         ChangeList->setColumnWidth(column, widths[column]);
 
@@ -66,7 +66,7 @@ PreviewDialog::PreviewDialog(ChangePreview preview, const QString &title, QWidge
     Failures->setPlainText(failures.join(QStringLiteral("\n\n")));
     Failures->setReadOnly(true);
     Failures->setAccessibleName(QStringLiteral("Failures"));
-    Failures->setMaximumHeight(120);
+    Failures->setMaximumHeight(90);
     FailureCaption->setVisible(!shown.failures().empty());
     Failures->setVisible(!shown.failures().empty());
 

@@ -6,6 +6,13 @@ namespace {
 // would slow the list down for nothing.
 constexpr qsizetype shownLength = 500;
 
+// The drawing's name; its whole path is the cell's tool tip.
+QString fileName(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 || slash == path.size() - 1 ? path : path.mid(slash + 1);
+}
+
 QString shapeText(const ChangeRow &row)
 {
     if (row.shapeId.isEmpty())
@@ -62,7 +69,7 @@ QVariant ChangePreviewModel::data(const QModelIndex &index, int role) const
         return {};
     switch (index.column()) {
     case Drawing:
-        return row.file;
+        return fileName(row.file);
     case Page:
         return row.page;
     case Shape:

@@ -4,8 +4,8 @@
 
 #include <QAbstractTableModel>
 
-// The changes of a preview as a table, one row per changed text. Texts are shown on one line
-// and cut short; the whole text is the cell's tool tip.
+// The changes of a preview as a table, one row per changed text. A drawing is shown by its
+// name and texts on one line, cut short; the whole path or text is the cell's tool tip.
 class ChangePreviewModel final : public QAbstractTableModel
 {
     Q_OBJECT

@@ -47,14 +47,14 @@ std::map<QString, QByteArray> bytesOf(const QStringList &paths)
     return bytes;
 }
 
-// A changed text as the list shows it: drawing, page, shape, place, the whole texts before and
-// after (the cells' tool tips), and the note.
+// A changed text as the list shows it: the drawing's path, page, shape, place, the whole texts
+// before and after (the path and the texts are the cells' tool tips), and the note.
 QString shownRow(const QAbstractItemModel &model, int row)
 {
     QStringList cells;
     for (int column = 0; column < ChangePreviewModel::ColumnCount; ++column) {
-        const bool text
-            = column == ChangePreviewModel::Before || column == ChangePreviewModel::After;
+        const bool text = column == ChangePreviewModel::Drawing
+            || column == ChangePreviewModel::Before || column == ChangePreviewModel::After;
         cells << model.index(row, column).data(text ? Qt::ToolTipRole : Qt::DisplayRole).toString();
     }
     return cells.join(u" | "_s);

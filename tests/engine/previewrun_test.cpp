@@ -250,28 +250,27 @@ TEST(ChangePreviewModel, ShowsEachChangeOnOneLineWithItsPlace)
         { "shape text",
             { u"/d/a.vsdx"_s, u"Page-1"_s, u"3"_s, u"Process"_s, u"text"_s, {}, u"old pump"_s,
                 u"new pump"_s, false, false },
-            { u"/d/a.vsdx"_s, u"Page-1"_s, u"Process (ID 3)"_s, u"text"_s, u"old pump"_s,
+            { u"a.vsdx"_s, u"Page-1"_s, u"Process (ID 3)"_s, u"text"_s, u"old pump"_s,
                 u"new pump"_s, QString() } },
         { "a text of several lines",
             { u"/d/a.vsdx"_s, u"Page-1"_s, u"3"_s, u"Box"_s, u"text"_s, {}, u"one\ntwo"_s,
                 u"one\r\nthree"_s, false, false },
-            { u"/d/a.vsdx"_s, u"Page-1"_s, u"Box (ID 3)"_s, u"text"_s, u"one \u21B5 two"_s,
+            { u"a.vsdx"_s, u"Page-1"_s, u"Box (ID 3)"_s, u"text"_s, u"one \u21B5 two"_s,
                 u"one \u21B5 three"_s, QString() } },
         { "a master's text the shape takes over",
             { u"/d/a.vsdx"_s, u"Page-1"_s, u"7"_s, u"Pump"_s, u"text"_s, {}, u"pump"_s, u"fan"_s,
                 true, false },
-            { u"/d/a.vsdx"_s, u"Page-1"_s, u"Pump (ID 7)"_s, u"text"_s, u"pump"_s, u"fan"_s,
+            { u"a.vsdx"_s, u"Page-1"_s, u"Pump (ID 7)"_s, u"text"_s, u"pump"_s, u"fan"_s,
                 u"inherited from its master"_s } },
         { "a master's value left alone",
             { u"/d/a.vsdx"_s, u"Page-1"_s, u"7"_s, u"Pump"_s, u"data"_s, u"Maker"_s, u"pump"_s,
                 u"fan"_s, true, true },
-            { u"/d/a.vsdx"_s, u"Page-1"_s, u"Pump (ID 7)"_s, u"data: Maker"_s, u"pump"_s, u"fan"_s,
+            { u"a.vsdx"_s, u"Page-1"_s, u"Pump (ID 7)"_s, u"data: Maker"_s, u"pump"_s, u"fan"_s,
                 u"inherited from its master, left alone"_s } },
         { "a page name",
             { u"/d/a.vsdx"_s, u"Pumps"_s, {}, {}, u"pages"_s, {}, u"Pumps"_s, u"Fans"_s, false,
                 false },
-            { u"/d/a.vsdx"_s, u"Pumps"_s, QString(), u"pages"_s, u"Pumps"_s, u"Fans"_s,
-                QString() } },
+            { u"a.vsdx"_s, u"Pumps"_s, QString(), u"pages"_s, u"Pumps"_s, u"Fans"_s, QString() } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,7 +283,9 @@ TEST(ChangePreviewModel, ShowsEachChangeOnOneLineWithItsPlace)
         for (int column = 0; column < model.columnCount(); ++column)
             shown << model.index(0, column).data().toString();
         EXPECT_EQ(shown, c.shown);
-        // The whole texts are at hand where the cell cuts them.
+        // The whole path and texts are at hand where the cell cuts them.
+        EXPECT_EQ(model.index(0, ChangePreviewModel::Drawing).data(Qt::ToolTipRole).toString(),
+            c.row.file);
         EXPECT_EQ(model.index(0, ChangePreviewModel::Before).data(Qt::ToolTipRole).toString(),
             c.row.before);
         EXPECT_EQ(model.index(0, ChangePreviewModel::After).data(Qt::ToolTipRole).toString(),
