@@ -2,6 +2,7 @@
 
 #include "app/cursorfile.h"
 #include "app/homepage.h"
+#include "app/previewdialog.h"
 #include "app/samplefiles.h"
 #include "app/styling.h"
 #include "core/apptitle.h"
@@ -12,6 +13,8 @@
 #include "core/settings.h"
 #include "core/settingsstore.h"
 #include "engine/isinstalled.h"
+#include "engine/listeddrawings.h"
+#include "engine/previewrun.h"
 #include "engine/replacerun.h"
 #include "filelist/addfiles.h"
 #include "filelist/filelistmodel.h"
@@ -33,6 +36,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -76,6 +80,7 @@ Form1::Form1(SettingsStore &settings, Prompter &prompter, Automation::Applicatio
     , PushButton8(button(this, "PushButton8", "Load Sample/Example Files"))
     , Frame1(named(new QGroupBox(QStringLiteral("Match Option"), this), "Frame1"))
     , Check2(named(new QCheckBox(QStringLiteral("Match Case"), Frame1), "Check2"))
+    , Check3(named(new QCheckBox(QStringLiteral("Preview changes first"), Frame1), "Check3"))
     , TabControl1(named(new QTabWidget(this), "TabControl1"))
     , Label1(label(this, "Label1", findLabelText))
     , Text1(named(new QLineEdit(this), "Text1"))
@@ -130,6 +135,7 @@ Form1::Form1(SettingsStore &settings, Prompter &prompter, Automation::Applicatio
     Main::ApplyDesignColours(*this);
     setAccessibleNames();
     connectHandlers();
+    setUpPreviewChoice();
     centreOnScreen();
 }
 
@@ -319,6 +325,7 @@ void Form1::Form_Load()
         if (m_hooks.checkVisioInstalled)
             m_hooks.checkVisioInstalled(*this);
     });
+    p.step(124, [&] { restorePreviewChoice(); });
 }
 
 void Form1::loadHandCursor()
@@ -562,7 +569,68 @@ void Form1::PushButton7_Click()
         m_replaceRun = std::make_unique<ReplaceRun>(
             *this, *this, m_factory, m_prompter, m_waiter, m_applicationTitle);
     }
+    // A preview, and the run it leads to, end before another run starts.
+    if (m_previewing || (m_listedRun && m_listedRun->isRunning()))
+        return;
+    if (Check3->isChecked() && !m_replaceRun->isRunning() && rowCount() > 0) {
+        startWithPreview();
+        return;
+    }
     m_replaceRun->start();
+}
+
+void Form1::setUpPreviewChoice()
+{
+    Check3->move(264, 22);
+    Check3->resize(Check3->sizeHint().width(), 20);
+    Check3->setAccessibleName(Check3->text());
+    setTabOrder(Check2, Check3);
+    setTabOrder(Check3, TabControl1);
+    connect(Check3, &QCheckBox::clicked, this, &Form1::Check3_Click);
+}
+
+void Form1::restorePreviewChoice()
+{
+    const int value = Settings::previewChanges.read(m_settings);
+    if (value != 0 && value != 1)
+        throw Failure(QStringLiteral("Invalid property value"));
+    Check3->setChecked(value == 1);
+}
+
+void Form1::Check3_Click()
+{
+    try {
+        Settings::previewChanges.write(m_settings, Check3->isChecked() ? 1 : 0);
+    } catch (...) { }
+}
+
+void Form1::startWithPreview()
+{
+    m_previewing = true;
+    const auto done = qScopeGuard([this] { m_previewing = false; });
+    std::optional<ChangePreview> preview = PreviewRun(*this, *this, m_factory, m_waiter).collect();
+    if (!preview || m_unloaded)
+        return;
+    ReportingProcedure p(m_prompter, QStringLiteral("Form1"), QStringLiteral("PushButton7_Click"));
+    PreviewDialog dialog(std::move(*preview), m_applicationTitle, this);
+    if (!p.step(134, [&] { m_prompter.showModal(dialog); }) || !dialog.applied() || m_unloaded)
+        return;
+    // Exactly the drawings the user saw listed, through the run Start Replacing makes.
+    // Kept as members so that Esc and closing the window reach it as they reach any run.
+    m_listedRun.reset();
+    m_listedDrawings = std::make_unique<ListedDrawings>(*this, dialog.drawings());
+    m_listedRun = std::make_unique<ReplaceRun>(
+        *m_listedDrawings, *this, m_factory, m_prompter, m_waiter, m_applicationTitle);
+    m_listedRun->start();
+}
+
+ReplaceRun *Form1::runInProgress() const
+{
+    for (ReplaceRun *run : { m_replaceRun.get(), m_listedRun.get() }) {
+        if (run && run->isRunning())
+            return run;
+    }
+    return nullptr;
 }
 
 void Form1::PushButton1_Click()
@@ -685,19 +753,20 @@ void Form1::TabControl1_SelectedChanged(int index)
 
 void Form1::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_replaceRun && m_replaceRun->isRunning()) {
+    ReplaceRun *run = runInProgress();
+    if (event->key() == Qt::Key_Escape && run) {
         event->accept();
-        if (askToStopRun())
-            m_replaceRun->requestStop();
+        if (askToStopRun(*run))
+            run->requestStop();
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
-bool Form1::askToStopRun()
+bool Form1::askToStopRun(const ReplaceRun &run)
 {
     // Asked once: a stop already agreed to stands.
-    if (m_replaceRun->stopRequested())
+    if (run.stopRequested())
         return true;
     return m_prompter.message(m_applicationTitle, QStringLiteral("Stop after this drawing?"),
                MessageButtons::YesNo, MessageIcon::None)
@@ -708,7 +777,8 @@ void Form1::closeEvent(QCloseEvent *event)
 {
     // The run goes on unless the user agrees to stop it; the drawing being processed is
     // finished either way.
-    if (m_replaceRun && m_replaceRun->isRunning() && !m_unloaded && !askToStopRun()) {
+    ReplaceRun *run = runInProgress();
+    if (run && !m_unloaded && !askToStopRun(*run)) {
         event->ignore();
         return;
     }

@@ -19,6 +19,7 @@
 #include <optional>
 
 class Prompter;
+class ListedDrawings;
 class ReplaceRun;
 class SettingsStore;
 class QCheckBox;
@@ -116,6 +117,7 @@ public:
     QPushButton *const PushButton8; // Load Sample/Example Files
     QGroupBox *const Frame1;
     QCheckBox *const Check2; // Match Case
+    QCheckBox *const Check3; // Preview changes first
     QTabWidget *const TabControl1;
     // Tab "Find and replace": the single pair.
     QLabel *const Label1;
@@ -179,7 +181,16 @@ private:
     void TabControl1_SelectedChanged(int index);
     void Form_Unload();
     // Asks "Stop after this drawing?" while a run is in progress; true on Yes.
-    bool askToStopRun();
+    bool askToStopRun(const ReplaceRun &run);
+    // The run going on, the one Start Replacing started or the one after a preview; null
+    // when none is.
+    ReplaceRun *runInProgress() const;
+    // "Preview changes first": its box in the Match Option frame, its stored value, and the
+    // run it puts before Start Replacing.
+    void setUpPreviewChoice();
+    void restorePreviewChoice();
+    void Check3_Click();
+    void startWithPreview();
 
     SettingsStore &m_settings;
     Prompter &m_prompter;
@@ -199,6 +210,10 @@ private:
     // Made at the first Start Replacing, once the application title is known; its run flag
     // turns away a click that arrives while a run lets events through.
     std::unique_ptr<ReplaceRun> m_replaceRun;
+    std::unique_ptr<ListedDrawings> m_listedDrawings;
+    std::unique_ptr<ReplaceRun> m_listedRun;
+    // Set from a preview's start to the end of the run it leads to.
+    bool m_previewing = false;
     // The row being moved by dragging inside the file list.
     RowMove m_rowMove { *files };
 };

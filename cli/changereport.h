@@ -1,26 +1,11 @@
 #pragma once
 
+#include "engine/changerow.h"
+
 #include <QString>
 
 #include <cstdio>
 #include <optional>
-
-// One changed text, as the report file lists it.
-struct ChangeRow
-{
-    QString file;
-    QString page;
-    QString shapeId;
-    QString shapeName;
-    QString place; // "text", "data", "user", "pages", "comments", "links", "properties"...
-    // The row of a shape data or user-defined value, a hyperlink's cell, a property's or a
-    // header or footer text's name
-    QString cell;
-    QString before; // the whole text of the shape or cell
-    QString after;
-    bool inherited = false; // the text was the master's
-    bool leftAlone = false; // an inherited value that was not written: the master's stays
-};
 
 // The --report file: one record per changed text, as JSON Lines or as CSV (RFC 4180, with a
 // header line), told by the file's extension. Every record reaches the disk before the next

@@ -4,25 +4,12 @@
 #include "cli/matchsetup.h"
 
 #include "core/filehooks.h"
+#include "engine/changerow.h"
 #include "engine/direct/directapplicationfactory.h"
 #include "engine/systemwaiter.h"
 #include "engine/visio1.h"
 
 namespace {
-
-// The report rows of one drawing's changed texts.
-class ChangeCollector final : public TextChangeObserver
-{
-public:
-    void changed(const TextChange &change) override
-    {
-        rows.push_back({ change.file, change.page,
-            change.shapeId > 0 ? QString::number(change.shapeId) : QString(), change.shapeName,
-            textPlaceName(change.place), change.cell, change.before, change.after, change.inherited,
-            change.leftAlone });
-    }
-    std::vector<ChangeRow> rows;
-};
 
 // Tells when opening a drawing starts to wait for another run's lock, so that a run held up
 // by a drawing someone else is saving says why it stands still.

@@ -48,6 +48,8 @@ namespace Settings {
 
 // The Match Case box: 0 off, 1 on.
 inline constexpr Integer16Setting matchCase { "Check2", 0 };
+// The Preview changes first box: 0 off, 1 on.
+inline constexpr Integer16Setting previewChanges { "Check3", 0 };
 // The selected tab: 0 the single pair, 1 the sets.
 inline constexpr Integer16Setting selectedTab { "TabSel", 0 };
 // The sample drawings recorded at first start, scrambled; empty until then.

@@ -1,0 +1,421 @@
+// "Preview changes first": Start Replacing shows what a run would change, in a list the user
+// applies or cancels, through the built-in engine and checked against brimwell-cli's dry run.
+#include "form1test.h"
+
+#include "../cli/clirun.h"
+#include "../engine/qstringprinter.h"
+#include "app/previewdialog.h"
+#include "engine/changepreviewmodel.h"
+#include "engine/direct/directapplicationfactory.h"
+#include "filelist/filelistmodel.h"
+#include "testdrawings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+std::map<QString, QByteArray> bytesOf(const QStringList &paths)
+{
+    std::map<QString, QByteArray> bytes;
+    for (const QString &path : paths)
+        bytes[QFileInfo(path).fileName()] = bytesOf(path);
+    return bytes;
+}
+
+// A changed text as the list shows it: the drawing's path, page, shape, place, the whole texts
+// before and after (the path and the texts are the cells' tool tips), and the note.
+QString shownRow(const QAbstractItemModel &model, int row)
+{
+    QStringList cells;
+    for (int column = 0; column < ChangePreviewModel::ColumnCount; ++column) {
+        const bool text = column == ChangePreviewModel::Drawing
+            || column == ChangePreviewModel::Before || column == ChangePreviewModel::After;
+        cells << model.index(row, column).data(text ? Qt::ToolTipRole : Qt::DisplayRole).toString();
+    }
+    return cells.join(u" | "_s);
+}
+
+QStringList shownRows(const QAbstractItemModel &model)
+{
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row)
+        rows << shownRow(model, row);
+    return rows;
+}
+
+// The same from a record of brimwell-cli's --report.
+QString reportedRow(const QJsonObject &record)
+{
+    const QString id = record[u"shape_id"_s].isDouble()
+        ? QString::number(record[u"shape_id"_s].toInt())
+        : record[u"shape_id"_s].toString();
+    const QString name = record[u"shape_name"_s].toString();
+    const QString cell = record[u"cell"_s].toString();
+    const QString place = record[u"place"_s].toString();
+    QString note;
+    if (record[u"left_alone"_s].toBool())
+        note = u"inherited from its master, left alone"_s;
+    else if (record[u"inherited"_s].toBool())
+        note = u"inherited from its master"_s;
+    return QStringList { record[u"file"_s].toString(), record[u"page"_s].toString(),
+        id.isEmpty() ? name : u"%1 (ID %2)"_s.arg(name, id),
+        cell.isEmpty() ? place : place + u": "_s + cell, record[u"before"_s].toString(),
+        record[u"after"_s].toString(), note }
+        .join(u" | "_s);
+}
+
+QStringList reportedRows(const QString &reportPath)
+{
+    QStringList rows;
+    for (const QByteArray &line : bytesOf(reportPath).split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QJsonDocument record = QJsonDocument::fromJson(line);
+        EXPECT_TRUE(record.isObject()) << line.toStdString();
+        rows << reportedRow(record.object());
+    }
+    return rows;
+}
+
+PreviewDialog &previewDialog(QObject &window)
+{
+    auto *dialog = qobject_cast<PreviewDialog *>(&window);
+    EXPECT_NE(dialog, nullptr);
+    return *dialog;
+}
+
+// The window over the built-in engine, with every fixture drawing copied into a folder of
+// its own, and a drawing cut short that cannot be opened.
+class PreviewTest : public Form1Test
+{
+protected:
+    void SetUp() override
+    {
+        Form1Test::SetUp();
+        ASSERT_TRUE(m_drawings.isValid());
+    }
+
+    QStringList copies(const QString &folder)
+    {
+        QStringList paths;
+        for (const QString &name : TestDrawings::fixtureNames())
+            paths << TestDrawings::copy(
+                TestDrawings::fixture(name), m_drawings.filePath(folder + u'/' + name));
+        const QString damaged = m_drawings.filePath(folder + u"/damaged.vsdx"_s);
+        QFile file(damaged);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray whole = bytesOf(TestDrawings::fixture(u"nested-groups.vsdx"_s));
+        file.write(whole.left(whole.size() / 2));
+        paths.insert(2, damaged);
+        return paths;
+    }
+
+    // The window, started, with the rows and Preview changes first ticked or not.
+    Form1 &window(const QStringList &rows, bool preview = true)
+    {
+        m_form = std::make_unique<Form1>(
+            *m_settings, m_prompter, m_factory, programFolder(), [] { return 50; });
+        m_form->Form_Load();
+        m_form->show();
+        for (const QString &row : rows)
+            m_form->files->append(row);
+        if (m_form->Check3->isChecked() != preview)
+            clickCheckBox(m_form->Check3);
+        EXPECT_EQ(m_form->Check3->isChecked(), preview);
+        return *m_form;
+    }
+
+    void SetUpSettings() { m_settings = std::make_unique<SettingsStore>(iniPath()); }
+
+    QTemporaryDir m_drawings;
+    DirectApplicationFactory m_factory;
+};
+
+struct FindCase
+{
+    const char *name;
+    int tab;
+    bool matchCase;
+    QString find; // the pair, or the sets as find::replace lines
+    QString replace;
+};
+
+const FindCase findCases[] = {
+    { "the pair, any case", 0, false, u"pump"_s, u"compressor"_s },
+    { "the pair, exact case", 0, true, u"Pump"_s, u"Fan"_s },
+    { "a pair only one drawing holds", 0, false, u"tank"_s, u"Vessel"_s },
+    { "sets, each on what the one before left", 1, false, u"pump::fan\nfan::blower\nP-101::P-7"_s,
+        {} },
+    { "a pair found nowhere", 0, false, u"no such text"_s, u"x"_s },
+};
+
+// Types the case into the window as a user would.
+void enter(Form1 &form, const FindCase &c)
+{
+    if (c.tab == 0) {
+        form.Text1->setText(c.find);
+        form.Text2->setText(c.replace);
+    } else {
+        for (const QString &line : c.find.split(u'\n')) {
+            form.Combo1->addItem(line.section(u"::"_s, 0, 0));
+            form.Combo2->addItem(line.section(u"::"_s, 1));
+        }
+    }
+    clickTab(form.TabControl1, c.tab);
+    if (form.Check2->isChecked() != c.matchCase)
+        clickCheckBox(form.Check2);
+}
+
+// brimwell-cli's --dry-run --report on the same drawings and texts.
+QStringList cliDryRun(const FindCase &c, const QStringList &paths, const QString &folder)
+{
+    const QString report = folder + u"/report.jsonl"_s;
+    QStringList arguments = { u"--dry-run"_s, u"--report"_s, report };
+    if (c.matchCase)
+        arguments << u"--match-case"_s;
+    if (c.tab == 0) {
+        arguments << u"--find"_s << c.find << u"--replace"_s << c.replace;
+    } else {
+        const QString sets = folder + u"/sets.txt"_s;
+        QFile file(sets);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.find.toUtf8() + '\n');
+        file.close();
+        arguments << u"--sets"_s << sets;
+    }
+    arguments << u"--"_s << paths;
+    const CliRun run = runCli(arguments);
+    // The damaged drawing fails.
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    return reportedRows(report);
+}
+
+} // namespace
+
+TEST_F(PreviewTest, ThePreviewListsExactlyWhatTheBatchProgramsDryRunReports)
+{
+    SetUpSettings();
+    for (const FindCase &c : findCases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = QString::fromLatin1(c.name).replace(u' ', u'-');
+        const QStringList paths = copies(folder);
+        const std::map<QString, QByteArray> before = bytesOf(paths);
+        Form1 &form = window(paths);
+        enter(form, c);
+
+        QStringList shown;
+        QString summary;
+        bool applyEnabled = true;
+        m_prompter.answerModal([&](QObject &window) {
+            PreviewDialog &dialog = previewDialog(window);
+            EXPECT_TRUE(dialog.isVisible());
+            shown = shownRows(*dialog.ChangeList->model());
+            summary = dialog.Summary->text();
+            applyEnabled = dialog.ApplyButton->isEnabled();
+            EXPECT_TRUE(dialog.Failures->isVisible());
+            EXPECT_TRUE(dialog.Failures->toPlainText().contains(paths[2]));
+            QTest::mouseClick(dialog.CancelButton, Qt::LeftButton);
+        });
+        QTest::mouseClick(form.PushButton7, Qt::LeftButton);
+        EXPECT_EQ(m_prompter.unusedAnswers(), 0);
+
+        const QStringList reported = cliDryRun(c, paths, m_drawings.filePath(folder));
+        EXPECT_EQ(shown, reported);
+        EXPECT_EQ(applyEnabled, !reported.isEmpty());
+        if (reported.isEmpty()) {
+            EXPECT_EQ(summary, u"Nothing would change in the 13 drawings looked at."_s);
+        }
+        // Neither the preview nor the dry run touched a drawing.
+        EXPECT_EQ(bytesOf(paths), before);
+        m_prompter.clear();
+        m_form.reset();
+    }
+}
+
+TEST_F(PreviewTest, CancelLeavesEveryDrawingAsItWasAndRunsNothing)
+{
+    SetUpSettings();
+    const QStringList paths = copies(u"cancel"_s);
+    const std::map<QString, QByteArray> before = bytesOf(paths);
+    Form1 &form = window(paths);
+    enter(form, findCases[0]);
+
+    m_prompter.answerModal([&](QObject &window) {
+        PreviewDialog &dialog = previewDialog(window);
+        EXPECT_EQ(
+            dialog.Summary->text(), u"28 texts would change in 12 of the 13 drawings looked at."_s);
+        EXPECT_EQ(dialog.drawings().size(), 12);
+        EXPECT_FALSE(dialog.drawings().contains(paths[2]));
+        QTest::mouseClick(dialog.CancelButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(form.PushButton7, Qt::LeftButton);
+
+    EXPECT_EQ(bytesOf(paths), before);
+    // No run followed: no report of the damaged drawing, no "Done.".
+    EXPECT_TRUE(m_prompter.messageTexts().isEmpty());
+    EXPECT_EQ(form.ProgressBar1->value(), 0);
+    EXPECT_EQ(form.ProgressBar1->format(), u"Progress Bar"_s);
+    EXPECT_EQ(form.pointer(), Form1::Pointer::Default);
+}
+
+TEST_F(PreviewTest, ApplyGivesTheBytesOfARunWithoutPreview)
+{
+    SetUpSettings();
+    for (const FindCase &c : { findCases[0], findCases[2], findCases[3] }) {
+        SCOPED_TRACE(c.name);
+        const QString folder = QString::fromLatin1(c.name).replace(u' ', u'-');
+        const QStringList previewed = copies(folder + u"/previewed"_s);
+        const QStringList direct = copies(folder + u"/direct"_s);
+        const std::map<QString, QByteArray> before = bytesOf(previewed);
+
+        // Without the preview: the damaged drawing is reported, every other one replaced.
+        Form1 &plain = window(direct, false);
+        enter(plain, c);
+        m_prompter.acknowledgeNotices();
+        QTest::mouseClick(plain.PushButton7, Qt::LeftButton);
+        ASSERT_EQ(m_prompter.messageTexts().last(), u"Done."_s);
+        m_prompter.clear();
+        m_prompter.acknowledgeNotices(false);
+        m_form.reset();
+
+        // With it, Apply works on the listed drawings only: the damaged one is not listed,
+        // so nothing reports it.
+        Form1 &form = window(previewed);
+        enter(form, c);
+        m_prompter.answerModal([&](QObject &window) {
+            QTest::mouseClick(previewDialog(window).ApplyButton, Qt::LeftButton);
+        });
+        m_prompter.answerMessage(MessageAnswer::Ok);
+        QTest::mouseClick(form.PushButton7, Qt::LeftButton);
+        EXPECT_EQ(m_prompter.messageTexts(), QStringList { u"Done."_s });
+
+        EXPECT_EQ(bytesOf(previewed), bytesOf(direct));
+        EXPECT_NE(bytesOf(previewed), before);
+        m_prompter.clear();
+        m_form.reset();
+    }
+}
+
+TEST(PreviewDialogSummary, CountsTheTextsAndTheDrawingsTheyAreIn)
+{
+    const ChangeRow row { u"/d/a.vsdx"_s, u"Page-1"_s, u"1"_s, u"Sheet.1"_s, u"text"_s, {}, u"a"_s,
+        u"b"_s, false, false };
+    const struct
+    {
+        const char *name;
+        std::vector<int> changesPerDrawing;
+        QString summary;
+    } cases[] = {
+        { "one drawing, nothing found", { 0 },
+            u"Nothing would change in the 1 drawing looked at."_s },
+        { "three drawings, nothing found", { 0, 0, 0 },
+            u"Nothing would change in the 3 drawings looked at."_s },
+        { "one text", { 1 }, u"1 text would change in 1 drawing."_s },
+        { "every drawing changes", { 2, 1 }, u"3 texts would change in 2 drawings."_s },
+        { "some drawings change", { 2, 0, 1, 0 },
+            u"3 texts would change in 2 of the 4 drawings looked at."_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ChangePreview preview;
+        for (size_t drawing = 0; drawing < c.changesPerDrawing.size(); ++drawing) {
+            const QString path = u"/d/%1.vsdx"_s.arg(drawing);
+            preview.addDrawing(
+                path, std::vector<ChangeRow>(size_t(c.changesPerDrawing[drawing]), row), {});
+        }
+        EXPECT_EQ(PreviewDialog::summaryText(preview), c.summary);
+    }
+}
+
+TEST_F(Form1Test, PreviewChangesFirstSitsInTheMatchOptionFrameAndIsStored)
+{
+    Form1 &form = start();
+    EXPECT_EQ(form.Check3->text(), u"Preview changes first"_s);
+    EXPECT_EQ(form.Check3->accessibleName(), u"Preview changes first"_s);
+    EXPECT_EQ(form.Check3->parentWidget(), form.Frame1);
+    EXPECT_TRUE(form.Frame1->rect().contains(form.Check3->geometry()));
+    EXPECT_FALSE(form.Check3->geometry().intersects(form.Check2->geometry()));
+    EXPECT_FALSE(form.Check3->isChecked());
+    EXPECT_EQ(stored(u"Check3"_s), u"(absent)"_s);
+
+    clickCheckBox(form.Check3);
+    EXPECT_EQ(stored(u"Check3"_s), u"1"_s);
+    restart();
+    EXPECT_TRUE(m_form->Check3->isChecked());
+    EXPECT_FALSE(m_form->Check2->isChecked());
+
+    clickCheckBox(m_form->Check3);
+    EXPECT_EQ(stored(u"Check3"_s), u"0"_s);
+    restart();
+    EXPECT_FALSE(m_form->Check3->isChecked());
+}
+
+TEST_F(Form1Test, ABadStoredPreviewChoiceIsReportedAndLeftOff)
+{
+    m_prompter.acknowledgeNotices();
+    store(u"Check3"_s, u"7"_s);
+    Form1 &form = start();
+    EXPECT_EQ(m_prompter.messageTexts(),
+        QStringList { startupReportText(u"Invalid property value"_s, 124) });
+    EXPECT_FALSE(form.Check3->isChecked());
+}
+
+TEST_F(Form1Test, WhilePreviewingTheBarNamesEachDrawingAndASecondStartIsTurnedAway)
+{
+    FakeDrawing drawing;
+    drawing.pages.push_back({ { FakeShape { 1, u"Pump"_s, u"1"_s, {} } } });
+    m_automation.addFile(u"/d/a.vsdx"_s, drawing);
+    m_automation.addFile(u"/d/b.vsdx"_s, drawing);
+    store(u"Check3"_s, u"1"_s);
+    Form1 &form = start();
+    form.files->append(u"/d/a.vsdx"_s);
+    form.files->append(u"/d/b.vsdx"_s);
+    form.Text1->setText(u"pump"_s);
+    form.Text2->setText(u"fan"_s);
+
+    QStringList seen;
+    m_automation.setListener([&](const QString &line) {
+        if (!line.startsWith(u"open "_s))
+            return;
+        seen << u"%1 %2 %3"_s.arg(form.ProgressBar1->value())
+                    .arg(form.ProgressBar1->format())
+                    .arg(int(form.pointer()));
+        // A click that gets in while the preview lets events through.
+        form.PushButton7->click();
+    });
+    m_prompter.answerModal([&](QObject &window) {
+        EXPECT_EQ(
+            previewDialog(window).drawings(), QStringList({ u"/d/a.vsdx"_s, u"/d/b.vsdx"_s }));
+        QTest::mouseClick(previewDialog(window).CancelButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(form.PushButton7, Qt::LeftButton);
+
+    EXPECT_EQ(seen, QStringList({ u"50 Processing: a.vsdx 11"_s, u"100 Processing: b.vsdx 11"_s }));
+    EXPECT_EQ(m_automation.file(u"/d/a.vsdx"_s).pages[0].shapes[0].text, u"Pump"_s);
+    EXPECT_TRUE(m_prompter.messageTexts().isEmpty());
+}
