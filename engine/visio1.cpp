@@ -112,7 +112,7 @@ public:
         Automation::Characters &target = required(characters);
         const ReplaceResult result = applyMatch(
             match(findText, replacement, exact), target.text(), TextPlace::ShapeText, m_shape, {});
-        target.setText(result.text);
+        target.setReplacedText(result.text, result.spans);
         m_replacements += result.count;
         m_byPlace[size_t(TextPlace::ShapeText)] += result.count;
     }

@@ -152,11 +152,11 @@ QString ShapeElement::text()
     return m_text ? m_text->text() : m_originalText.text();
 }
 
-void ShapeElement::setText(const QString &text)
+void ShapeElement::setText(const QString &text, const std::vector<ReplacedSpan> *spans)
 {
     readText();
     TextContent next = m_text ? *m_text : m_originalText;
-    if (!next.setText(text))
+    if (!next.setText(text, spans))
         return;
     // Back at the text the file holds: the file's own runs, fields and bytes come back too.
     if (m_originalText.shows(text))

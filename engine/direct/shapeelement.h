@@ -28,8 +28,9 @@ public:
 
     // The text as the user sees it.
     QString text();
-    // Replaces the text; an equal text changes nothing.
-    void setText(const QString &text);
+    // Replaces the text; an equal text changes nothing. spans, when given, are the replaced
+    // occurrences that made text from the current one (see TextContent::setText).
+    void setText(const QString &text, const std::vector<ReplacedSpan> *spans = nullptr);
     // True while the shape shows its master's text, having none of its own in the file.
     bool textIsInherited();
 

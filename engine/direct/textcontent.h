@@ -1,10 +1,12 @@
 #pragma once
 
 #include "engine/direct/textdiff.h"
+#include "engine/replacetext.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // The content of a shape's Text element as stretches of characters, run markers (cp, pp, tp)
@@ -33,7 +35,12 @@ public:
 
     // Makes the visible text equal to text; returns false when it already was. Throws a
     // Failure, changing nothing, when text holds a character that the file cannot store.
-    bool setText(const QString &text);
+    // Without spans the changes are found by comparing the texts. With the spans of a find and
+    // replace that made text from the visible one, each occurrence is compared with its
+    // replacement alone: what they share stays in its runs, a changed stretch takes the run of
+    // the first character it replaces, and characters only added take the run of the matched
+    // character before them (at the occurrence's start, of its first character).
+    bool setText(const QString &text, const std::vector<ReplacedSpan> *spans = nullptr);
 
     // The element content: kept bytes where tokens were read, new markers written with prefix,
     // new line breaks as lineEnd.
@@ -66,6 +73,9 @@ private:
     template<typename Visit> void forEachCharacter(const Token &token, Visit visit) const;
     template<typename Unit> bool forEachUnit(Unit unit) const;
     QString visible(TextDiff::Anchors *anchors) const;
+    static std::optional<std::vector<TextDiff::Hunk>> occurrenceHunks(QStringView before,
+        QStringView after, const std::vector<ReplacedSpan> &spans,
+        const TextDiff::Anchors &anchors);
     Token addedCharacters(QStringView text);
     bool endsWithBreak(const Token &token, const QByteArray &added) const;
     static bool touches(const TextDiff::Hunk &hunk, qsizetype begin, qsizetype end);
