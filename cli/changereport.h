@@ -18,6 +18,7 @@ struct ChangeRow
     QString after;
     bool inherited = false; // the text was the master's
     bool leftAlone = false; // an inherited value that was not written: the master's stays
+    int leftToCompute = 0; // values computed from this one, left for Visio to compute
 };
 
 // The --report file: one record per changed text, as JSON Lines or as CSV (RFC 4180, with a

@@ -64,6 +64,9 @@ public:
     // Replaces the value; writing the current value changes nothing. Throws a Failure for an
     // inherited value.
     virtual void setText(const QString &text) = 0;
+    // How many values computed from this one the last write left as the file held them, for
+    // Visio to compute anew when it opens the drawing.
+    virtual int valuesLeftToCompute() const { return 0; }
 };
 
 // An ordered collection of text values.

@@ -154,6 +154,8 @@ public:
             change.leftAlone = true;
         } else {
             value.setText(text);
+            change.leftToCompute = value.valuesLeftToCompute();
+            m_leftToCompute += change.leftToCompute;
             m_replacements += count;
             m_byPlace[size_t(place)] += count;
         }
@@ -323,7 +325,8 @@ public:
 
     DocumentResult result() const
     {
-        return { m_replacements, p.failureCount(), m_byPlace, m_inheritedLeftAlone, m_written };
+        return { m_replacements, p.failureCount(), m_byPlace, m_inheritedLeftAlone, m_leftToCompute,
+            m_written };
     }
 
     ReportingProcedure p;
@@ -489,6 +492,7 @@ private:
     int m_replacements = 0;
     std::array<int, textPlaceCount> m_byPlace {};
     int m_inheritedLeftAlone = 0;
+    int m_leftToCompute = 0;
     bool m_written = false;
 };
 

@@ -163,4 +163,6 @@ void CellValue::setText(const QString &text)
     else
         m_part->setSplices(m_place.begin, { { m_place.begin, m_place.end, element(text) } });
     m_current = text;
+    if (m_show)
+        m_leftToCompute = m_show(text);
 }

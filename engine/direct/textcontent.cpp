@@ -602,6 +602,25 @@ bool TextContent::setText(const QString &text, const std::vector<ReplacedSpan> *
     return true;
 }
 
+bool TextContent::setFieldValue(int index, const QString &value)
+{
+    bool changed = false;
+    for (Token &token : m_tokens) {
+        if (token.kind != Kind::Field || token.opaque
+            || ixAttribute(token) != QByteArray::number(index)
+            || QStringView(m_shown).sliced(token.shownBegin, token.shownLength) == value)
+            continue;
+        token.shownBegin = qint32(m_shown.size());
+        m_shown += value;
+        token.shownLength = qint32(value.size());
+        token.width = value.size();
+        token.rewritten = true;
+        changed = true;
+    }
+    m_changed = m_changed || changed;
+    return changed;
+}
+
 TextContent::Token TextContent::addedCharacters(QStringView text)
 {
     Token token;
@@ -888,8 +907,15 @@ QByteArray TextContent::serialize(const QByteArray &prefix, const QByteArray &li
         }
         case Kind::Run:
         case Kind::Field:
-            if (samePrefix) {
+            if (samePrefix && !token.rewritten) {
                 out.append(raw);
+                break;
+            } else if (samePrefix && !raw.endsWith("/>")) {
+                // A new value between the field's own tags.
+                out.append(raw.first(raw.indexOf('>') + 1));
+                out.append(XmlScan::escapeText(
+                    QStringView(m_shown).sliced(token.shownBegin, token.shownLength).toUtf8()));
+                out.append(raw.sliced(raw.lastIndexOf("</")));
                 break;
             } else {
                 const QByteArray index = ixAttribute(token);

@@ -42,6 +42,10 @@ public:
     // character before them (at the occurrence's start, of its first character).
     bool setText(const QString &text, const std::vector<ReplacedSpan> *spans = nullptr);
 
+    // Makes every field of the row index (its IX) show value, as it would once Visio computed
+    // it anew; returns false when none showed anything else.
+    bool setFieldValue(int index, const QString &value);
+
     // The element content: kept bytes where tokens were read, new markers written with prefix,
     // new line breaks as lineEnd.
     QByteArray serialize(const QByteArray &prefix, const QByteArray &lineEnd) const;
@@ -60,6 +64,7 @@ private:
         char run = 0; // 'c', 'p' or 't' for a run marker
         bool opaque = false; // a field whose value is not held for this shape
         bool finalMark = false; // the paragraph mark that ends the text, a stretch of its own
+        bool rewritten = false; // a field whose shown value changed: written anew
         bool added = false; // characters held in m_added rather than read from m_raw
         qint32 shownBegin = 0; // a field's shown value in m_shown
         qint32 shownLength = 0;

@@ -69,4 +69,53 @@ TEST(ChangeScope, aReplacedWordKeepsToTheRunsOfTheWordItReplaces)
     }
 }
 
+// A field that shows a data or user cell as it is shows its new value, in its row and in the
+// text; a field and a cell that compute more from it are left for Visio and counted.
+TEST(ChangeScope, aFieldShowingAChangedCellShowsTheNewValue)
+{
+    struct Case
+    {
+        QStringList arguments;
+        QString line; // what follows "PATH: " on the drawing's line
+        QString shown; // what vsd2text shows
+        QByteArray row; // the field's row as the package holds it, the XML drawing alike
+        QByteArray xmlRow;
+        QByteArray field; // the field in the text
+    };
+    const Case cases[] = {
+        { { QStringLiteral("--in"), QStringLiteral("data"), QStringLiteral("--find"),
+              QStringLiteral("144GB"), QStringLiteral("--replace"), QStringLiteral("300GB") },
+            QStringLiteral("1 replacement: 1 data (2 computed from changed values, left for "
+                           "Visio to compute)"),
+            QStringLiteral("Disk: 300GB FC 15k at Pumpwerk Nord (144GB FC 15k disks)"),
+            "<Cell N='Value' V='300GB FC 15k' U='STR' F='Prop.DiskSize'/>",
+            "<Value Unit='STR' F='Prop.DiskSize'>300GB FC 15k</Value>",
+            "<fld IX='0'>300GB FC 15k</fld>" },
+        { { QStringLiteral("--in"), QStringLiteral("user"), QStringLiteral("--find"),
+              QStringLiteral("Nord"), QStringLiteral("--replace"), QStringLiteral("Süd") },
+            QStringLiteral("1 replacement: 1 user"),
+            QStringLiteral("Disk: 144GB FC 15k at Pumpwerk Süd (144GB FC 15k disks)"),
+            "<Cell N='Value' V='Pumpwerk Süd' U='STR' F='User.Site'/>",
+            "<Value Unit='STR' F='User.Site'>Pumpwerk Süd</Value>",
+            "<fld IX='1'>Pumpwerk Süd</fld>" },
+    };
+    for (const char *extension : { ".vsdx", ".vdx" }) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(extension + c.line.toStdString());
+            QTemporaryDir dir;
+            const QString path = copyOfFixture(
+                dir, QStringLiteral("data-field-in-text") + QLatin1String(extension));
+            const CliRun run = runCli(c.arguments + QStringList { path });
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+            EXPECT_EQ(
+                run.out.split(QLatin1Char('\n')).value(0), path + QStringLiteral(": ") + c.line);
+            EXPECT_EQ(IndependentReader::textLines(path), QStringList { c.shown });
+            const QByteArray page = pageBytes(path);
+            const bool package = QLatin1String(extension) == QLatin1String(".vsdx");
+            EXPECT_TRUE(page.contains(package ? c.row : c.xmlRow)) << page.toStdString();
+            EXPECT_TRUE(page.contains(c.field)) << page.toStdString();
+        }
+    }
+}
+
 } // namespace

@@ -249,6 +249,25 @@ TEST(TextContent, spansThatDoNotMakeTheNewTextAreLeftForTheComparison)
     EXPECT_EQ(content.serialize({}, "\r\n"), "<cp IX='0'/>Howdy<cp IX='1'/> World\r\n");
 }
 
+// A field that shows a cell as it is shows the cell's new value between its own tags; a field
+// of another row, and one whose value the file does not hold for the shape, stay as they are.
+TEST(TextContent, aFieldShowsItsRowsNewValue)
+{
+    const QByteArray content = "Disk: <fld IX='0'>144GB</fld> (<fld IX='2'>144GB disks</fld>) "
+                               "<fld IX='0'>144GB</fld>\r\n";
+    TextContent own = TextContent::parse(content, {}, false);
+    ASSERT_TRUE(own.setFieldValue(0, QStringLiteral("300GB & more")));
+    EXPECT_EQ(own.text(), QStringLiteral("Disk: 300GB & more (144GB disks) 300GB & more"));
+    EXPECT_EQ(own.serialize({}, "\r\n"),
+        "Disk: <fld IX='0'>300GB &amp; more</fld> (<fld IX='2'>144GB disks</fld>) <fld "
+        "IX='0'>300GB &amp; more</fld>\r\n");
+    EXPECT_FALSE(own.setFieldValue(0, QStringLiteral("300GB & more")));
+
+    TextContent inherited = TextContent::parse(content, {}, true);
+    EXPECT_FALSE(inherited.setFieldValue(0, QStringLiteral("300GB")));
+    EXPECT_EQ(inherited.serialize({}, "\r\n"), content);
+}
+
 TEST(TextContent, equalTextIsNoChange)
 {
     TextContent content = TextContent::parse("<cp IX='0'/>Same<fld IX='0'>x</fld>\r\n", {}, false);
