@@ -3,6 +3,8 @@
 #include "core/failure.h"
 #include "engine/direct/mastershapes.h"
 #include "engine/direct/pagereferences.h"
+#include "engine/direct/savetime.h"
+#include "engine/direct/xmlscan.h"
 #include "engine/direct/zippackage.h"
 
 #include <cstring>
@@ -14,7 +16,31 @@ bool isTrue(const char *value)
     return std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0;
 }
 
+constexpr char corePropertiesType[]
+    = "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+constexpr char termsNamespace[] = "http://purl.org/dc/terms/";
+
 } // namespace
+
+std::optional<QByteArray> PackageDrawing::stampedCoreProperties()
+{
+    std::unique_ptr<XmlPart> core;
+    try {
+        core = readPart(m_corePropertiesPartName);
+    } catch (const Failure &) {
+        // Properties that cannot be read are no reason to refuse the save: they stay as they are.
+        return std::nullopt;
+    }
+    for (pugi::xml_node child : core->root().children()) {
+        if (child.type() == pugi::node_element
+            && XmlScan::localNameOf(child.name()) == QByteArrayView("modified")
+            && core->namespaceOf(child) == termsNamespace) {
+            SaveTime::setContent(*core, child, SaveTime::now(true));
+            return core->render();
+        }
+    }
+    return std::nullopt;
+}
 
 PackageDrawing::PackageDrawing(QString path, QByteArray bytes)
     : DrawingFile(std::move(path), std::move(bytes))
@@ -27,6 +53,8 @@ PackageDrawing::PackageDrawing(QString path, QByteArray bytes)
     if (const auto *properties
         = Relationships::findType(packageRelationships, Relationships::extendedPropertiesType))
         m_propertiesPartName = properties->target;
+    if (const auto *core = Relationships::findType(packageRelationships, corePropertiesType))
+        m_corePropertiesPartName = core->target;
     const Relationships::Relationship *document
         = Relationships::findType(packageRelationships, Relationships::documentType);
     if (!document || document->target.isEmpty())
@@ -312,6 +340,10 @@ QByteArray PackageDrawing::render()
         replacements.emplace(m_zip->find(m_commentsPartName), m_commentsPart->render());
     if (m_propertiesPart && m_propertiesPart->isModified())
         replacements.emplace(m_zip->find(m_propertiesPartName), m_propertiesPart->render());
+    if (const int entry = m_zip->find(m_corePropertiesPartName); entry >= 0) {
+        if (std::optional<QByteArray> core = stampedCoreProperties())
+            replacements.emplace(entry, std::move(*core));
+    }
     return m_zip->write(replacements, settings().damageBeforeReadBack);
 }
 

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ZipPackage;
@@ -52,6 +53,8 @@ private:
         const QString &partName, XmlPart::Tree tree = XmlPart::Tree::Whole);
     std::vector<Relationships::Relationship> readRelationships(const QString &sourcePart);
     void readMasters();
+    // The core properties with their modified time set to now, or nothing when they hold none.
+    std::optional<QByteArray> stampedCoreProperties();
 
     std::unique_ptr<ZipPackage> m_zip;
     std::vector<Page> m_pages;
@@ -61,6 +64,7 @@ private:
     std::unique_ptr<XmlPart> m_commentsPart;
     QString m_propertiesPartName;
     std::unique_ptr<XmlPart> m_propertiesPart;
+    QString m_corePropertiesPartName;
     QString m_mastersPartName;
     bool m_mastersRead = false;
     QString m_mastersFailure;

@@ -3,6 +3,8 @@
 #include "independentreader.h"
 #include "testdrawings.h"
 
+#include <QDateTime>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -27,6 +29,57 @@ QByteArray pageBytes(const QString &path)
 QString copyOfFixture(const QTemporaryDir &dir, const QString &name)
 {
     return TestDrawings::copy(TestDrawings::fixture(name), dir.filePath(name));
+}
+
+// The part of a package by its name.
+QByteArray partOf(const QString &path, const QString &partName)
+{
+    for (const auto &[name, part] : DrawingFixture::unzip(DrawingFixture::readFile(path))) {
+        if (name == partName)
+            return part;
+    }
+    return {};
+}
+
+// A changed drawing says when it was saved, as Visio does: the package's modified time, the XML
+// drawing's TimeSaved, in UTC; when it was made stays. A drawing in which nothing matched is
+// left byte for byte.
+TEST(ChangeScope, aChangedDrawingSaysWhenItWasSaved)
+{
+    for (const char *extension : { ".vsdx", ".vdx" }) {
+        SCOPED_TRACE(extension);
+        const bool package = QLatin1String(extension) == QLatin1String(".vsdx");
+        QTemporaryDir dir;
+        const QString path
+            = copyOfFixture(dir, QStringLiteral("word-at-run-end") + QLatin1String(extension));
+        const QByteArray original = DrawingFixture::readFile(path);
+        const CliRun none = runCli({ QStringLiteral("--find"), QStringLiteral("absent"),
+            QStringLiteral("--replace"), QStringLiteral("x"), path });
+        EXPECT_EQ(none.exitCode, 0) << none.err.toStdString();
+        EXPECT_TRUE(DrawingFixture::readFile(path) == original);
+
+        const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1000);
+        const CliRun run = runCli({ QStringLiteral("--find"), QStringLiteral("page"),
+            QStringLiteral("--replace"), QStringLiteral("Sheet"), path });
+        const QDateTime after = QDateTime::currentDateTimeUtc();
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QByteArray properties = package ? partOf(path, QStringLiteral("docProps/core.xml"))
+                                              : DrawingFixture::readFile(path);
+        const QRegularExpression saved(package
+                ? QStringLiteral("<dcterms:created xsi:type=\"dcterms:W3CDTF\">"
+                                 "2016-04-18T22:58:54Z</dcterms:created><dcterms:modified "
+                                 "xsi:type=\"dcterms:W3CDTF\">([0-9T:-]+Z)</dcterms:modified>")
+                : QStringLiteral("<TimeCreated>2016-04-18T22:58:54</TimeCreated><TimeSaved>"
+                                 "([0-9T:-]+)</TimeSaved>"));
+        const QRegularExpressionMatch match = saved.match(QString::fromUtf8(properties));
+        ASSERT_TRUE(match.hasMatch()) << properties.toStdString();
+        // The XML format holds the time without its zone, which is UTC.
+        const QString stamp = match.captured(1);
+        const QDateTime time = QDateTime::fromString(
+            stamp.endsWith(QLatin1Char('Z')) ? stamp : stamp + QLatin1Char('Z'), Qt::ISODate);
+        EXPECT_GE(time, before) << match.captured(1).toStdString();
+        EXPECT_LE(time, after) << match.captured(1).toStdString();
+    }
 }
 
 // A word at the end of a run, replaced by a longer and a shorter one: vsd2xhtml draws every
