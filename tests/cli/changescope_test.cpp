@@ -171,4 +171,63 @@ TEST(ChangeScope, aFieldShowingAChangedCellShowsTheNewValue)
     }
 }
 
+// Inside a changed value only the replaced characters are written anew: a CR LF in a data
+// value and the character references of a comment stay as the file wrote them, and every other
+// byte of the drawing too.
+TEST(ChangeScope, untouchedCharactersOfAChangedValueKeepTheirBytes)
+{
+    struct Edit
+    {
+        QString part; // the entry of a package; empty for an XML drawing
+        QByteArray before;
+        QByteArray after;
+    };
+    const std::pair<const char *, std::vector<Edit>> drawings[] = {
+        { ".vsdx",
+            { { QStringLiteral("visio/pages/page1.xml"),
+                  "V='Check the seal&#xD;&#xA;then the pump'",
+                  "V='Check the seal&#xD;&#xA;then the fan'" },
+                { QStringLiteral("visio/comments.xml"),
+                    ">It&apos;s the &quot;old&quot; pump&#xA;see the manual<",
+                    ">It&apos;s the &quot;old&quot; fan&#xA;see the manual<" } } },
+        { ".vdx",
+            { { QString(), "<Value Unit='STR'>Check the seal\r\nthen the pump</Value>",
+                  "<Value Unit='STR'>Check the seal\r\nthen the fan</Value>" },
+                { QString(), "<Comment>It&apos;s the &quot;old&quot; pump&#xA;see the manual<",
+                    "<Comment>It&apos;s the &quot;old&quot; fan&#xA;see the manual<" } } },
+    };
+    for (const auto &[extension, edits] : drawings) {
+        SCOPED_TRACE(extension);
+        QTemporaryDir dir;
+        const QString path
+            = copyOfFixture(dir, QStringLiteral("encoded-values") + QLatin1String(extension));
+        const QByteArray original = DrawingFixture::readFile(path);
+        DrawingFixture::Entries expected = QLatin1String(extension) == QLatin1String(".vsdx")
+            ? DrawingFixture::unzip(original)
+            : DrawingFixture::Entries { { QString(), original } };
+        for (const Edit &edit : edits) {
+            for (auto &[name, bytes] : expected) {
+                if (name != edit.part)
+                    continue;
+                ASSERT_EQ(bytes.count(edit.before), 1) << edit.before.toStdString();
+                bytes.replace(edit.before, edit.after);
+            }
+        }
+        const CliRun run = runCli(
+            { QStringLiteral("--in"), QStringLiteral("data,comments"), QStringLiteral("--find"),
+                QStringLiteral("pump"), QStringLiteral("--replace"), QStringLiteral("fan"), path });
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QByteArray written = DrawingFixture::readFile(path);
+        const DrawingFixture::Entries actual = QLatin1String(extension) == QLatin1String(".vsdx")
+            ? DrawingFixture::unzip(written)
+            : DrawingFixture::Entries { { QString(), written } };
+        ASSERT_EQ(actual.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(actual[i].first, expected[i].first);
+            EXPECT_EQ(actual[i].second.toStdString(), expected[i].second.toStdString())
+                << actual[i].first.toStdString();
+        }
+    }
+}
+
 } // namespace
