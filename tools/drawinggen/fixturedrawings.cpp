@@ -245,7 +245,7 @@ NamedDrawing dataFieldInText()
 // references: what a replacement elsewhere in them leaves must keep its bytes.
 NamedDrawing encodedValues()
 {
-    Shape pump = box(QStringLiteral("Pump"), 3, 6, 2, 0.75, QStringLiteral("Pump"));
+    Shape pump = box(QStringLiteral("Pump"), 3, 6, 2, 0.75, QStringLiteral("Pump seal"));
     pump.data
         = { { "Note", QStringLiteral("Note"), QStringLiteral("Check the seal\r\nthen the pump") } };
     Page page { QStringLiteral("Plan"), false, {}, 11, 8.5, { pump } };
