@@ -103,13 +103,15 @@ QByteArray ChangeReport::jsonLine(const ChangeRow &row)
         { QStringLiteral("after"), row.after },
         { QStringLiteral("inherited"), row.inherited },
         { QStringLiteral("left_alone"), row.leftAlone },
+        { QStringLiteral("left_to_compute"), row.leftToCompute },
     };
     return QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
 }
 
 QByteArray ChangeReport::csvHeader()
 {
-    return "file,page,shape_id,shape_name,place,cell,before,after,inherited,left_alone\r\n";
+    return "file,page,shape_id,shape_name,place,cell,before,after,inherited,left_alone,"
+           "left_to_compute\r\n";
 }
 
 QByteArray ChangeReport::csvLine(const ChangeRow &row)
@@ -117,7 +119,8 @@ QByteArray ChangeReport::csvLine(const ChangeRow &row)
     return csvField(row.file) + ',' + csvField(row.page) + ',' + csvField(row.shapeId) + ','
         + csvField(row.shapeName) + ',' + csvField(row.place) + ',' + csvField(row.cell) + ','
         + csvField(row.before) + ',' + csvField(row.after) + ','
-        + (row.inherited ? "true" : "false") + ',' + (row.leftAlone ? "true" : "false") + "\r\n";
+        + (row.inherited ? "true" : "false") + ',' + (row.leftAlone ? "true" : "false") + ','
+        + QByteArray::number(row.leftToCompute) + "\r\n";
 }
 
 void ChangeReport::add(const ChangeRow &row)

@@ -59,6 +59,10 @@ QString placeCounts(const DocumentResult &result, const QStringList &places)
         text += QStringLiteral(" (%1 in values inherited from masters, left alone)")
                     .arg(result.inheritedLeftAlone);
     }
+    if (result.leftToCompute > 0) {
+        text += QStringLiteral(" (%1 computed from changed values, left for Visio to compute)")
+                    .arg(result.leftToCompute);
+    }
     return text;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/replacetext.h"
+
 #include <QString>
 
 #include <memory>
@@ -35,6 +37,13 @@ public:
     virtual QString text() const = 0;
     // Replaces the whole text; writing the current text changes nothing.
     virtual void setText(const QString &text) = 0;
+    // Replaces the whole text with the result of a find and replace, whose spans say which
+    // characters each occurrence replaced, so that the new ones can take their formatting.
+    // Visio's object model knows no such call; there the whole text is set.
+    virtual void setReplacedText(const QString &text, const std::vector<ReplacedSpan> &)
+    {
+        setText(text);
+    }
     // True while the shape shows its master's text, having none of its own.
     virtual bool isInherited() const = 0;
 };
@@ -56,6 +65,9 @@ public:
     // Replaces the value; writing the current value changes nothing. Throws a Failure for an
     // inherited value.
     virtual void setText(const QString &text) = 0;
+    // How many values computed from this one the last write left as the file held them, for
+    // Visio to compute anew when it opens the drawing.
+    virtual int valuesLeftToCompute() const { return 0; }
 };
 
 // An ordered collection of text values.

@@ -5,5 +5,5 @@ void ChangeCollector::changed(const TextChange &change)
     rows.push_back({ change.file, change.page,
         change.shapeId > 0 ? QString::number(change.shapeId) : QString(), change.shapeName,
         textPlaceName(change.place), change.cell, change.before, change.after, change.inherited,
-        change.leftAlone });
+        change.leftAlone, change.leftToCompute });
 }

@@ -21,6 +21,7 @@ struct ChangeRow
     QString after;
     bool inherited = false; // the text was the master's
     bool leftAlone = false; // an inherited value that was not written: the master's stays
+    int leftToCompute = 0; // values computed from this one, left for Visio to compute
 };
 
 // Keeps every changed text a document procedure tells of, as rows.

@@ -16,8 +16,11 @@ ReplaceResult replaceText(const QString &text, const QString &findText, const QS
     }
     while (found >= 0) {
         result.text += QStringView(text).mid(from, found - from);
+        const qsizetype newBegin = result.text.size();
         result.text += replaceText;
         ++result.count;
+        result.spans.push_back(
+            { found, found + findText.size(), newBegin, qsizetype(result.text.size()) });
         // A case-insensitive match has the find text's length: folding maps one code point
         // to one code point.
         from = found + findText.size();

@@ -2,12 +2,26 @@
 
 #include <QString>
 
+#include <vector>
+
+// One replaced occurrence: the text's units [oldBegin, oldEnd) became the result's units
+// [newBegin, newEnd).
+struct ReplacedSpan
+{
+    qsizetype oldBegin = 0;
+    qsizetype oldEnd = 0;
+    qsizetype newBegin = 0;
+    qsizetype newEnd = 0;
+};
+
 // The outcome of one replace operation over a text.
 struct ReplaceResult
 {
     QString text;
     // How many occurrences were replaced.
     int count = 0;
+    // Where each occurrence was and what it became, left to right.
+    std::vector<ReplacedSpan> spans = {};
 };
 
 // Replaces every occurrence of findText in text by replaceText, scanning left to right:

@@ -43,6 +43,9 @@ struct TextChange
     // Shape text is never left alone: the shape gets a text of its own, as the window program
     // writes it.
     bool leftAlone = false;
+    // Values computed from the written one (by formulas other than a field that shows it as it
+    // is) that were left as the file held them, for Visio to compute anew.
+    int leftToCompute = 0;
 };
 
 // Told of every changed text, one call each, on the thread that processes the drawing.

@@ -202,8 +202,10 @@ ReplaceResult TextMatch::applyPlainWholeWords(const QString &text) const
             continue;
         }
         result.text += QStringView(text).mid(from, found - from);
+        const qsizetype newBegin = result.text.size();
         result.text += m_replacement;
         ++result.count;
+        result.spans.push_back({ found, end, newBegin, qsizetype(result.text.size()) });
         from = end;
         search = end;
     }
@@ -222,7 +224,7 @@ ReplaceResult TextMatch::applyRegex(const QString &text) const
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i < text.size() && !isLineBreak(text.at(i)))
             continue;
-        applyToLine(text.mid(lineBegin, i - lineBegin), result);
+        applyToLine(text.mid(lineBegin, i - lineBegin), lineBegin, result);
         if (i < text.size())
             result.text += text.at(i);
         lineBegin = i + 1;
@@ -232,7 +234,7 @@ ReplaceResult TextMatch::applyRegex(const QString &text) const
     return result;
 }
 
-void TextMatch::applyToLine(const QString &line, ReplaceResult &result) const
+void TextMatch::applyToLine(const QString &line, qsizetype lineBegin, ReplaceResult &result) const
 {
     qsizetype copied = 0;
     qsizetype offset = 0;
@@ -257,6 +259,7 @@ void TextMatch::applyToLine(const QString &line, ReplaceResult &result) const
             continue;
         }
         result.text += QStringView(line).mid(copied, begin - copied);
+        const qsizetype newBegin = result.text.size();
         for (const Piece &piece : m_pieces) {
             if (!piece.name.isEmpty())
                 result.text += match.captured(piece.name);
@@ -266,6 +269,8 @@ void TextMatch::applyToLine(const QString &line, ReplaceResult &result) const
                 result.text += piece.literal;
         }
         ++result.count;
+        result.spans.push_back(
+            { lineBegin + begin, lineBegin + end, newBegin, qsizetype(result.text.size()) });
         copied = end;
         offset = end;
     }

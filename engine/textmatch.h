@@ -69,7 +69,8 @@ private:
     void parseReplacement();
     ReplaceResult applyPlainWholeWords(const QString &text) const;
     ReplaceResult applyRegex(const QString &text) const;
-    void applyToLine(const QString &line, ReplaceResult &result) const;
+    // line starts at lineBegin of the whole text, which the spans count in.
+    void applyToLine(const QString &line, qsizetype lineBegin, ReplaceResult &result) const;
     bool atWordBounds(const QString &text, qsizetype begin, qsizetype end) const;
 
     QString m_findText;

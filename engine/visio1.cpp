@@ -125,7 +125,7 @@ public:
         Automation::Characters &target = required(characters);
         const ReplaceResult result = applyMatch(
             match(findText, replacement, exact), target.text(), TextPlace::ShapeText, m_shape, {});
-        target.setText(result.text);
+        target.setReplacedText(result.text, result.spans);
         m_replacements += result.count;
         m_byPlace[size_t(TextPlace::ShapeText)] += result.count;
     }
@@ -193,6 +193,8 @@ public:
             change.leftAlone = true;
         } else {
             value.setText(text);
+            change.leftToCompute = value.valuesLeftToCompute();
+            m_leftToCompute += change.leftToCompute;
             m_replacements += count;
             m_byPlace[size_t(place)] += count;
         }
@@ -439,7 +441,8 @@ public:
 
     DocumentResult result() const
     {
-        return { m_replacements, p.failureCount(), m_byPlace, m_inheritedLeftAlone, m_written };
+        return { m_replacements, p.failureCount(), m_byPlace, m_inheritedLeftAlone, m_leftToCompute,
+            m_written };
     }
 
     ReportingProcedure p;
@@ -618,6 +621,7 @@ private:
     int m_replacements = 0;
     std::array<int, textPlaceCount> m_byPlace {};
     int m_inheritedLeftAlone = 0;
+    int m_leftToCompute = 0;
     bool m_written = false;
 };
 

@@ -69,6 +69,8 @@ struct DocumentResult
     std::array<int, textPlaceCount> byPlace {};
     // Matching values that were left as they are because they come from a master.
     int inheritedLeftAlone = 0;
+    // Values computed from written ones that were left for Visio to compute anew.
+    int leftToCompute = 0;
     // True when a file was written: the drawing changed and its save went through.
     bool written = false;
 };

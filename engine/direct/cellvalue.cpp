@@ -1,8 +1,125 @@
 #include "engine/direct/cellvalue.h"
 
 #include "core/failure.h"
+#include "engine/direct/textdiff.h"
 #include "engine/direct/xmlpart.h"
 #include "engine/direct/xmlscan.h"
+
+#include <QList>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+// A value as the file writes it: its characters decoded, and where each UTF-16 unit's
+// character begins in the raw bytes.
+struct RawValue
+{
+    QString shown;
+    std::vector<qsizetype> starts; // one per unit, and the raw size at the end
+    std::vector<bool> encoded; // the unit's character is a reference or a CR LF
+};
+
+// Reads raw bytes (markup-free character data or an attribute value) as the value's reader
+// does: references decoded, CR LF and a lone CR read as LF. Nothing for bytes that hold markup
+// or a reference it does not know.
+std::optional<RawValue> readRaw(QByteArrayView raw)
+{
+    RawValue value;
+    qsizetype i = 0;
+    while (i < raw.size()) {
+        const qsizetype begin = i;
+        char32_t code = 0;
+        bool encoded = false;
+        if (raw[i] == '<') {
+            return std::nullopt;
+        } else if (raw[i] == '&') {
+            const qsizetype semicolon = raw.indexOf(';', i);
+            if (semicolon < 0 || semicolon - i > 12)
+                return std::nullopt;
+            const QByteArrayView reference = raw.sliced(i, semicolon + 1 - i);
+            static const std::pair<const char *, char32_t> named[] = { { "&lt;", '<' },
+                { "&gt;", '>' }, { "&amp;", '&' }, { "&apos;", '\'' }, { "&quot;", '"' } };
+            for (const auto &[name, character] : named) {
+                if (reference == name)
+                    code = character;
+            }
+            if (code == 0 && reference.startsWith("&#")) {
+                const bool hex = reference.size() > 3 && reference[2] == 'x';
+                bool ok = false;
+                code = reference.sliced(hex ? 3 : 2, reference.size() - (hex ? 4 : 3))
+                           .toByteArray()
+                           .toUInt(&ok, hex ? 16 : 10);
+                if (!ok || code == 0 || code > 0x10FFFF)
+                    return std::nullopt;
+            }
+            if (code == 0)
+                return std::nullopt;
+            i = semicolon + 1;
+            encoded = true;
+        } else {
+            const auto lead = static_cast<unsigned char>(raw[i]);
+            const qsizetype length = std::min(raw.size() - i,
+                qsizetype(lead >= 0xF0 ? 4
+                        : lead >= 0xE0 ? 3
+                        : lead >= 0xC0 ? 2
+                                       : 1));
+            const QList<uint> decoded = QString::fromUtf8(raw.sliced(i, length)).toUcs4();
+            code = decoded.isEmpty() ? 0xFFFD : decoded.front();
+            i += length;
+        }
+        // A CR and the LF after it are one line break, however each is written.
+        if (code == '\n' && !value.shown.isEmpty() && value.shown.back() == QLatin1Char('\r')) {
+            value.shown.back() = QLatin1Char('\n');
+            value.encoded.back() = true;
+            continue;
+        }
+        if (code == '\r')
+            encoded = true;
+        const QString units = QString::fromUcs4(&code, 1);
+        for (const QChar unit : units) {
+            value.shown += unit;
+            value.starts.push_back(begin);
+            value.encoded.push_back(encoded);
+        }
+    }
+    for (QChar &unit : value.shown) {
+        if (unit == QLatin1Char('\r'))
+            unit = QLatin1Char('\n');
+    }
+    value.starts.push_back(raw.size());
+    return value;
+}
+
+// The raw bytes of a value changed to text with only the changed characters written anew by
+// escape: the others keep their bytes, references and line breaks as they were. Nothing when
+// the raw bytes do not read as shown.
+template<typename Escape>
+std::optional<QByteArray> keepingBytes(
+    QByteArrayView raw, const QString &shown, const QString &text, Escape escape)
+{
+    const std::optional<RawValue> value = readRaw(raw);
+    if (!value || value->shown != shown)
+        return std::nullopt;
+    TextDiff::Anchors anchors;
+    anchors.fixed = value->encoded;
+    anchors.runStarts.assign(size_t(shown.size()) + 1, false);
+    const auto units = [](const QString &s) {
+        return std::u16string_view(reinterpret_cast<const char16_t *>(s.utf16()), size_t(s.size()));
+    };
+    QByteArray out;
+    qsizetype kept = 0;
+    for (const TextDiff::Hunk &hunk : TextDiff::compare(units(shown), units(text), anchors)) {
+        out += raw.sliced(kept, value->starts[size_t(hunk.oldBegin)] - kept);
+        out += escape(text.sliced(hunk.newBegin, hunk.newEnd - hunk.newBegin));
+        kept = value->starts[size_t(hunk.oldEnd)];
+    }
+    out += raw.sliced(kept);
+    return out;
+}
+
+} // namespace
 
 CellValue::CellValue(QString name, XmlPart &part, const Place &place)
     : m_name(std::move(name))
@@ -124,8 +241,17 @@ QByteArray CellValue::element(const QString &text) const
             span.selfClosing);
     }
     if (m_place.inAttribute) {
-        tag = XmlScan::rewriteStartTag(
-            tag, "V", escapedAttribute(text, quoteOf(tag, "V")), {}, span.selfClosing);
+        const char quote = quoteOf(tag, "V");
+        QByteArray value = escapedAttribute(text, quote);
+        for (const XmlScan::Attribute &attribute :
+            XmlScan::parseStartTag(bytes.first(span.startTagEnd)).attributes) {
+            if (attribute.name != "V")
+                continue;
+            if (const std::optional<QByteArray> kept = keepingBytes(attribute.value, m_place.shown,
+                    text, [quote](const QString &part) { return escapedAttribute(part, quote); }))
+                value = *kept;
+        }
+        tag = XmlScan::rewriteStartTag(tag, "V", value, {}, span.selfClosing);
         return tag + bytes.sliced(span.startTagEnd).toByteArray();
     }
     const XmlScan::StartTag parsed = XmlScan::parseStartTag(tag);
@@ -136,7 +262,14 @@ QByteArray CellValue::element(const QString &text) const
     } else if (text.isEmpty()) {
         return tag + "</" + parsed.name.toByteArray() + '>';
     }
-    return tag + escapedContent(text) + "</" + parsed.name.toByteArray() + '>';
+    QByteArray content = escapedContent(text);
+    if (!span.selfClosing) {
+        if (const std::optional<QByteArray> kept
+            = keepingBytes(bytes.sliced(span.startTagEnd, span.contentEnd - span.startTagEnd),
+                m_place.shown, text, [](const QString &part) { return escapedContent(part); }))
+            content = *kept;
+    }
+    return tag + content + "</" + parsed.name.toByteArray() + '>';
 }
 
 void CellValue::setText(const QString &text)
@@ -163,4 +296,6 @@ void CellValue::setText(const QString &text)
     else
         m_part->setSplices(m_place.begin, { { m_place.begin, m_place.end, element(text) } });
     m_current = text;
+    if (m_show)
+        m_leftToCompute = m_show(text);
 }

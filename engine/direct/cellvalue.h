@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class XmlPart;
@@ -37,6 +38,11 @@ public:
     QString text() const override { return m_current; }
     bool isInherited() const override { return m_part == nullptr; }
     void setText(const QString &text) override;
+    int valuesLeftToCompute() const override { return m_leftToCompute; }
+
+    // Called with each new value once it is written; returns how many values computed from it
+    // are left to compute.
+    void whenWritten(std::function<int(const QString &text)> show) { m_show = std::move(show); }
 
     // Line ends as the user's text has them: a CR LF or a lone CR read from a file is one LF.
     static QString normalizedLineEnds(QString text);
@@ -61,4 +67,6 @@ private:
     XmlPart *m_part = nullptr;
     Place m_place;
     QString m_current;
+    std::function<int(const QString &)> m_show;
+    int m_leftToCompute = 0;
 };

@@ -98,8 +98,16 @@ Automation::TextValues &DirectShape::textCells(Automation::CellRows rows)
     std::unique_ptr<DirectTextValues> &values
         = rows == Automation::CellRows::ShapeData ? m_dataCells : m_userCells;
     if (!values) {
-        values = std::make_unique<DirectTextValues>(
-            ShapeCellValues::read(m_file, m_element.part(), m_element.element(), rows));
+        std::vector<std::unique_ptr<CellValue>> cells
+            = ShapeCellValues::read(m_file, m_element.part(), m_element.element(), rows);
+        const QString section = rows == Automation::CellRows::ShapeData ? QStringLiteral("Prop.")
+                                                                        : QStringLiteral("User.");
+        for (const std::unique_ptr<CellValue> &cell : cells) {
+            cell->whenWritten([this, reference = section + cell->name()](const QString &text) {
+                return m_element.showInFields(reference, text);
+            });
+        }
+        values = std::make_unique<DirectTextValues>(std::move(cells));
     }
     return *values;
 }

@@ -3,6 +3,8 @@
 #include "core/failure.h"
 #include "engine/direct/mastershapes.h"
 #include "engine/direct/pagereferences.h"
+#include "engine/direct/savetime.h"
+#include "engine/direct/xmlscan.h"
 #include "engine/direct/zippackage.h"
 
 #include <cstring>
@@ -14,7 +16,30 @@ bool isTrue(const char *value)
     return std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0;
 }
 
+constexpr char termsNamespace[] = "http://purl.org/dc/terms/";
+
 } // namespace
+
+void PackageDrawing::stampCoreProperties()
+{
+    XmlPart *core = nullptr;
+    try {
+        core = optionalPart(m_corePropertiesPart, m_corePropertiesPartName);
+    } catch (const Failure &) {
+        // Properties that cannot be read are no reason to refuse the save: they stay as they are.
+        return;
+    }
+    if (!core)
+        return;
+    for (pugi::xml_node child : core->root().children()) {
+        if (child.type() == pugi::node_element
+            && XmlScan::localNameOf(child.name()) == QByteArrayView("modified")
+            && core->namespaceOf(child) == termsNamespace) {
+            SaveTime::setContent(*core, child, SaveTime::now(true));
+            return;
+        }
+    }
+}
 
 PackageDrawing::PackageDrawing(QString path, QByteArray bytes)
     : DrawingFile(std::move(path), std::move(bytes))
@@ -333,6 +358,7 @@ quint64 PackageDrawing::revision() const
 
 QByteArray PackageDrawing::render()
 {
+    stampCoreProperties();
     std::map<int, QByteArray> replacements;
     for (const auto &[name, part] : editableParts()) {
         if (part && part->isModified())

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ZipPackage;
@@ -59,6 +60,8 @@ private:
     XmlPart *optionalPart(std::unique_ptr<XmlPart> &held, const QString &partName);
     // Every part that edits may have changed, with its name.
     std::vector<std::pair<const QString *, const XmlPart *>> editableParts() const;
+    // Sets the core properties' modified time to now, where they hold one.
+    void stampCoreProperties();
 
     std::unique_ptr<ZipPackage> m_zip;
     std::vector<Page> m_pages;

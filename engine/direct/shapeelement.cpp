@@ -4,6 +4,7 @@
 #include "engine/direct/cellvalue.h"
 #include "engine/direct/drawingfile.h"
 #include "engine/direct/lockcellformat.h"
+#include "engine/direct/shapefields.h"
 
 #include <algorithm>
 #include <array>
@@ -153,11 +154,11 @@ QString ShapeElement::text()
     return m_text ? m_text->text() : m_originalText.text();
 }
 
-void ShapeElement::setText(const QString &text)
+void ShapeElement::setText(const QString &text, const std::vector<ReplacedSpan> *spans)
 {
     readText();
     TextContent next = m_text ? *m_text : m_originalText;
-    if (!next.setText(text))
+    if (!next.setText(text, spans))
         return;
     // Back at the text the file holds: the file's own runs, fields and bytes come back too.
     if (m_originalText.shows(text))
@@ -165,6 +166,27 @@ void ShapeElement::setText(const QString &text)
     else
         m_text = std::move(next);
     update();
+}
+
+int ShapeElement::showInFields(const QString &reference, const QString &value)
+{
+    const std::vector<ShapeFields::Field> fields
+        = ShapeFields::showing(m_part, m_element, reference);
+    readText();
+    TextContent next = m_text ? *m_text : m_originalText;
+    bool textChanged = false;
+    for (const ShapeFields::Field &field : fields) {
+        CellValue(reference, m_part, field.value).setText(value);
+        // A text that comes from the master shows the master's fields, which the file holds no
+        // value of for this shape.
+        if (m_textNode)
+            textChanged = next.setFieldValue(field.index, value) || textChanged;
+    }
+    if (textChanged) {
+        m_text = std::move(next);
+        update();
+    }
+    return ShapeFields::formulasUsing(m_part, m_element, reference) - int(fields.size());
 }
 
 bool ShapeElement::textIsInherited()

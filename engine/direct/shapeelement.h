@@ -28,10 +28,15 @@ public:
 
     // The text as the user sees it.
     QString text();
-    // Replaces the text; an equal text changes nothing.
-    void setText(const QString &text);
+    // Replaces the text; an equal text changes nothing. spans, when given, are the replaced
+    // occurrences that made text from the current one (see TextContent::setText).
+    void setText(const QString &text, const std::vector<ReplacedSpan> *spans = nullptr);
     // True while the shape shows its master's text, having none of its own in the file.
     bool textIsInherited();
+    // Shows a new value of the shape's cell (Prop.Name or User.Name) in the fields that show
+    // that cell as it is: their rows' values and the text. Returns how many other formulas of
+    // the shape's sheet compute from the cell, whose values are left for Visio to compute.
+    int showInFields(const QString &reference, const QString &value);
 
     // The name the user sees, as the file holds it (Name, else NameU); nothing when the shape
     // has neither.

@@ -12,6 +12,11 @@ void ShapeText::setText(const QString &text)
     m_shape.setText(text);
 }
 
+void ShapeText::setReplacedText(const QString &text, const std::vector<ReplacedSpan> &spans)
+{
+    m_shape.setText(text, &spans);
+}
+
 bool ShapeText::isInherited() const
 {
     return m_shape.textIsInherited();

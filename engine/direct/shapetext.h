@@ -14,6 +14,7 @@ public:
 
     QString text() const override;
     void setText(const QString &text) override;
+    void setReplacedText(const QString &text, const std::vector<ReplacedSpan> &spans) override;
     bool isInherited() const override;
 
 private:

@@ -486,7 +486,58 @@ bool TextContent::shows(QStringView text) const
     });
 }
 
-bool TextContent::setText(const QString &text)
+std::optional<std::vector<TextDiff::Hunk>> TextContent::occurrenceHunks(QStringView before,
+    QStringView after, const std::vector<ReplacedSpan> &spans, const TextDiff::Anchors &anchors)
+{
+    const auto units = [](QStringView text) {
+        return std::u16string_view(
+            reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size()));
+    };
+    std::vector<TextDiff::Hunk> hunks;
+    qsizetype oldAt = 0;
+    qsizetype newAt = 0;
+    for (const ReplacedSpan &span : spans) {
+        // Spans that do not make after from before are not trusted; the texts are compared.
+        if (span.oldBegin < oldAt || span.oldEnd < span.oldBegin || span.oldEnd > before.size()
+            || span.newBegin < newAt || span.newEnd < span.newBegin || span.newEnd > after.size()
+            || span.oldBegin - oldAt != span.newBegin - newAt
+            || before.sliced(oldAt, span.oldBegin - oldAt)
+                != after.sliced(newAt, span.newBegin - newAt))
+            return std::nullopt;
+        // The occurrence is compared with its replacement as a whole text would be, so that
+        // what they share keeps its runs; nothing of it reaches beyond the occurrence.
+        TextDiff::Anchors inside;
+        inside.fixed.assign(
+            anchors.fixed.begin() + span.oldBegin, anchors.fixed.begin() + span.oldEnd);
+        inside.runStarts.assign(
+            anchors.runStarts.begin() + span.oldBegin, anchors.runStarts.begin() + span.oldEnd + 1);
+        for (TextDiff::Hunk hunk :
+            TextDiff::compare(units(before.sliced(span.oldBegin, span.oldEnd - span.oldBegin)),
+                units(after.sliced(span.newBegin, span.newEnd - span.newBegin)), inside)) {
+            // Characters only added take the run of the matched character before them, or at
+            // the occurrence's start that of its first one, which follows the run's markers.
+            hunk.joinsBefore = hunk.oldBegin > 0;
+            hunk.oldBegin += int(span.oldBegin);
+            hunk.oldEnd += int(span.oldBegin);
+            hunk.newBegin += int(span.newBegin);
+            hunk.newEnd += int(span.newBegin);
+            if (!hunks.empty() && hunks.back().oldEnd == hunk.oldBegin) {
+                hunks.back().oldEnd = hunk.oldEnd;
+                hunks.back().newEnd = hunk.newEnd;
+                continue;
+            }
+            hunks.push_back(hunk);
+        }
+        oldAt = span.oldEnd;
+        newAt = span.newEnd;
+    }
+    if (before.size() - oldAt != after.size() - newAt
+        || before.sliced(oldAt) != after.sliced(newAt))
+        return std::nullopt;
+    return hunks;
+}
+
+bool TextContent::setText(const QString &text, const std::vector<ReplacedSpan> *spans)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
@@ -512,12 +563,18 @@ bool TextContent::setText(const QString &text)
             m_added.clear();
             return true;
         }
-        hunks = TextDiff::compare(
-            std::u16string_view(
-                reinterpret_cast<const char16_t *>(current.utf16()), size_t(current.size())),
-            std::u16string_view(
-                reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size())),
-            anchors);
+        std::optional<std::vector<TextDiff::Hunk>> occurrences;
+        if (spans)
+            occurrences = occurrenceHunks(current, text, *spans, anchors);
+        if (occurrences)
+            hunks = std::move(*occurrences);
+        else
+            hunks = TextDiff::compare(
+                std::u16string_view(
+                    reinterpret_cast<const char16_t *>(current.utf16()), size_t(current.size())),
+                std::u16string_view(
+                    reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size())),
+                anchors);
     }
     for (const TextDiff::Hunk &hunk : hunks) {
         for (qsizetype k = hunk.newBegin; k < hunk.newEnd; ++k) {
@@ -543,6 +600,25 @@ bool TextContent::setText(const QString &text)
         m_tokens.push_back(mark);
     }
     return true;
+}
+
+bool TextContent::setFieldValue(int index, const QString &value)
+{
+    bool changed = false;
+    for (Token &token : m_tokens) {
+        if (token.kind != Kind::Field || token.opaque
+            || ixAttribute(token) != QByteArray::number(index)
+            || QStringView(m_shown).sliced(token.shownBegin, token.shownLength) == value)
+            continue;
+        token.shownBegin = qint32(m_shown.size());
+        m_shown += value;
+        token.shownLength = qint32(value.size());
+        token.width = value.size();
+        token.rewritten = true;
+        changed = true;
+    }
+    m_changed = m_changed || changed;
+    return changed;
 }
 
 TextContent::Token TextContent::addedCharacters(QStringView text)
@@ -722,7 +798,11 @@ void TextContent::apply(const std::vector<TextDiff::Hunk> &hunks, QStringView ta
 
         // Of the markers inside the replaced stretch only the last of each kind still matters:
         // it moves behind the new text so that the text after the match keeps its run.
-        std::vector<Token> region = atStart;
+        // An insertion that belongs to the character before it goes ahead of the markers at
+        // its place, unless it starts a paragraph.
+        const bool ahead = hunk.joinsBefore && hunk.oldBegin == hunk.oldEnd
+            && !(lastShown >= 0 && endsWithBreak(out[size_t(lastShown)], added));
+        std::vector<Token> region = ahead ? std::vector<Token>() : atStart;
         if (!inserted.isEmpty()) {
             Token characters;
             characters.added = true;
@@ -730,6 +810,8 @@ void TextContent::apply(const std::vector<TextDiff::Hunk> &hunks, QStringView ta
             characters.width = inserted.size();
             region.push_back(characters);
         }
+        if (ahead)
+            region.insert(region.end(), atStart.begin(), atStart.end());
         for (size_t i = 0; i < inner.size(); ++i) {
             const Token &token = inner[i];
             if (token.kind == Kind::Run) {
@@ -825,8 +907,15 @@ QByteArray TextContent::serialize(const QByteArray &prefix, const QByteArray &li
         }
         case Kind::Run:
         case Kind::Field:
-            if (samePrefix) {
+            if (samePrefix && !token.rewritten) {
                 out.append(raw);
+                break;
+            } else if (samePrefix && !raw.endsWith("/>")) {
+                // A new value between the field's own tags.
+                out.append(raw.first(raw.indexOf('>') + 1));
+                out.append(XmlScan::escapeText(
+                    QStringView(m_shown).sliced(token.shownBegin, token.shownLength).toUtf8()));
+                out.append(raw.sliced(raw.lastIndexOf("</")));
                 break;
             } else {
                 const QByteArray index = ixAttribute(token);

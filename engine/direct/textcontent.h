@@ -1,10 +1,12 @@
 #pragma once
 
 #include "engine/direct/textdiff.h"
+#include "engine/replacetext.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // The content of a shape's Text element as stretches of characters, run markers (cp, pp, tp)
@@ -33,7 +35,16 @@ public:
 
     // Makes the visible text equal to text; returns false when it already was. Throws a
     // Failure, changing nothing, when text holds a character that the file cannot store.
-    bool setText(const QString &text);
+    // Without spans the changes are found by comparing the texts. With the spans of a find and
+    // replace that made text from the visible one, each occurrence is compared with its
+    // replacement alone: what they share stays in its runs, a changed stretch takes the run of
+    // the first character it replaces, and characters only added take the run of the matched
+    // character before them (at the occurrence's start, of its first character).
+    bool setText(const QString &text, const std::vector<ReplacedSpan> *spans = nullptr);
+
+    // Makes every field of the row index (its IX) show value, as it would once Visio computed
+    // it anew; returns false when none showed anything else.
+    bool setFieldValue(int index, const QString &value);
 
     // The element content: kept bytes where tokens were read, new markers written with prefix,
     // new line breaks as lineEnd.
@@ -53,6 +64,7 @@ private:
         char run = 0; // 'c', 'p' or 't' for a run marker
         bool opaque = false; // a field whose value is not held for this shape
         bool finalMark = false; // the paragraph mark that ends the text, a stretch of its own
+        bool rewritten = false; // a field whose shown value changed: written anew
         bool added = false; // characters held in m_added rather than read from m_raw
         qint32 shownBegin = 0; // a field's shown value in m_shown
         qint32 shownLength = 0;
@@ -66,6 +78,9 @@ private:
     template<typename Visit> void forEachCharacter(const Token &token, Visit visit) const;
     template<typename Unit> bool forEachUnit(Unit unit) const;
     QString visible(TextDiff::Anchors *anchors) const;
+    static std::optional<std::vector<TextDiff::Hunk>> occurrenceHunks(QStringView before,
+        QStringView after, const std::vector<ReplacedSpan> &spans,
+        const TextDiff::Anchors &anchors);
     Token addedCharacters(QStringView text);
     bool endsWithBreak(const Token &token, const QByteArray &added) const;
     static bool touches(const TextDiff::Hunk &hunk, qsizetype begin, qsizetype end);

@@ -16,6 +16,9 @@ struct Hunk
     int oldEnd = 0;
     int newBegin = 0;
     int newEnd = 0;
+    // An insertion that belongs to the character before it: it goes before the run markers
+    // at its place rather than after them.
+    bool joinsBefore = false;
 };
 
 // What the old text holds besides its characters.

@@ -1,6 +1,7 @@
 #include "engine/direct/xmldrawing.h"
 
 #include "core/failure.h"
+#include "engine/direct/savetime.h"
 
 #include <cstring>
 
@@ -87,5 +88,9 @@ quint64 XmlDrawing::revision() const
 
 QByteArray XmlDrawing::render()
 {
+    const pugi::xml_node saved
+        = m_part->child(m_part->child(m_part->root(), "DocumentProperties"), "TimeSaved");
+    if (saved)
+        SaveTime::setContent(*m_part, saved, SaveTime::now(false));
     return m_part->render();
 }

@@ -32,7 +32,7 @@ TEST(ChangeReport, CsvFieldsWithSeparatorsQuotesOrLineBreaksAreQuoted)
             QStringLiteral("3"), QStringLiteral("Pump"), QStringLiteral("text"), QString(),
             c.before, c.after, false, false };
         EXPECT_EQ(ChangeReport::csvLine(row).toStdString(),
-            ("a.vsdx,Page-1,3,Pump,text,," + c.fields + ",false,false\r\n").toStdString())
+            ("a.vsdx,Page-1,3,Pump,text,," + c.fields + ",false,false,0\r\n").toStdString())
             << c.name;
     }
 }

@@ -195,9 +195,11 @@ DrawingFixture::Entries partsOf(const QByteArray &bytes)
 }
 
 // A page part with every Text element taken out and every shape written open, so that two
-// versions compare equal when only texts differ.
+// versions compare equal when only texts differ; a changed drawing's save time is left out too.
 QString withoutTexts(const QByteArray &part)
 {
+    static const QRegularExpression saveTime(QStringLiteral(
+        "(<(\\w+:)?modified\\b[^>]*>|<TimeSaved>)[^<]*(</(\\w+:)?modified>|</TimeSaved>)"));
     static const QRegularExpression texts(
         QStringLiteral("<(\\w+:)?Text(\\s[^>]*)?(/>|>.*?</(\\w+:)?Text>)"),
         QRegularExpression::DotMatchesEverythingOption);
@@ -205,6 +207,7 @@ QString withoutTexts(const QByteArray &part)
     QString text = QString::fromUtf8(part);
     text.replace(texts, QString());
     text.replace(closedShapes, QStringLiteral("<\\1\\3></\\1>"));
+    text.replace(saveTime, QStringLiteral("\\1\\3"));
     return text;
 }
 

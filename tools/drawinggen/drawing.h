@@ -71,6 +71,8 @@ struct Comment
     QString author;
     QString text;
     int shape = 0; // the ID of the shape it is attached to, 0 for the page
+    // Quotes and line breaks written as character references, as some programs write them.
+    bool references = false;
 };
 
 // A shape, a group when it has members, an instance of a master when master is set.
@@ -150,6 +152,9 @@ struct HeaderFooter
 struct Drawing
 {
     QString title;
+    // When it was last saved, in UTC as a package holds it ("2016-04-18T22:58:54Z"); empty for
+    // a drawing that does not say.
+    QByteArray saved = {};
     std::vector<Master> masters;
     std::vector<Page> pages;
     DocumentProperties properties = {};

@@ -235,12 +235,82 @@ NamedDrawing everyPlace()
     return { QStringLiteral("every-place"), drawing };
 }
 
+// A word at the end of a red bold run that a plain run follows, and a word that spans two
+// runs; the drawing says when it was saved.
+NamedDrawing wordAtRunEnd()
+{
+    Shape cover;
+    cover.name = QStringLiteral("Cover");
+    cover.pinX = 5.5;
+    cover.pinY = 6;
+    cover.width = 6;
+    cover.height = 1;
+    cover.formats = { { "Arial", 14, "#C00000", Bold }, plain };
+    cover.text = std::vector<TextPiece> { { 0, QStringLiteral("Pump Manual Cover Page") },
+        { 1, QStringLiteral(" for the site") } };
+
+    Shape split;
+    split.name = QStringLiteral("Split word");
+    split.pinX = 5.5;
+    split.pinY = 3;
+    split.width = 6;
+    split.height = 1;
+    split.formats = { { "Times New Roman", 12, "#1F4E79", Italic }, plain };
+    split.text = std::vector<TextPiece> { { 0, QStringLiteral("Spare Pa") },
+        { 1, QStringLiteral("ge list") } };
+
+    Drawing drawing;
+    drawing.title = QStringLiteral("A word at the end of a run");
+    drawing.saved = "2016-04-18T22:58:54Z";
+    drawing.pages = { { QStringLiteral("Cover"), false, {}, 11, 8.5, { cover, split } } };
+    return { QStringLiteral("word-at-run-end"), drawing };
+}
+
+// Fields in a shape's text that show its data and user cells, one through a formula of more
+// than the cell, and a user cell computed from the data.
+NamedDrawing dataFieldInText()
+{
+    Shape server = box(QStringLiteral("Server"), 5.5, 5, 5, 1, QString());
+    server.data = { { "DiskSize", QStringLiteral("Disk size"), QStringLiteral("144GB FC 15k") } };
+    server.userCells = { { "Site", QStringLiteral("Pumpwerk Nord"), "\"Pumpwerk Nord\"" },
+        { "Spare", QStringLiteral("144GB FC 15k spare"), "Prop.DiskSize&\" spare\"" } };
+    server.fields = { { "Prop.DiskSize", QStringLiteral("144GB FC 15k") },
+        { "User.Site", QStringLiteral("Pumpwerk Nord") },
+        { "Prop.DiskSize&\" disks\"", QStringLiteral("144GB FC 15k disks") } };
+    server.text = std::vector<TextPiece> { { 0, QStringLiteral("Disk: ") },
+        { 0, QStringLiteral("144GB FC 15k"), 0 }, { 0, QStringLiteral(" at ") },
+        { 0, QStringLiteral("Pumpwerk Nord"), 1 }, { 0, QStringLiteral(" (") },
+        { 0, QStringLiteral("144GB FC 15k disks"), 2 }, { 0, QStringLiteral(")") } };
+
+    Drawing drawing;
+    drawing.title = QStringLiteral("Data fields in a text");
+    drawing.pages = { { QStringLiteral("Servers"), false, {}, 11, 8.5, { server } } };
+    return { QStringLiteral("data-field-in-text"), drawing };
+}
+
+// A data value with a CR LF line break and a comment whose quotes and line break are character
+// references: what a replacement elsewhere in them leaves must keep its bytes.
+NamedDrawing encodedValues()
+{
+    Shape pump = box(QStringLiteral("Pump"), 3, 6, 2, 0.75, QStringLiteral("Pump seal"));
+    pump.data
+        = { { "Note", QStringLiteral("Note"), QStringLiteral("Check the seal\r\nthen the pump") } };
+    Page page { QStringLiteral("Plan"), false, {}, 11, 8.5, { pump } };
+    page.comments = { { QStringLiteral("Ana Reviewer"),
+        QStringLiteral("It's the \"old\" pump\nsee the manual"), 1, true } };
+    Drawing drawing;
+    drawing.title = QStringLiteral("Encoded values");
+    drawing.pages = { page };
+    return { QStringLiteral("encoded-values"), drawing };
+}
+
 } // namespace
 
 std::vector<NamedDrawing> fixtureDrawings()
 {
     return { backgroundPage(), nestedGroups(), formattedRunsAndField(), inheritedMasterText(),
-        lockedTextCell(), textBeyondShapes(), everyPlace() };
+        lockedTextCell(), textBeyondShapes(), everyPlace(), wordAtRunEnd(), dataFieldInText(),
+        encodedValues() };
 }
 
 } // namespace DrawingGenerator

@@ -41,6 +41,11 @@ QByteArray escaped(const QByteArray &text)
     return out;
 }
 
+QByteArray escapedWithReferences(const QString &text)
+{
+    return escaped(text).replace('"', "&quot;").replace('\r', "&#xD;").replace('\n', "&#xA;");
+}
+
 QByteArray number(double value)
 {
     return QByteArray::number(value, 'g', 16);

@@ -15,6 +15,8 @@ QByteArray declaration();
 // Text for an attribute value in single quotes or for character data.
 QByteArray escaped(const QString &text);
 QByteArray escaped(const QByteArray &text);
+// The same with quotes and line breaks as character references.
+QByteArray escapedWithReferences(const QString &text);
 // A cell value as Visio writes numbers: the shortest form that reads back the same.
 QByteArray number(double value);
 // Inches, the unit of every length in a drawing, for a size in points.

@@ -47,7 +47,9 @@ QByteArray relationships(const std::vector<std::pair<QByteArray, QByteArray>> &t
 
 QByteArray cellXml(const SheetCell &cell)
 {
-    QByteArray xml = "<Cell N='" + cell.name + "' V='" + escaped(cell.value) + '\'';
+    // A line break in an attribute would read as a space.
+    QByteArray xml = "<Cell N='" + cell.name + "' V='"
+        + escaped(cell.value).replace('\r', "&#xD;").replace('\n', "&#xA;") + '\'';
     if (!cell.unit.isEmpty())
         xml += " U='" + cell.unit + '\'';
     if (!cell.formula.isEmpty())
@@ -217,7 +219,9 @@ QByteArray commentsPart(const Drawing &drawing)
             if (comment.shape != 0)
                 list += " ShapeID='" + QByteArray::number(comment.shape) + '\'';
             list += " Date='2026-01-05T09:30:00' CommentID='" + QByteArray::number(id++) + "'>"
-                + escaped(comment.text) + "</CommentEntry>";
+                + (comment.references ? Markup::escapedWithReferences(comment.text)
+                                      : escaped(comment.text))
+                + "</CommentEntry>";
         }
     }
     if (list.isEmpty())
@@ -388,9 +392,18 @@ Entries packageEntries(const Drawing &drawing)
         packageDeclaration
             + "<cp:coreProperties "
               "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
-              "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>"
-            + escaped(drawing.title) + "</dc:title>" + element("dc:subject", properties.subject)
-            + element("dc:creator", properties.creator)
+              "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
+            + (drawing.saved.isEmpty()
+                    ? QByteArray()
+                    : QByteArray(" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+                                 "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""))
+            + "><dc:title>" + escaped(drawing.title) + "</dc:title>"
+            + (drawing.saved.isEmpty()
+                    ? QByteArray()
+                    : "<dcterms:created xsi:type=\"dcterms:W3CDTF\">" + drawing.saved
+                        + "</dcterms:created><dcterms:modified xsi:type=\"dcterms:W3CDTF\">"
+                        + drawing.saved + "</dcterms:modified>")
+            + element("dc:subject", properties.subject) + element("dc:creator", properties.creator)
             + element("cp:keywords", properties.keywords)
             + element("dc:description", properties.description)
             + element("cp:category", properties.category) + "</cp:coreProperties>");

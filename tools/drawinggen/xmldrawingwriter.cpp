@@ -127,7 +127,9 @@ QByteArray Writer::pageSheetXml(double width, double height, const std::vector<C
         xml += "<Annotation IX='" + QByteArray::number(i) + "'><X>" + QByteArray::number(i + 1)
             + "</X><Y>" + QByteArray::number(i + 1) + "</Y><ReviewerID>0</ReviewerID><MarkerIndex>"
             + QByteArray::number(i + 1) + "</MarkerIndex><Date>2026-01-05T09:30:00</Date><Comment>"
-            + escaped(comments[i].text) + "</Comment><LangID>1033</LangID></Annotation>";
+            + (comments[i].references ? Markup::escapedWithReferences(comments[i].text)
+                                      : escaped(comments[i].text))
+            + "</Comment><LangID>1033</LangID></Annotation>";
     }
     return xml + "</PageSheet>";
 }
@@ -148,7 +150,12 @@ QByteArray Writer::document() const
         + "<VisioDocument xmlns='http://schemas.microsoft.com/visio/2003/core' "
           "xmlns:vx='http://schemas.microsoft.com/visio/2006/extension' xml:space='preserve'>"
           "<DocumentProperties><Title>"
-        + escaped(m_drawing.title) + "</Title>" + documentProperties()
+        + escaped(m_drawing.title) + "</Title>"
+        + documentProperties()
+        // The XML format holds the time without its zone.
+        + (m_drawing.saved.isEmpty() ? QByteArray()
+                                     : "<TimeCreated>" + m_drawing.saved.chopped(1)
+                    + "</TimeCreated><TimeSaved>" + m_drawing.saved.chopped(1) + "</TimeSaved>")
         + "</DocumentProperties>"
           "<DocumentSettings TopPage='0' DefaultTextStyle='0' DefaultLineStyle='0' "
           "DefaultFillStyle='0' DefaultGuideStyle='0'><GlueSettings>9</GlueSettings>"

@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "engine/direct/textdiff.h"
+#include "engine/textmatch.h"
 
 #include "testnames.h"
 
@@ -149,6 +150,123 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextContentWrite,
             QStringLiteral("\U0001F600\U0001F601 x"),
             "\xF0\x9F\x98\x80\xF0\x9F\x98\x81 <cp IX='1'/>x\r\n" }),
     TestNames::BySentence());
+
+// A find and replace over a text with runs: the new characters lie inside the formatting of
+// the characters they replace, and nothing of them reaches a run that held none of the match.
+struct OccurrenceCase
+{
+    const char *name;
+    QByteArray content;
+    QString find;
+    QString replace;
+    MatchOptions options;
+    QByteArray expected;
+};
+
+void PrintTo(const OccurrenceCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class TextContentOccurrences : public testing::TestWithParam<OccurrenceCase>
+{
+};
+
+TEST_P(TextContentOccurrences, takeTheRunsOfWhatTheyReplace)
+{
+    const OccurrenceCase &c = GetParam();
+    TextContent content = TextContent::parse(c.content, {}, false);
+    const TextMatch match(c.find, c.replace, Qt::CaseInsensitive, c.options);
+    ASSERT_FALSE(match.error());
+    const ReplaceResult result = match.apply(content.text());
+    ASSERT_GT(result.count, 0);
+    ASSERT_TRUE(content.setText(result.text, &result.spans));
+    EXPECT_EQ(content.text(), result.text);
+    EXPECT_EQ(content.serialize({}, "\r\n").toStdString(), c.expected.toStdString());
+}
+
+const MatchOptions plainText;
+const MatchOptions wholeWords { true, false };
+const MatchOptions regex { false, true };
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextContentOccurrences,
+    testing::Values(OccurrenceCase { "a word at the end of a run replaced by a longer one",
+                        "Cover Page<cp IX='1'/> red\r\n", QStringLiteral("Page"),
+                        QStringLiteral("Sheet"), plainText, "Cover Sheet<cp IX='1'/> red\r\n" },
+        OccurrenceCase { "a word at the end of a run replaced by a shorter one",
+            "Cover Page<cp IX='1'/> red\r\n", QStringLiteral("Page"), QStringLiteral("Pg"),
+            plainText, "Cover Pg<cp IX='1'/> red\r\n" },
+        OccurrenceCase { "a replacement that only adds at the end stays in the run",
+            "<cp IX='0'/>pump<cp IX='1'/> station\r\n", QStringLiteral("pump"),
+            QStringLiteral("pumps"), plainText, "<cp IX='0'/>pumps<cp IX='1'/> station\r\n" },
+        OccurrenceCase { "a replacement that only adds at the start stays in the run",
+            "Old <cp IX='1'/>pump\r\n", QStringLiteral("pump"), QStringLiteral("the pump"),
+            plainText, "Old <cp IX='1'/>the pump\r\n" },
+        OccurrenceCase { "a word at the start of a run replaced by a longer one",
+            "Cover <cp IX='1'/>Page red\r\n", QStringLiteral("Page"), QStringLiteral("Sheet"),
+            plainText, "Cover <cp IX='1'/>Sheet red\r\n" },
+        OccurrenceCase { "a match over two runs keeps what it shares with each",
+            "<cp IX='0'/>Pu<cp IX='1'/>mp ok\r\n", QStringLiteral("pump"), QStringLiteral("Pumps"),
+            plainText, "<cp IX='0'/>Pu<cp IX='1'/>mps ok\r\n" },
+        OccurrenceCase {
+            "words of a match over two runs each take the run of the word they replace",
+            "<cp IX='0'/>Main pump<cp IX='1'/> runs at\r\n", QStringLiteral("pump runs"),
+            QStringLiteral("fan turns"), plainText,
+            "<cp IX='0'/>Main fan<cp IX='1'/> turns at\r\n" },
+        OccurrenceCase { "a match shortened over three runs keeps the run of the text after it",
+            "<cp IX='0'/>ab<cp IX='1'/>cd<cp IX='2'/>ef\r\n", QStringLiteral("bcde"),
+            QStringLiteral("X"), plainText, "<cp IX='0'/>aX<cp IX='2'/>f\r\n" },
+        OccurrenceCase { "whole words at the end of a run", "Cover Page<cp IX='1'/> of Pages\r\n",
+            QStringLiteral("page"), QStringLiteral("Sheet"), wholeWords,
+            "Cover Sheet<cp IX='1'/> of Pages\r\n" },
+        OccurrenceCase { "a regular expression at the end of a run",
+            "Cover Page<cp IX='1'/> red\r\n", QStringLiteral("P\\w+e"), QStringLiteral("Sheet"),
+            regex, "Cover Sheet<cp IX='1'/> red\r\n" },
+        OccurrenceCase { "a regular expression on two paragraphs keeps each paragraph's runs",
+            "<pp IX='0'/>Page\r\n<pp IX='1'/><cp IX='1'/>Page two\r\n", QStringLiteral("^page"),
+            QStringLiteral("Sheet"), regex,
+            "<pp IX='0'/>Sheet\r\n<pp IX='1'/><cp IX='1'/>Sheet two\r\n" },
+        OccurrenceCase { "a regular expression's capture moved within the match",
+            "Pump <cp IX='1'/>P-101<cp IX='2'/> here\r\n", QStringLiteral("P-(\\d+)"),
+            QStringLiteral("No. $1"), regex, "Pump <cp IX='1'/>No. 101<cp IX='2'/> here\r\n" },
+        OccurrenceCase { "a field inside a match that changes it becomes its text",
+            "Part <fld IX='0'>P-101</fld><cp IX='1'/> pump\r\n", QStringLiteral("Part P-101"),
+            QStringLiteral("Part P-102"), plainText, "Part P-102<cp IX='1'/> pump\r\n" },
+        OccurrenceCase { "a field inside a match that keeps it stays a field",
+            "Part <fld IX='0'>P-101</fld><cp IX='1'/> pump\r\n", QStringLiteral("Part P-101"),
+            QStringLiteral("Spare P-101"), plainText,
+            "Spare <fld IX='0'>P-101</fld><cp IX='1'/> pump\r\n" },
+        OccurrenceCase { "matches side by side in two runs stay in their runs",
+            "<cp IX='0'/>ab<cp IX='1'/>ab\r\n", QStringLiteral("ab"), QStringLiteral("abc"),
+            plainText, "<cp IX='0'/>abc<cp IX='1'/>abc\r\n" }),
+    TestNames::BySentence());
+
+TEST(TextContent, spansThatDoNotMakeTheNewTextAreLeftForTheComparison)
+{
+    TextContent content = TextContent::parse("<cp IX='0'/>Hel<cp IX='1'/>lo World\r\n", {}, false);
+    const std::vector<ReplacedSpan> wrong { { 0, 2, 0, 9 } };
+    ASSERT_TRUE(content.setText(QStringLiteral("Howdy World"), &wrong));
+    EXPECT_EQ(content.serialize({}, "\r\n"), "<cp IX='0'/>Howdy<cp IX='1'/> World\r\n");
+}
+
+// A field that shows a cell as it is shows the cell's new value between its own tags; a field
+// of another row, and one whose value the file does not hold for the shape, stay as they are.
+TEST(TextContent, aFieldShowsItsRowsNewValue)
+{
+    const QByteArray content = "Disk: <fld IX='0'>144GB</fld> (<fld IX='2'>144GB disks</fld>) "
+                               "<fld IX='0'>144GB</fld>\r\n";
+    TextContent own = TextContent::parse(content, {}, false);
+    ASSERT_TRUE(own.setFieldValue(0, QStringLiteral("300GB & more")));
+    EXPECT_EQ(own.text(), QStringLiteral("Disk: 300GB & more (144GB disks) 300GB & more"));
+    EXPECT_EQ(own.serialize({}, "\r\n"),
+        "Disk: <fld IX='0'>300GB &amp; more</fld> (<fld IX='2'>144GB disks</fld>) <fld "
+        "IX='0'>300GB &amp; more</fld>\r\n");
+    EXPECT_FALSE(own.setFieldValue(0, QStringLiteral("300GB & more")));
+
+    TextContent inherited = TextContent::parse(content, {}, true);
+    EXPECT_FALSE(inherited.setFieldValue(0, QStringLiteral("300GB")));
+    EXPECT_EQ(inherited.serialize({}, "\r\n"), content);
+}
 
 TEST(TextContent, equalTextIsNoChange)
 {
