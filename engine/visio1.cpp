@@ -117,12 +117,12 @@ public:
         m_byPlace[size_t(TextPlace::ShapeText)] += result.count;
     }
 
-    // The pair as a match, made anew only when the pair or the case option changed.
+    // The pair as a match, compiled once for the run's texts.
     const TextMatch &match(const QString &findText, const QString &replacement, bool exact)
     {
         const Qt::CaseSensitivity sensitivity = exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
         if (!m_match || !m_match->sameAs(findText, replacement, sensitivity, m_options.match))
-            m_match.emplace(findText, replacement, sensitivity, m_options.match);
+            m_match = TextMatch::shared(findText, replacement, sensitivity, m_options.match);
         return *m_match;
     }
 
@@ -478,7 +478,7 @@ private:
     QString m_path;
     Pairs m_pairs;
     PlaceLines m_placeLines;
-    std::optional<TextMatch> m_match;
+    std::shared_ptr<const TextMatch> m_match;
     Automation::Page *m_page = nullptr;
     Automation::Shape *m_shape = nullptr; // whose text is being edited
     QString m_pageName;
