@@ -498,12 +498,7 @@ QByteArray ZipPackage::read(int index, const QString &partName)
         size = qint64(stat.size);
         compressed = qint64(stat.comp_size);
     }
-    if (!limitExceeded(size, compressed).isEmpty() || m_inflated + size > maximumTotalSize) {
-        throw Failure(QStringLiteral("the part %1 would inflate to %2 bytes, far more than a "
-                                     "drawing holds; the package is damaged or hostile")
-                          .arg(partName)
-                          .arg(size));
-    }
+    admit(size, compressed, partName);
     QByteArray data;
     if (raw) {
         data = QByteArray(qsizetype(size), Qt::Uninitialized);
@@ -515,6 +510,32 @@ QByteArray ZipPackage::read(int index, const QString &partName)
     }
     m_inflated += size;
     return data;
+}
+
+void ZipPackage::admit(qint64 size, qint64 compressed, const QString &partName) const
+{
+    if (!limitExceeded(size, compressed).isEmpty() || m_inflated + size > maximumTotalSize) {
+        throw Failure(QStringLiteral("the part %1 would inflate to %2 bytes, far more than a "
+                                     "drawing holds; the package is damaged or hostile")
+                          .arg(partName)
+                          .arg(size));
+    }
+}
+
+std::optional<ZipPackage::Stored> ZipPackage::stored(int index) const
+{
+    if (m_layout.empty() || !readsRaw(m_layout[size_t(index)]))
+        return std::nullopt;
+    const Entry &entry = m_layout[size_t(index)];
+    return Stored { QByteArrayView(m_bytes).sliced(entry.data, entry.compressedSize), entry.crc,
+        entry.size };
+}
+
+void ZipPackage::countRead(int index, const QString &partName)
+{
+    const Entry &entry = m_layout.at(size_t(index));
+    admit(entry.size, entry.compressedSize, partName);
+    m_inflated += entry.size;
 }
 
 QByteArray ZipPackage::readThroughLibzip(int index, const QString &partName, qint64 size)

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 struct zip;
@@ -28,6 +29,19 @@ public:
     int find(const QString &partName) const;
     // The entry's inflated bytes; throws a Failure for damaged entries or absurd sizes.
     QByteArray read(int index, const QString &partName);
+    // An entry as it is stored: its bytes in the archive and the checksum and size of what they
+    // inflate to. Equal stored bytes inflate to equal parts, so what is made of a part can be
+    // kept for another package that stores it alike. Nothing when the entry is not read raw.
+    struct Stored
+    {
+        QByteArrayView bytes;
+        quint32 crc = 0;
+        qint64 size = 0;
+    };
+    std::optional<Stored> stored(int index) const;
+    // Counts the entry as read without inflating it (what is made of it was kept from another
+    // package): throws the Failure read() would for its size.
+    void countRead(int index, const QString &partName);
     // A new archive: the replaced entries deflated anew, every other entry copied raw, names
     // and order kept, no ZIP64 records. An archive whose records cannot be copied as they are
     // (ZIP64 records, local headers that disagree with the directory) is written by libzip,
@@ -73,6 +87,7 @@ public:
     };
 
 private:
+    void admit(qint64 size, qint64 compressed, const QString &partName) const;
     QByteArray readThroughLibzip(int index, const QString &partName, qint64 size);
     QByteArray writeRaw(const std::map<int, QByteArray> &replacements) const;
     QByteArray writeThroughLibzip(const std::map<int, QByteArray> &replacements) const;
