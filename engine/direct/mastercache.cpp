@@ -27,16 +27,12 @@ void MasterCache::insert(quint32 crc, qint64 size, QByteArrayView stored,
     std::shared_ptr<const DrawingFile::MasterIndex> index)
 {
     const qint64 bytes = footprint(*index) + stored.size();
-    if (bytes > m_capacity)
-        return;
     const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_held + bytes > m_capacity)
+        return;
     for (const Entry &entry : m_entries) {
         if (entry.crc == crc && entry.size == size && QByteArrayView(entry.stored) == stored)
             return;
-    }
-    while (m_held + bytes > m_capacity) {
-        m_held -= m_entries.back().bytes;
-        m_entries.pop_back();
     }
     m_entries.push_front({ crc, size, stored.toByteArray(), std::move(index), bytes });
     m_held += bytes;

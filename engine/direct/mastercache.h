@@ -12,8 +12,10 @@
 // Masters summed up once for all drawings that store the same master part alike, as drawings
 // made from one template do. A part is known by the checksum and size its archive gives for
 // it, and settled by its stored bytes, which are kept with it: equal stored bytes inflate to
-// equal parts. Shared by the threads of a process, and bounded in bytes: the masters used
-// longest ago make room.
+// equal parts. Shared by the threads of a process, and bounded in bytes: masters are kept while
+// there is room, and once it is full further masters are summed up by each drawing as before.
+// Making room would not pay: a run that cycles through more masters than fit would lose each
+// one just before its next use.
 class MasterCache
 {
 public:
@@ -25,7 +27,7 @@ public:
 
     std::shared_ptr<const DrawingFile::MasterIndex> find(
         quint32 crc, qint64 size, QByteArrayView stored);
-    // Keeps a master unless it alone is larger than the cache.
+    // Keeps a master while there is room for it.
     void insert(quint32 crc, qint64 size, QByteArrayView stored,
         std::shared_ptr<const DrawingFile::MasterIndex> index);
 
@@ -46,6 +48,6 @@ private:
 
     const qint64 m_capacity;
     mutable std::mutex m_mutex;
-    std::list<Entry> m_entries; // the last used first
+    std::list<Entry> m_entries; // the last found first
     qint64 m_held = 0;
 };

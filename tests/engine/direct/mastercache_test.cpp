@@ -32,7 +32,7 @@ TEST(MasterCache, aMasterIsFoundOnlyWhereItsStoredBytesAreEqual)
     EXPECT_EQ(cache.find(7, 101, "stored bytes"), nullptr);
 }
 
-TEST(MasterCache, keepsToItsBytesAndLetsTheMasterUsedLongestAgoGo)
+TEST(MasterCache, keepsMastersWhileThereIsRoomAndThenKeepsThoseItHas)
 {
     const QByteArray stored(1000, 's');
     const std::shared_ptr<const MasterIndex> indexes[]
@@ -40,20 +40,24 @@ TEST(MasterCache, keepsToItsBytesAndLetsTheMasterUsedLongestAgoGo)
               indexWithText(QByteArray(2000, 'c')), indexWithText(QByteArray(2000, 'd')) };
     const qint64 each = MasterCache::footprint(*indexes[0]) + stored.size();
     MasterCache cache(3 * each);
-    for (quint32 i = 0; i < 3; ++i)
-        cache.insert(i, 2000, stored, indexes[i]);
+    // Four masters in turn, twice over, as a run that cycles through more than fit: the three
+    // kept first are found every time.
+    for (int round = 0; round < 2; ++round) {
+        for (quint32 i = 0; i < 4; ++i) {
+            if (!cache.find(i, 2000, stored))
+                cache.insert(i, 2000, stored, indexes[i]);
+            EXPECT_LE(cache.heldBytes(), 3 * each);
+        }
+    }
     EXPECT_EQ(cache.heldBytes(), 3 * each);
-    ASSERT_EQ(cache.find(0, 2000, stored), indexes[0]);
-    cache.insert(3, 2000, stored, indexes[3]);
-    EXPECT_LE(cache.heldBytes(), 3 * each);
-    EXPECT_EQ(cache.find(1, 2000, stored), nullptr);
-    EXPECT_EQ(cache.find(0, 2000, stored), indexes[0]);
-    EXPECT_EQ(cache.find(2, 2000, stored), indexes[2]);
-    EXPECT_EQ(cache.find(3, 2000, stored), indexes[3]);
-    // A master larger than the whole cache is not kept, and pushes nothing out.
-    cache.insert(9, 2000, QByteArray(4 * each, 'x'), indexes[1]);
-    EXPECT_EQ(cache.find(9, 2000, QByteArray(4 * each, 'x')), nullptr);
-    EXPECT_EQ(cache.find(0, 2000, stored), indexes[0]);
+    for (quint32 i = 0; i < 3; ++i)
+        EXPECT_EQ(cache.find(i, 2000, stored), indexes[i]);
+    EXPECT_EQ(cache.find(3, 2000, stored), nullptr);
+    // A master larger than the whole cache is not kept either.
+    MasterCache small(each / 2);
+    small.insert(0, 2000, stored, indexes[0]);
+    EXPECT_EQ(small.find(0, 2000, stored), nullptr);
+    EXPECT_EQ(small.heldBytes(), 0);
 }
 
 TEST(MasterCache, drawingsFromOneTemplateShareTheirMastersAndOthersKeepTheirOwn)
