@@ -52,6 +52,33 @@ bool TextMatch::sameAs(const QString &findText, const QString &replacement,
         && m_options == options;
 }
 
+std::shared_ptr<const TextMatch> TextMatch::shared(const QString &findText,
+    const QString &replacement, Qt::CaseSensitivity sensitivity, MatchOptions options)
+{
+    // Pairs are asked for in list order, text after text, so the one after the last found is
+    // tried first.
+    struct Cache
+    {
+        std::vector<std::shared_ptr<const TextMatch>> matches;
+        size_t next = 0;
+    };
+    thread_local Cache cache;
+    std::vector<std::shared_ptr<const TextMatch>> &matches = cache.matches;
+    for (size_t tried = 0; tried < matches.size(); ++tried) {
+        const size_t at = (cache.next + tried) % matches.size();
+        if (matches[at]->sameAs(findText, replacement, sensitivity, options)) {
+            cache.next = at + 1;
+            return matches[at];
+        }
+    }
+    if (matches.size() >= cacheSize)
+        matches.clear();
+    matches.push_back(
+        std::make_shared<const TextMatch>(findText, replacement, sensitivity, options));
+    cache.next = 0;
+    return matches.back();
+}
+
 void TextMatch::prepareRegex()
 {
     QRegularExpression::PatternOptions patternOptions

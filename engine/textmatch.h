@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -56,6 +57,13 @@ public:
 
     bool sameAs(const QString &findText, const QString &replacement,
         Qt::CaseSensitivity sensitivity, MatchOptions options) const;
+
+    // The pair as a match made once per thread and kept while it is asked for: a run applies
+    // the same pairs to every text of every drawing, and an expression costs far more to
+    // compile than to apply to a short text. At most cacheSize pairs are kept.
+    static std::shared_ptr<const TextMatch> shared(const QString &findText,
+        const QString &replacement, Qt::CaseSensitivity sensitivity, MatchOptions options);
+    static constexpr size_t cacheSize = 1024;
 
 private:
     struct Piece

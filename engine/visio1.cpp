@@ -141,7 +141,8 @@ public:
                 if (!m_probe
                     || !m_probe->sameAs(
                         findText, replacement, Qt::CaseInsensitive, m_options.match))
-                    m_probe.emplace(findText, replacement, Qt::CaseInsensitive, m_options.match);
+                    m_probe = TextMatch::shared(
+                        findText, replacement, Qt::CaseInsensitive, m_options.match);
                 if (m_probe->apply(text).count > 0)
                     return true;
             }
@@ -151,12 +152,12 @@ public:
         }
     }
 
-    // The pair as a match, made anew only when the pair or the case option changed.
+    // The pair as a match, compiled once for the run's texts.
     const TextMatch &match(const QString &findText, const QString &replacement, bool exact)
     {
         const Qt::CaseSensitivity sensitivity = exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
         if (!m_match || !m_match->sameAs(findText, replacement, sensitivity, m_options.match))
-            m_match.emplace(findText, replacement, sensitivity, m_options.match);
+            m_match = TextMatch::shared(findText, replacement, sensitivity, m_options.match);
         return *m_match;
     }
 
@@ -608,8 +609,8 @@ private:
     QString m_path;
     Pairs m_pairs;
     PlaceLines m_placeLines;
-    std::optional<TextMatch> m_match;
-    std::optional<TextMatch> m_probe;
+    std::shared_ptr<const TextMatch> m_match;
+    std::shared_ptr<const TextMatch> m_probe;
     int m_guardedShapes = 0;
     Automation::Page *m_page = nullptr;
     Automation::Shape *m_shape = nullptr; // whose text is being edited

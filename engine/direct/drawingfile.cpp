@@ -140,10 +140,10 @@ const DrawingFile::MasterIndex &DrawingFile::master(const QByteArray &id)
         try {
             MasterSource source = loadMaster(id);
             if (source.index)
-                entry.shapes = std::move(*source.index);
+                entry.shapes = std::move(source.index);
             else if (source.part && source.shapes)
-                entry.shapes
-                    = MasterShapes::indexTree(*source.part, source.shapes, lockCellFormat());
+                entry.shapes = std::make_shared<const MasterIndex>(
+                    MasterShapes::indexTree(*source.part, source.shapes, lockCellFormat()));
         } catch (const Failure &failure) {
             entry = Master();
             entry.failure = failure.description();
@@ -152,7 +152,8 @@ const DrawingFile::MasterIndex &DrawingFile::master(const QByteArray &id)
     }
     if (!found->second.failure.isEmpty())
         throw Failure(found->second.failure);
-    return found->second.shapes;
+    static const MasterIndex none;
+    return found->second.shapes ? *found->second.shapes : none;
 }
 
 const DrawingFile::MasterShape *DrawingFile::masterShapeOf(

@@ -133,13 +133,13 @@ protected:
 
     // A master's Shapes element, in its part; owned when the part serves nothing else, so that
     // it is released once its shapes are summed up. Or the master already summed up, when it
-    // was read without a tree.
+    // was read without a tree (perhaps shared with other drawings).
     struct MasterSource
     {
         const XmlPart *part = nullptr;
         pugi::xml_node shapes;
         std::unique_ptr<XmlPart> owned;
-        std::optional<MasterIndex> index;
+        std::shared_ptr<const MasterIndex> index;
     };
     // The master with the ID; empty when the drawing has none. Throws a Failure on damage.
     virtual MasterSource loadMaster(const QByteArray &id) = 0;
@@ -157,7 +157,7 @@ private:
     struct Master
     {
         QString failure; // why the master cannot be read, told again at every use
-        MasterIndex shapes;
+        std::shared_ptr<const MasterIndex> shapes; // none for a master the drawing lacks
     };
     const MasterIndex &master(const QByteArray &id);
 

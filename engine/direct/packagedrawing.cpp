@@ -1,6 +1,7 @@
 #include "engine/direct/packagedrawing.h"
 
 #include "core/failure.h"
+#include "engine/direct/mastercache.h"
 #include "engine/direct/mastershapes.h"
 #include "engine/direct/pagereferences.h"
 #include "engine/direct/savetime.h"
@@ -223,13 +224,26 @@ DrawingFile::MasterSource PackageDrawing::loadMaster(const QByteArray &id)
         if (found == m_masterParts.end())
             return {};
         // The part is summed up and released: masters are only read. Most are summed up
-        // without a tree; the parser reads those that the quick pass does not follow.
-        const QByteArray bytes
-            = m_zip->read(entryOf(found->second, QStringLiteral("the package")), found->second);
+        // without a tree, and kept for the drawings that store the same part; the parser reads
+        // those that the quick pass does not follow.
+        const int entry = entryOf(found->second, QStringLiteral("the package"));
+        const std::optional<ZipPackage::Stored> stored = m_zip->stored(entry);
         MasterSource source;
-        source.index = MasterShapes::scanPackagePart(bytes);
-        if (source.index)
+        if (stored) {
+            source.index = MasterCache::shared().find(stored->crc, stored->size, stored->bytes);
+            if (source.index) {
+                m_zip->countRead(entry, found->second);
+                return source;
+            }
+        }
+        const QByteArray bytes = m_zip->read(entry, found->second);
+        if (std::optional<MasterIndex> index = MasterShapes::scanPackagePart(bytes)) {
+            source.index = std::make_shared<const MasterIndex>(std::move(*index));
+            if (stored)
+                MasterCache::shared().insert(
+                    stored->crc, stored->size, stored->bytes, source.index);
             return source;
+        }
         auto part = std::make_unique<XmlPart>(QStringLiteral("the part %1").arg(found->second),
             bytes, XmlPart::Tree::WithoutSectionRows);
         if (XmlScan::localNameOf(part->root().name()) != QByteArrayView("MasterContents")) {

@@ -2,10 +2,12 @@
 
 #include "core/failure.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -71,14 +73,21 @@ constexpr quint32 localHeaderSignature = 0x04034b50;
 constexpr quint32 centralHeaderSignature = 0x02014b50;
 constexpr quint32 endOfDirectorySignature = 0x06054b50;
 constexpr quint32 zip64LocatorSignature = 0x07064b50;
+constexpr quint32 dataDescriptorSignature = 0x08074b50;
 constexpr quint16 zip64ExtraId = 0x0001;
 // Set when the checksum and sizes follow the data instead of the local header.
 constexpr quint16 dataDescriptorFlag = 0x0008;
+// The compression options: they describe how the stored data was deflated.
+constexpr quint16 compressionOptionFlags = 0x0006;
+constexpr quint16 methodStored = 0;
+constexpr quint16 methodDeflated = 8;
+constexpr quint16 deflateVersion = 20;
 // A field of this value says the real one is in a ZIP64 record.
 constexpr quint16 zip64Count = 0xFFFF;
 constexpr quint32 zip64Value = 0xFFFFFFFF;
 
 constexpr qsizetype localHeaderSize = 30;
+constexpr qsizetype localVersionNeeded = 4;
 constexpr qsizetype localFlags = 6;
 constexpr qsizetype localMethod = 8;
 constexpr qsizetype localCrc = 14;
@@ -88,6 +97,7 @@ constexpr qsizetype localNameLength = 26;
 constexpr qsizetype localExtraLength = 28;
 
 constexpr qsizetype centralHeaderSize = 46;
+constexpr qsizetype centralVersionNeeded = 6;
 constexpr qsizetype centralFlags = 8;
 constexpr qsizetype centralMethod = 10;
 constexpr qsizetype centralCrc = 16;
@@ -99,9 +109,11 @@ constexpr qsizetype centralCommentLength = 32;
 constexpr qsizetype centralLocalOffset = 42;
 
 constexpr qsizetype endOfDirectorySize = 22;
+constexpr qsizetype endEntriesOnDisk = 8;
 constexpr qsizetype endEntries = 10;
 constexpr qsizetype endDirectorySize = 12;
 constexpr qsizetype endDirectoryOffset = 16;
+constexpr qsizetype endCommentLength = 20;
 constexpr qsizetype maximumCommentLength = 65535;
 constexpr qsizetype zip64LocatorSize = 20;
 
@@ -156,6 +168,140 @@ zip_t *openArchive(
     if (sourceOut)
         *sourceOut = source;
     return archive;
+}
+
+void write16(char *at, quint16 value)
+{
+    at[0] = char(value & 0xFF);
+    at[1] = char(value >> 8);
+}
+
+void write32(char *at, quint32 value)
+{
+    write16(at, quint16(value & 0xFFFF));
+    write16(at + 2, quint16(value >> 16));
+}
+
+// One compressor and one decompressor per thread, made at first use: making them costs more
+// than deflating a small part.
+libdeflate_compressor *compressor()
+{
+    thread_local const std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor *)>
+        made(libdeflate_alloc_compressor(int(ZipPackage::deflateLevel)),
+            &libdeflate_free_compressor);
+    if (!made)
+        throw Failure(QStringLiteral("there is not enough memory"));
+    return made.get();
+}
+
+libdeflate_decompressor *decompressor()
+{
+    thread_local const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor *)>
+        made(libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+    if (!made)
+        throw Failure(QStringLiteral("there is not enough memory"));
+    return made.get();
+}
+
+bool readsRaw(const ZipPackage::Entry &entry)
+{
+    return entry.method == Record::methodStored || entry.method == Record::methodDeflated;
+}
+
+// Inflates a stored or deflated entry into out, which holds the entry's size, and checks it
+// against its checksum; the reason it cannot be read, or nothing.
+QString inflateEntry(const QByteArray &archive, const ZipPackage::Entry &entry, char *out)
+{
+    const char *stored = archive.constData() + entry.data;
+    if (entry.method == Record::methodStored) {
+        if (entry.compressedSize != entry.size) {
+            return entry.compressedSize < entry.size
+                ? QStringLiteral("it is shorter than the package says")
+                : QStringLiteral("it is longer than the package says");
+        }
+        std::memcpy(out, stored, size_t(entry.size));
+    } else {
+        size_t got = 0;
+        const libdeflate_result result = libdeflate_deflate_decompress(
+            decompressor(), stored, size_t(entry.compressedSize), out, size_t(entry.size), &got);
+        if (result == LIBDEFLATE_INSUFFICIENT_SPACE)
+            return QStringLiteral("it is longer than the package says");
+        if (result != LIBDEFLATE_SUCCESS)
+            return QStringLiteral("the package is damaged: an entry's compressed data is invalid");
+        if (qint64(got) != entry.size)
+            return QStringLiteral("it is shorter than the package says");
+    }
+    if (libdeflate_crc32(0, out, size_t(entry.size)) != entry.crc)
+        return QStringLiteral("the package is damaged: an entry fails its checksum");
+    return {};
+}
+
+// The length of the data descriptor that follows an entry's data, 0 when the entry has none;
+// -1 when its flag is set but no descriptor that agrees with the directory is there.
+qsizetype descriptorLength(
+    const QByteArray &archive, qsizetype at, quint32 crc, quint32 compressedSize, quint16 flags)
+{
+    if (!(flags & Record::dataDescriptorFlag))
+        return 0;
+    // The signature is optional, and a checksum may look like it.
+    if (at + 16 <= archive.size() && read32(archive, at) == Record::dataDescriptorSignature
+        && read32(archive, at + 4) == crc && read32(archive, at + 8) == compressedSize)
+        return 16;
+    if (at + 12 <= archive.size() && read32(archive, at) == crc
+        && read32(archive, at + 4) == compressedSize)
+        return 12;
+    return -1;
+}
+
+// Where every entry's records lie, in directory order; empty when they cannot be copied as they
+// are: ZIP64 records, headers that disagree, records out of bounds, or a directory that is not
+// the one libzip read.
+std::vector<ZipPackage::Entry> layoutOf(const QByteArray &archive, zip_t *opened)
+{
+    using namespace Record;
+    if (ZipPackage::usesZip64(archive) || !ZipPackage::headersAgree(archive))
+        return {};
+    const qsizetype end = findEndOfDirectory(archive);
+    const quint16 count = read16(archive, end + endEntries);
+    const qsizetype directory = read32(archive, end + endDirectoryOffset);
+    if (read16(archive, end + endEntriesOnDisk) != count
+        || zip_get_num_entries(opened, 0) != zip_int64_t(count)
+        || end + endOfDirectorySize + read16(archive, end + endCommentLength) > archive.size())
+        return {};
+    std::vector<ZipPackage::Entry> entries;
+    entries.reserve(count);
+    qsizetype at = directory;
+    for (int index = 0; index < count; ++index) {
+        if (at + centralHeaderSize > end || read32(archive, at) != centralHeaderSignature)
+            return {};
+        const quint16 nameLength = read16(archive, at + centralNameLength);
+        const qsizetype length = centralHeaderSize + nameLength
+            + read16(archive, at + centralExtraLength) + read16(archive, at + centralCommentLength);
+        const char *name = zip_get_name(opened, zip_uint64_t(index), ZIP_FL_ENC_RAW);
+        if (at + length > end || !name || std::strlen(name) != nameLength
+            || std::memcmp(name, archive.constData() + at + centralHeaderSize, nameLength) != 0)
+            return {};
+        ZipPackage::Entry entry;
+        entry.central = at;
+        entry.centralLength = length;
+        entry.local = read32(archive, at + centralLocalOffset);
+        entry.data = entry.local + localHeaderSize + read16(archive, entry.local + localNameLength)
+            + read16(archive, entry.local + localExtraLength);
+        entry.method = read16(archive, at + centralMethod);
+        entry.crc = read32(archive, at + centralCrc);
+        entry.compressedSize = read32(archive, at + centralCompressedSize);
+        entry.size = read32(archive, at + centralSize);
+        const qsizetype descriptor = descriptorLength(archive, entry.data + entry.compressedSize,
+            entry.crc, quint32(entry.compressedSize), read16(archive, at + centralFlags));
+        if (entry.data + entry.compressedSize > archive.size() || descriptor < 0)
+            return {};
+        entry.end = entry.data + entry.compressedSize + descriptor;
+        entries.push_back(entry);
+        at += length;
+    }
+    if (at - directory != qsizetype(read32(archive, end + endDirectorySize)))
+        return {};
+    return entries;
 }
 
 // An archive in memory that libzip reads from one buffer and writes into another. It offers no
@@ -323,6 +469,7 @@ ZipPackage::ZipPackage(const QByteArray &bytes)
             throw Failure(reason);
         }
     }
+    m_layout = layoutOf(m_bytes, m_archive);
 }
 
 ZipPackage::~ZipPackage()
@@ -338,17 +485,61 @@ int ZipPackage::find(const QString &partName) const
 
 QByteArray ZipPackage::read(int index, const QString &partName)
 {
-    zip_stat_t stat;
-    if (zip_stat_index(m_archive, zip_uint64_t(index), 0, &stat) != 0)
-        throw Failure(describeArchiveError(m_archive));
-    const qint64 size = qint64(stat.size);
-    const qint64 compressed = qint64(stat.comp_size);
+    qint64 size = 0;
+    qint64 compressed = 0;
+    const bool raw = !m_layout.empty() && readsRaw(m_layout[size_t(index)]);
+    if (raw) {
+        size = m_layout[size_t(index)].size;
+        compressed = m_layout[size_t(index)].compressedSize;
+    } else {
+        zip_stat_t stat;
+        if (zip_stat_index(m_archive, zip_uint64_t(index), 0, &stat) != 0)
+            throw Failure(describeArchiveError(m_archive));
+        size = qint64(stat.size);
+        compressed = qint64(stat.comp_size);
+    }
+    admit(size, compressed, partName);
+    QByteArray data;
+    if (raw) {
+        data = QByteArray(qsizetype(size), Qt::Uninitialized);
+        const QString reason = inflateEntry(m_bytes, m_layout[size_t(index)], data.data());
+        if (!reason.isEmpty())
+            throw Failure(QStringLiteral("the part %1 cannot be read: %2").arg(partName, reason));
+    } else {
+        data = readThroughLibzip(index, partName, size);
+    }
+    m_inflated += size;
+    return data;
+}
+
+void ZipPackage::admit(qint64 size, qint64 compressed, const QString &partName) const
+{
     if (!limitExceeded(size, compressed).isEmpty() || m_inflated + size > maximumTotalSize) {
         throw Failure(QStringLiteral("the part %1 would inflate to %2 bytes, far more than a "
                                      "drawing holds; the package is damaged or hostile")
                           .arg(partName)
                           .arg(size));
     }
+}
+
+std::optional<ZipPackage::Stored> ZipPackage::stored(int index) const
+{
+    if (m_layout.empty() || !readsRaw(m_layout[size_t(index)]))
+        return std::nullopt;
+    const Entry &entry = m_layout[size_t(index)];
+    return Stored { QByteArrayView(m_bytes).sliced(entry.data, entry.compressedSize), entry.crc,
+        entry.size };
+}
+
+void ZipPackage::countRead(int index, const QString &partName)
+{
+    const Entry &entry = m_layout.at(size_t(index));
+    admit(entry.size, entry.compressedSize, partName);
+    m_inflated += entry.size;
+}
+
+QByteArray ZipPackage::readThroughLibzip(int index, const QString &partName, qint64 size)
+{
     zip_file_t *file = zip_fopen_index(m_archive, zip_uint64_t(index), 0);
     if (!file) {
         throw Failure(QStringLiteral("the part %1 cannot be read: %2")
@@ -382,16 +573,135 @@ QByteArray ZipPackage::read(int index, const QString &partName)
     zip_fclose(file);
     if (!reason.isEmpty())
         throw Failure(QStringLiteral("the part %1 cannot be read: %2").arg(partName, reason));
-    m_inflated += size;
     return data;
 }
+
+namespace {
+
+[[noreturn]] void failWriting(const QString &reason)
+{
+    throw Failure(QStringLiteral("the package could not be written: %1").arg(reason));
+}
+
+} // namespace
 
 QByteArray ZipPackage::write(const std::map<int, QByteArray> &replacements,
     const std::function<void(QByteArray &archive)> &damage) const
 {
-    auto fail = [](const QString &reason) {
-        throw Failure(QStringLiteral("the package could not be written: %1").arg(reason));
+    QByteArray out = m_layout.empty() ? writeThroughLibzip(replacements) : writeRaw(replacements);
+    if (damage)
+        damage(out);
+    checkReadBack(out, replacements);
+    return out;
+}
+
+QByteArray ZipPackage::writeRaw(const std::map<int, QByteArray> &replacements) const
+{
+    using namespace Record;
+    const char *in = m_bytes.constData();
+    QByteArray out;
+    // The new archive is about as large as the old one: room for it at once spares growing it
+    // in steps, each of which would hold two copies for a moment.
+    out.reserve(m_bytes.size() + m_bytes.size() / 16 + 4096);
+    qsizetype written = 0;
+    auto room = [&](qsizetype length) {
+        const qsizetype needed = written + length;
+        if (needed > out.capacity())
+            out.reserve(std::max<qsizetype>(needed, out.capacity() * 5 / 4));
+        if (needed > out.size())
+            out.resize(needed);
+        return out.data() + written;
     };
+    // What a replaced entry's headers say anew; the directory entries are written after.
+    struct Written
+    {
+        qsizetype local = 0;
+        quint16 flags = 0;
+        quint16 method = 0;
+        quint16 version = 0;
+        quint32 crc = 0;
+        qint64 compressedSize = 0;
+        qint64 size = 0;
+    };
+    std::vector<Written> entries(m_layout.size());
+    for (size_t index = 0; index < m_layout.size(); ++index) {
+        const Entry &entry = m_layout[index];
+        Written &now = entries[index];
+        now.local = written;
+        const auto replacement = replacements.find(int(index));
+        if (replacement == replacements.end()) {
+            const qsizetype length = entry.end - entry.local;
+            std::memcpy(room(length), in + entry.local, size_t(length));
+            written += length;
+            continue;
+        }
+        const QByteArray &data = replacement->second;
+        const qsizetype headerLength = entry.data - entry.local;
+        now.flags = read16(m_bytes, entry.local + localFlags)
+            & ~(dataDescriptorFlag | compressionOptionFlags);
+        now.method = entry.method == methodStored ? methodStored : methodDeflated;
+        now.version = read16(m_bytes, entry.local + localVersionNeeded);
+        if (now.method == methodDeflated)
+            now.version = std::max(now.version, deflateVersion);
+        now.crc = quint32(libdeflate_crc32(0, data.constData(), size_t(data.size())));
+        now.size = data.size();
+        if (now.method == methodStored) {
+            now.compressedSize = data.size();
+            std::memcpy(room(headerLength + data.size()) + headerLength, data.constData(),
+                size_t(data.size()));
+        } else {
+            const size_t bound
+                = libdeflate_deflate_compress_bound(compressor(), size_t(data.size()));
+            char *target = room(headerLength + qsizetype(bound)) + headerLength;
+            now.compressedSize = qint64(libdeflate_deflate_compress(
+                compressor(), data.constData(), size_t(data.size()), target, bound));
+            if (now.compressedSize == 0)
+                failWriting(QStringLiteral("a part could not be deflated"));
+        }
+        char *header = out.data() + written;
+        std::memcpy(header, in + entry.local, size_t(headerLength));
+        write16(header + localVersionNeeded, now.version);
+        write16(header + localFlags, now.flags);
+        write16(header + localMethod, now.method);
+        write32(header + localCrc, now.crc);
+        write32(header + localCompressedSize, quint32(now.compressedSize));
+        write32(header + localSize, quint32(now.size));
+        written += headerLength + now.compressedSize;
+    }
+    const qsizetype directory = written;
+    for (size_t index = 0; index < m_layout.size(); ++index) {
+        const Entry &entry = m_layout[index];
+        const Written &now = entries[index];
+        char *header = room(entry.centralLength);
+        std::memcpy(header, in + entry.central, size_t(entry.centralLength));
+        write32(header + centralLocalOffset, quint32(now.local));
+        if (replacements.count(int(index))) {
+            write16(header + centralVersionNeeded, now.version);
+            write16(header + centralFlags, now.flags);
+            write16(header + centralMethod, now.method);
+            write32(header + centralCrc, now.crc);
+            write32(header + centralCompressedSize, quint32(now.compressedSize));
+            write32(header + centralSize, quint32(now.size));
+        }
+        written += entry.centralLength;
+    }
+    const qsizetype end = findEndOfDirectory(m_bytes);
+    const qsizetype endLength = endOfDirectorySize + read16(m_bytes, end + endCommentLength);
+    char *record = room(endLength);
+    std::memcpy(record, in + end, size_t(endLength));
+    write32(record + endDirectorySize, quint32(written - directory));
+    write32(record + endDirectoryOffset, quint32(directory));
+    written += endLength;
+    // Offsets and sizes past what 32 bits hold would need ZIP64 records.
+    if (directory >= qsizetype(zip64Value) || written - directory >= qsizetype(zip64Value))
+        failWriting(QStringLiteral("it would need ZIP64 records"));
+    out.truncate(written);
+    return out;
+}
+
+QByteArray ZipPackage::writeThroughLibzip(const std::map<int, QByteArray> &replacements) const
+{
+    auto fail = failWriting;
     MemoryArchive memory(m_bytes);
     zip_error_t failure;
     zip_error_init(&failure);
@@ -448,9 +758,13 @@ QByteArray ZipPackage::write(const std::map<int, QByteArray> &replacements,
     zip_source_free(source);
     if (!reason.isEmpty())
         fail(reason);
-    if (damage)
-        damage(out);
+    return out;
+}
 
+void ZipPackage::checkReadBack(
+    const QByteArray &out, const std::map<int, QByteArray> &replacements) const
+{
+    auto fail = failWriting;
     // The new archive must hold the same entries in the same order, the new content where it
     // was replaced, and nothing a strict reader refuses.
     if (usesZip64(out))
@@ -469,22 +783,22 @@ QByteArray ZipPackage::write(const std::map<int, QByteArray> &replacements,
         const char *after = zip_get_name(check, zip_uint64_t(index), ZIP_FL_ENC_RAW);
         same = before && after && std::strcmp(before, after) == 0;
     }
+    // Each replaced entry is inflated again, as read() would, into one buffer for them all.
+    const std::vector<Entry> layout = same ? layoutOf(out, check) : std::vector<Entry>();
+    same = same && layout.size() == size_t(count);
+    QByteArray inflated;
     for (auto it = replacements.begin(); same && it != replacements.end(); ++it) {
-        zip_file_t *file = zip_fopen_index(check, zip_uint64_t(it->first), 0);
-        // Compared piece by piece, so that no second copy of a large part is held.
+        const Entry &entry = layout[size_t(it->first)];
         const QByteArray &expected = it->second;
-        QByteArray piece(
-            std::min<qsizetype>(expected.size(), readBackPieceSize), Qt::Uninitialized);
-        same = file != nullptr;
-        for (qsizetype at = 0; same && at < expected.size(); at += piece.size()) {
-            const qsizetype length = std::min(piece.size(), expected.size() - at);
-            same = zip_fread(file, piece.data(), zip_uint64_t(length)) == length
-                && std::memcmp(piece.constData(), expected.constData() + at, size_t(length)) == 0;
+        if (entry.size != expected.size() || !readsRaw(entry)) {
+            same = false;
+            break;
         }
-        char extra = 0;
-        same = same && zip_fread(file, &extra, 1) == 0;
-        if (file)
-            zip_fclose(file);
+        if (inflated.size() < entry.size)
+            inflated = QByteArray(qsizetype(entry.size), Qt::Uninitialized);
+        same = inflateEntry(out, entry, inflated.data()).isEmpty()
+            && std::memcmp(inflated.constData(), expected.constData(), size_t(expected.size()))
+                == 0;
     }
     // What the next opening would refuse must not be written: a part beyond the limits, or the
     // parts read this time beyond the limit on them all.
@@ -522,7 +836,6 @@ QByteArray ZipPackage::write(const std::map<int, QByteArray> &replacements,
     }
     if (!refusal.isEmpty())
         throw Failure(refusal);
-    return out;
 }
 
 QString ZipPackage::limitExceeded(qint64 size, qint64 compressed)

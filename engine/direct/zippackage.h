@@ -6,12 +6,14 @@
 #include <QHash>
 #include <functional>
 #include <map>
+#include <optional>
+#include <vector>
 
 struct zip;
 
 // A zip package held in memory: its entries found by part name and inflated on demand within
 // safe limits, and new archives written from it with some entries replaced and every other
-// entry copied as it is stored.
+// entry copied as it is stored: its local header, data and data descriptor byte for byte.
 class ZipPackage
 {
 public:
@@ -27,10 +29,25 @@ public:
     int find(const QString &partName) const;
     // The entry's inflated bytes; throws a Failure for damaged entries or absurd sizes.
     QByteArray read(int index, const QString &partName);
+    // An entry as it is stored: its bytes in the archive and the checksum and size of what they
+    // inflate to. Equal stored bytes inflate to equal parts, so what is made of a part can be
+    // kept for another package that stores it alike. Nothing when the entry is not read raw.
+    struct Stored
+    {
+        QByteArrayView bytes;
+        quint32 crc = 0;
+        qint64 size = 0;
+    };
+    std::optional<Stored> stored(int index) const;
+    // Counts the entry as read without inflating it (what is made of it was kept from another
+    // package): throws the Failure read() would for its size.
+    void countRead(int index, const QString &partName);
     // A new archive: the replaced entries deflated anew, every other entry copied raw, names
-    // and order kept, no ZIP64 records. It is read back before it is given, after damage, when
-    // set, has had its way with it (for tests). Throws a Failure when it cannot be made, or when
-    // read() would refuse a replaced entry of it, or the entries read from this one with the
+    // and order kept, no ZIP64 records. An archive whose records cannot be copied as they are
+    // (ZIP64 records, local headers that disagree with the directory) is written by libzip,
+    // which gives every entry a new local header. It is read back before it is given, after damage,
+    // when set, has had its way with it (for tests). Throws a Failure when it cannot be made, or
+    // when read() would refuse a replaced entry of it, or the entries read from this one with the
     // new ones in their places.
     QByteArray write(const std::map<int, QByteArray> &replacements,
         const std::function<void(QByteArray &archive)> &damage = {}) const;
@@ -51,14 +68,34 @@ public:
     // Which limit a part of size bytes, stored in compressed bytes, goes beyond, in words ("more
     // than ..."); empty when it keeps to them. The limit on all parts together is apart.
     static QString limitExceeded(qint64 size, qint64 compressed);
-    // The level changed entries are deflated at: zlib's own default, which costs about half
-    // the time of libzip's default (9) for a file about 1 % larger.
+    // The level changed entries are deflated at (libdeflate's): about zlib's level 6 in time,
+    // for output a little smaller.
     static constexpr unsigned deflateLevel = 6;
-    // The written archive is compared with what was meant in pieces of this size.
-    static constexpr qsizetype readBackPieceSize = 64 * 1024;
+
+    // Where an entry's records lie in its archive, and what its directory entry says of it.
+    struct Entry
+    {
+        qsizetype local = 0; // the local header
+        qsizetype data = 0; // the stored data
+        qsizetype end = 0; // just past the data and its data descriptor, if any
+        qsizetype central = 0; // the directory entry
+        qsizetype centralLength = 0;
+        quint16 method = 0;
+        quint32 crc = 0;
+        qint64 compressedSize = 0;
+        qint64 size = 0;
+    };
 
 private:
+    void admit(qint64 size, qint64 compressed, const QString &partName) const;
+    QByteArray readThroughLibzip(int index, const QString &partName, qint64 size);
+    QByteArray writeRaw(const std::map<int, QByteArray> &replacements) const;
+    QByteArray writeThroughLibzip(const std::map<int, QByteArray> &replacements) const;
+    void checkReadBack(const QByteArray &out, const std::map<int, QByteArray> &replacements) const;
+
     QByteArray m_bytes;
+    // The entries in directory order; empty when the archive's records cannot be copied raw.
+    std::vector<Entry> m_layout;
     struct zip *m_archive = nullptr;
     QHash<QString, int> m_entries;
     qint64 m_inflated = 0;

@@ -200,4 +200,39 @@ INSTANTIATE_TEST_SUITE_P(Regex, MatchErrors,
         ErrorCase { "an unclosed brace", u"(a)"_s, u"${1"_s, true, 0, u"not closed"_s }),
     TestNames::BySentence());
 
+TEST(SharedMatch, eachPairIsCompiledOnceWhateverComesBetween)
+{
+    // Sixty expressions asked for text after text, as a run with sixty sets does.
+    std::vector<std::shared_ptr<const TextMatch>> first;
+    for (int i = 0; i < 60; ++i) {
+        first.push_back(
+            TextMatch::shared(u"(\\d+)-%1"_s.arg(i), u"$1"_s, Qt::CaseInsensitive, wholeWordRegex));
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 60; ++i) {
+            EXPECT_EQ(TextMatch::shared(
+                          u"(\\d+)-%1"_s.arg(i), u"$1"_s, Qt::CaseInsensitive, wholeWordRegex),
+                first[size_t(i)]);
+        }
+    }
+    EXPECT_EQ(first[7]->apply(u"a 12-7 b"_s).text, u"a 12 b"_s);
+}
+
+TEST(SharedMatch, aPairWithOtherOptionsIsAnotherMatch)
+{
+    const auto regexMatch = TextMatch::shared(u"a.c"_s, u"x"_s, Qt::CaseSensitive, regex);
+    const std::shared_ptr<const TextMatch> others[] = {
+        TextMatch::shared(u"a.c"_s, u"x"_s, Qt::CaseSensitive, plain),
+        TextMatch::shared(u"a.c"_s, u"x"_s, Qt::CaseInsensitive, regex),
+        TextMatch::shared(u"a.c"_s, u"x"_s, Qt::CaseSensitive, wholeWordRegex),
+        TextMatch::shared(u"a.c"_s, u"y"_s, Qt::CaseSensitive, regex),
+    };
+    for (const auto &other : others)
+        EXPECT_NE(other, regexMatch);
+    EXPECT_EQ(regexMatch->apply(u"abc a.c"_s).text, u"x x"_s);
+    EXPECT_EQ(others[0]->apply(u"abc a.c"_s).text, u"abc x"_s);
+    EXPECT_EQ(others[1]->apply(u"ABC"_s).text, u"x"_s);
+    EXPECT_EQ(others[3]->apply(u"abc"_s).text, u"y"_s);
+}
+
 } // namespace

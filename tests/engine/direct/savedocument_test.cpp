@@ -59,6 +59,7 @@ struct EntryStamps
 constexpr qsizetype centralStamp = 12;
 constexpr qsizetype localStamp = 10;
 constexpr qsizetype localCrc = 14;
+constexpr qsizetype centralCrc = 16;
 constexpr qsizetype endEntries = 10;
 
 // Visits every directory entry with its name and the offsets of its directory entry and its
@@ -321,6 +322,17 @@ const Damage damages[] = {
             archive.replace(firstPage, "visio/pages/pageX.xml");
             archive.replace("visio/pages/page2.xml", firstPage);
             archive.replace("visio/pages/pageX.xml", "visio/pages/page2.xml");
+        },
+        "the new archive does not read back as written" },
+    { "another checksum in both headers of the new page",
+        [](QByteArray &archive) {
+            const qsizetype local = localHeaderOf(archive, firstPage);
+            ASSERT_GE(local, 0);
+            archive[local + localCrc] ^= 0x01;
+            forEachEntry(archive, [&](const QByteArray &name, qsizetype central, qsizetype) {
+                if (name == firstPage)
+                    archive[central + centralCrc] ^= 0x01;
+            });
         },
         "the new archive does not read back as written" },
     { "a local header with another checksum",
