@@ -75,22 +75,20 @@ TEST(CliLimits, ADrawingTheReaderWouldRefuseIsNotSaved)
     const Drawing drawing = { { { shapeWithText(1, QByteArray(2000, 'e')) } } };
     const QString path = writeDrawing(dir.filePath(QStringLiteral("grown.vsdx")), drawing);
     const QByteArray before = DrawingFixture::readFile(path);
-    const CliRun refused = runCli({ QStringLiteral("--find"), QStringLiteral("e"),
+    // Grown a thousandfold from one repeated letter, the page deflates at about 989 to one, no
+    // better (the writer's blocks never pack a thousand to one): the reader's limit on the ratio
+    // is kept, so the drawing is saved and opens again.
+    const CliRun thousandfold = runCli({ QStringLiteral("--find"), QStringLiteral("e"),
         QStringLiteral("--replace"), QString(8192, QLatin1Char('x')), path });
-    EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();
-    EXPECT_TRUE(refused.out.startsWith(path + QStringLiteral(": 0 replacements, 1 failure\n")))
-        << refused.out.toStdString();
-    EXPECT_TRUE(refused.err.contains(
-        QStringLiteral("\"grown.vsdx\" could not be saved: its part /visio/pages/page1.xml "
-                       "would inflate to 16384")))
-        << refused.err.toStdString();
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("more than 1000 times the ")))
-        << refused.err.toStdString();
-    EXPECT_TRUE(refused.err.contains(QStringLiteral(
-        "bytes it is stored in (a sign of a damaged or hostile file), so Brimwell could not open "
-        "the changed drawing again. The file has not been changed.")))
-        << refused.err.toStdString();
-    EXPECT_EQ(DrawingFixture::readFile(path), before);
+    EXPECT_EQ(thousandfold.exitCode, 0) << thousandfold.err.toStdString();
+    EXPECT_TRUE(thousandfold.out.startsWith(path + QStringLiteral(": 2000 replacements\n")))
+        << thousandfold.out.toStdString();
+    EXPECT_NE(DrawingFixture::readFile(path), before);
+    const CliRun reopened = runCli({ QStringLiteral("--find"), QStringLiteral("zq-none"),
+        QStringLiteral("--replace"), QStringLiteral("x"), path });
+    EXPECT_EQ(reopened.exitCode, 0) << reopened.err.toStdString();
+    EXPECT_TRUE(reopened.out.startsWith(path + QStringLiteral(": 0 replacements\n")))
+        << reopened.out.toStdString();
 
     // Grown less, to 1.2 MB (which cannot pack a thousand to one), a drawing is saved, and both
     // Brimwell and another reader open it again. Two chained sets make the long texts that no

@@ -370,4 +370,28 @@ TEST(ZipPackageWrite, aPackageWhoseHeadersDisagreeIsWrittenWithHeadersThatAgree)
         QByteArray("<VisioDocument/>"));
 }
 
+TEST(ZipPackageWrite, aPartTheReaderWouldRefuseIsNotWritten)
+{
+    // Written by libzip (its headers disagree), whose deflate packs a run of one letter more
+    // than a thousand to one: beyond what read() accepts.
+    QByteArray before = handMadeZip(mixedEntries());
+    const qsizetype local = before.indexOf(pageName) - 30;
+    before[local + 6] = char(before[local + 6] | 0x02);
+    ZipPackage package(before);
+    try {
+        package.write({ { 1, QByteArray(16'384'000, 'x') } });
+        FAIL() << "a part beyond the limits was written";
+    } catch (const Failure &failure) {
+        EXPECT_TRUE(failure.description().startsWith(QStringLiteral("its part /")
+            + QString::fromUtf8(pageName)
+            + QStringLiteral(" would inflate to 16384000 bytes, more than 1000 times the ")))
+            << failure.description().toStdString();
+    }
+    // The writer's own deflate stays within the limit, and the part reads back.
+    ZipPackage plain(handMadeZip(mixedEntries()));
+    const QByteArray written = plain.write({ { 1, QByteArray(16'384'000, 'x') } });
+    ZipPackage again(written);
+    EXPECT_EQ(again.read(1, QString::fromUtf8("/" + pageName)), QByteArray(16'384'000, 'x'));
+}
+
 } // namespace
