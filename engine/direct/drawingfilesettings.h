@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 
 #include <chrono>
 #include <functional>
@@ -18,4 +19,7 @@ struct DrawingFileSettings
     // Damages each newly written archive before it is read back, as a fault in libzip or in
     // memory would; empty in the program.
     std::function<void(QByteArray &archive)> damageBeforeReadBack;
+    // The time a changed drawing says it was saved at; the system clock when empty. Tests that
+    // compare the bytes of two runs give both the same time.
+    std::function<QDateTime()> clock;
 };

@@ -36,7 +36,7 @@ void PackageDrawing::stampCoreProperties()
         if (child.type() == pugi::node_element
             && XmlScan::localNameOf(child.name()) == QByteArrayView("modified")
             && core->namespaceOf(child) == termsNamespace) {
-            SaveTime::setContent(*core, child, SaveTime::now(true));
+            SaveTime::setContent(*core, child, SaveTime::now(true, settings().clock));
             return;
         }
     }

@@ -7,9 +7,10 @@
 
 namespace SaveTime {
 
-QByteArray now(bool withZone)
+QByteArray now(bool withZone, const std::function<QDateTime()> &clock)
 {
-    const QByteArray time = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1();
+    const QDateTime utc = (clock ? clock() : QDateTime::currentDateTimeUtc()).toUTC();
+    const QByteArray time = utc.toString(Qt::ISODate).toLatin1();
     return withZone ? time : time.chopped(time.endsWith('Z') ? 1 : 0);
 }
 

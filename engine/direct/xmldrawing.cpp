@@ -91,6 +91,6 @@ QByteArray XmlDrawing::render()
     const pugi::xml_node saved
         = m_part->child(m_part->child(m_part->root(), "DocumentProperties"), "TimeSaved");
     if (saved)
-        SaveTime::setContent(*m_part, saved, SaveTime::now(false));
+        SaveTime::setContent(*m_part, saved, SaveTime::now(false, settings().clock));
     return m_part->render();
 }

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -31,6 +32,15 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+DrawingFileSettings fixedClock()
+{
+    DrawingFileSettings settings;
+    settings.clock = [] {
+        return QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    };
+    return settings;
+}
 
 QByteArray bytesOf(const QString &path)
 {
@@ -153,7 +163,8 @@ protected:
     void SetUpSettings() { m_settings = std::make_unique<SettingsStore>(iniPath()); }
 
     QTemporaryDir m_drawings;
-    DirectApplicationFactory m_factory;
+    // One save time for every run, so that two runs' drawings can be compared byte for byte.
+    DirectApplicationFactory m_factory { fixedClock() };
 };
 
 struct FindCase
@@ -248,7 +259,8 @@ TEST_F(PreviewTest, ThePreviewListsExactlyWhatTheBatchProgramsDryRunReports)
         EXPECT_EQ(shown, reported);
         EXPECT_EQ(applyEnabled, !reported.isEmpty());
         if (reported.isEmpty()) {
-            EXPECT_EQ(summary, u"Nothing would change in the 13 drawings looked at."_s);
+            EXPECT_EQ(
+                summary, u"Nothing would change in the %1 drawings looked at."_s.arg(paths.size()));
         }
         // Neither the preview nor the dry run touched a drawing.
         EXPECT_EQ(bytesOf(paths), before);
@@ -262,14 +274,23 @@ TEST_F(PreviewTest, CancelLeavesEveryDrawingAsItWasAndRunsNothing)
     SetUpSettings();
     const QStringList paths = copies(u"cancel"_s);
     const std::map<QString, QByteArray> before = bytesOf(paths);
+    // What the batch program's dry run tells of the same drawings: every one but the damaged
+    // one holds the pair.
+    const QStringList reported = cliDryRun(findCases[0], paths, m_drawings.filePath(u"cancel"_s));
+    QSet<QString> changing;
+    for (const QString &row : reported)
+        changing.insert(row.section(u" | "_s, 0, 0));
+    ASSERT_EQ(changing.size(), paths.size() - 1);
     Form1 &form = window(paths);
     enter(form, findCases[0]);
 
     m_prompter.answerModal([&](QObject &window) {
         PreviewDialog &dialog = previewDialog(window);
-        EXPECT_EQ(
-            dialog.Summary->text(), u"28 texts would change in 12 of the 13 drawings looked at."_s);
-        EXPECT_EQ(dialog.drawings().size(), 12);
+        EXPECT_EQ(dialog.Summary->text(),
+            u"%1 texts would change in %2 of the %3 drawings looked at."_s.arg(reported.size())
+                .arg(changing.size())
+                .arg(paths.size()));
+        EXPECT_EQ(dialog.drawings().size(), changing.size());
         EXPECT_FALSE(dialog.drawings().contains(paths[2]));
         QTest::mouseClick(dialog.CancelButton, Qt::LeftButton);
     });

@@ -1,5 +1,6 @@
 // A run of the window over drawings as people have them, through the built-in engine: one
 // report per bad drawing, guarded text locks, the result behind "Done.", and Esc to stop.
+#include "app/previewdialog.h"
 #include "form1test.h"
 
 #include "core/errorreport.h"
@@ -9,6 +10,7 @@
 #include "filelist/filelistmodel.h"
 #include "testdrawings.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -173,50 +175,71 @@ TEST_F(RunResultTest, GuardedTextLocksAreReportedOnceAndOnlyWhereTheTextMatches)
 
 TEST_F(RunResultTest, EscDuringARunStopsItOnceTheDrawingBeingSavedIsWritten)
 {
-    QStringList rows;
-    std::vector<QByteArray> before;
-    for (const char *name : { "a.vsdx", "b.vsdx", "c.vsdx" }) {
-        rows << copyFixture(QStringLiteral("background-page.vsdx"), QString::fromLatin1(name));
-        before.push_back(DrawingFixture::readFile(rows.back()));
+    // The run Start Replacing begins, and the one a preview's Apply begins.
+    for (const bool preview : { false, true }) {
+        SCOPED_TRACE(preview ? "after a preview" : "without a preview");
+        QStringList rows;
+        std::vector<QByteArray> before;
+        for (const char *name : { "a.vsdx", "b.vsdx", "c.vsdx" }) {
+            QFile::remove(path(QString::fromLatin1(name)));
+            rows << copyFixture(QStringLiteral("background-page.vsdx"), QString::fromLatin1(name));
+            before.push_back(DrawingFixture::readFile(rows.back()));
+        }
+        RenameWatch watch;
+        DrawingFileSettings settings;
+        settings.hooks = &watch;
+        DirectApplicationFactory factory(settings);
+        m_settings = std::make_unique<SettingsStore>(iniPath());
+        m_prompter.clear();
+        Form1 form(*m_settings, m_prompter, factory, programFolder(), [] { return 50; });
+        form.Form_Load();
+        form.show();
+        form.files->append(rows);
+        form.Text1->setText(QStringLiteral("pump"));
+        form.Text2->setText(QStringLiteral("compressor"));
+        form.Check3->setChecked(preview);
+        if (preview) {
+            m_prompter.answerModal([](QObject &window) {
+                auto *dialog = qobject_cast<PreviewDialog *>(&window);
+                ASSERT_NE(dialog, nullptr);
+                QTest::mouseClick(dialog->ApplyButton, Qt::LeftButton);
+            });
+        }
+        // Esc while the second drawing's save is being put in place.
+        watch.onRename = [&](const QByteArray &to) {
+            if (to.endsWith("b.vsdx"))
+                QTest::keyClick(&form, Qt::Key_Escape);
+        };
+        m_prompter.answerMessage(MessageAnswer::Yes);
+        m_prompter.answerMessage(MessageAnswer::Ok);
+        QTest::mouseClick(form.PushButton7, Qt::LeftButton);
+
+        EXPECT_EQ(m_prompter.unusedAnswers(), 0);
+        EXPECT_EQ(m_prompter.messageTexts(),
+            QStringList({ QStringLiteral("Stop after this drawing?"), QStringLiteral("Done.") }));
+        for (const auto &record : m_prompter.records()) {
+            if (record.text == QStringLiteral("Stop after this drawing?")) {
+                EXPECT_EQ(record.buttons, MessageButtons::YesNo);
+            }
+        }
+        EXPECT_NE(DrawingFixture::readFile(rows[0]), before[0]);
+        EXPECT_NE(DrawingFixture::readFile(rows[1]), before[1]);
+        EXPECT_EQ(DrawingFixture::readFile(rows[2]), before[2]);
+        EXPECT_EQ(QDir(m_dir.path())
+                      .entryList(QDir::Files | QDir::Hidden)
+                      .filter(QStringLiteral(".vsdx")),
+            QStringList(
+                { QStringLiteral("a.vsdx"), QStringLiteral("b.vsdx"), QStringLiteral("c.vsdx") }));
+        EXPECT_TRUE(m_prompter.records().back().details.contains(
+            QStringLiteral("Stopped after b.vsdx as asked; 1 drawing was not begun.\n")));
+        EXPECT_EQ(form.ProgressBar1->format(), QStringLiteral("Progress Bar"));
+        EXPECT_EQ(form.PushButton7->text(), QStringLiteral("Start Replacing"));
+
+        // Esc without a run asks nothing.
+        QTest::keyClick(&form, Qt::Key_Escape);
+        EXPECT_EQ(m_prompter.messageTexts().size(), 2);
+        form.Check3->setChecked(false);
     }
-    RenameWatch watch;
-    DrawingFileSettings settings;
-    settings.hooks = &watch;
-    DirectApplicationFactory factory(settings);
-    m_settings = std::make_unique<SettingsStore>(iniPath());
-    Form1 form(*m_settings, m_prompter, factory, programFolder(), [] { return 50; });
-    form.Form_Load();
-    form.show();
-    form.files->append(rows);
-    form.Text1->setText(QStringLiteral("pump"));
-    form.Text2->setText(QStringLiteral("compressor"));
-    // Esc while the second drawing's save is being put in place.
-    watch.onRename = [&](const QByteArray &to) {
-        if (to.endsWith("b.vsdx"))
-            QTest::keyClick(&form, Qt::Key_Escape);
-    };
-    m_prompter.answerMessage(MessageAnswer::Yes);
-    m_prompter.answerMessage(MessageAnswer::Ok);
-    QTest::mouseClick(form.PushButton7, Qt::LeftButton);
-
-    EXPECT_EQ(m_prompter.messageTexts(),
-        QStringList({ QStringLiteral("Stop after this drawing?"), QStringLiteral("Done.") }));
-    EXPECT_EQ(m_prompter.records()[0].buttons, MessageButtons::YesNo);
-    EXPECT_NE(DrawingFixture::readFile(rows[0]), before[0]);
-    EXPECT_NE(DrawingFixture::readFile(rows[1]), before[1]);
-    EXPECT_EQ(DrawingFixture::readFile(rows[2]), before[2]);
-    EXPECT_EQ(
-        QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".vsdx")),
-        QStringList(
-            { QStringLiteral("a.vsdx"), QStringLiteral("b.vsdx"), QStringLiteral("c.vsdx") }));
-    EXPECT_TRUE(m_prompter.records().back().details.contains(
-        QStringLiteral("Stopped after b.vsdx as asked; 1 drawing was not begun.\n")));
-    EXPECT_EQ(form.ProgressBar1->format(), QStringLiteral("Progress Bar"));
-    EXPECT_EQ(form.PushButton7->text(), QStringLiteral("Start Replacing"));
-
-    // Esc without a run asks nothing.
-    QTest::keyClick(&form, Qt::Key_Escape);
-    EXPECT_EQ(m_prompter.messageTexts().size(), 2);
 }
 
 TEST_F(RunResultTest, ClosingTheWindowDuringARunAsksAndNoLetsTheRunFinish)
