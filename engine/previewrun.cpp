@@ -10,6 +10,7 @@
 #include "engine/visio1.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace {
@@ -46,23 +47,6 @@ public:
 
 private:
     QString m_report;
-};
-
-// Clears the run flag however the preview ends.
-class RunningFlag
-{
-public:
-    explicit RunningFlag(bool &flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
-    ~RunningFlag() { m_flag = false; }
-    RunningFlag(const RunningFlag &) = delete;
-    RunningFlag &operator=(const RunningFlag &) = delete;
-
-private:
-    bool &m_flag;
 };
 
 // The same file under two spellings is one drawing.
@@ -111,7 +95,8 @@ std::optional<ChangePreview> PreviewRun::collect()
 {
     if (m_running)
         return std::nullopt;
-    const RunningFlag running(m_running);
+    m_running = true;
+    const auto running = qScopeGuard([this] { m_running = false; });
     ChangePreview preview;
     QSet<QString> seen;
     const int count = m_inputs.rowCount();

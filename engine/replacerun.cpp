@@ -10,31 +10,12 @@
 #include "engine/replacerundisplay.h"
 #include "engine/replaceruninputs.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
-
-namespace {
-
-// Clears the run flag however the run ends.
-class RunningFlag
-{
-public:
-    explicit RunningFlag(bool &flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
-    ~RunningFlag() { m_flag = false; }
-    RunningFlag(const RunningFlag &) = delete;
-    RunningFlag &operator=(const RunningFlag &) = delete;
-
-private:
-    bool &m_flag;
-};
-
-} // namespace
 
 ReplaceRun::ReplaceRun(ReplaceRunInputs &inputs, ReplaceRunDisplay &display,
     Automation::ApplicationFactory &factory, Prompter &prompter, Waiter &waiter,
@@ -64,7 +45,8 @@ void ReplaceRun::start()
 {
     if (m_running)
         return;
-    const RunningFlag running(m_running);
+    m_running = true;
+    const auto running = qScopeGuard([this] { m_running = false; });
     m_stopRequested = false;
     m_result = {};
     ReportingProcedure p(m_prompter, QStringLiteral("Form1"), QStringLiteral("PushButton7_Click"));
