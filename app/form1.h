@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/replacerundisplay.h"
+#include "app/replaceruninputs.h"
 #include "app/startuphooks.h"
-#include "engine/replacerundisplay.h"
-#include "engine/replaceruninputs.h"
-#include "engine/systemwaiter.h"
+#include "engine/procedures/systemwaiter.h"
 #include "filelist/rowmove.h"
 #include "filelist/scanwindow.h"
 #include "sets/combosetssource.h"

@@ -1,6 +1,8 @@
 #include "app/previewdialog.h"
 
-#include "engine/changepreviewmodel.h"
+#include "core/counted.h"
+
+#include "app/changepreviewmodel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,11 +18,6 @@ template<typename T> T *named(T *widget, const char *name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
-}
-
-QString counted(qsizetype count, const char *one, const char *many)
-{
-    return QStringLiteral("%1 %2").arg(count).arg(QString::fromLatin1(count == 1 ? one : many));
 }
 
 } // namespace
@@ -57,7 +54,7 @@ PreviewDialog::PreviewDialog(ChangePreview preview, const QString &title, QWidge
     for (int column = 0; column < ChangePreviewModel::ColumnCount; ++column)
         ChangeList->setColumnWidth(column, widths[column]);
 
-    FailureCaption->setText(counted(qsizetype(shown.failures().size()), "drawing", "drawings")
+    FailureCaption->setText(counted(qsizetype(shown.failures().size()), u"drawing")
         + QStringLiteral(" failed in the preview; the run reports them again:"));
     FailureCaption->setAccessibleName(FailureCaption->text());
     QStringList failures;
@@ -96,15 +93,15 @@ PreviewDialog::PreviewDialog(ChangePreview preview, const QString &title, QWidge
 
 const QStringList &PreviewDialog::drawings() const
 {
-    return model->preview().drawings();
+    return model->preview().drawingsToRun();
 }
 
 QString PreviewDialog::summaryText(const ChangePreview &preview)
 {
-    const QString lookedAt = counted(preview.drawingsLookedAt(), "drawing", "drawings");
+    const QString lookedAt = counted(preview.drawingsLookedAt(), u"drawing");
     if (preview.changes().empty())
         return QStringLiteral("Nothing would change in the %1 looked at.").arg(lookedAt);
-    const QString texts = counted(qsizetype(preview.changes().size()), "text", "texts");
+    const QString texts = counted(qsizetype(preview.changes().size()), u"text");
     if (preview.drawings().size() == preview.drawingsLookedAt())
         return QStringLiteral("%1 would change in %2.").arg(texts, lookedAt);
     return QStringLiteral("%1 would change in %2 of the %3 looked at.")

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/changepreview.h"
+#include "run/changepreview.h"
 
 #include <QDialog>
 
@@ -21,7 +21,8 @@ public:
 
     // True once Apply was pressed.
     bool applied() const { return m_applied; }
-    // The drawings a run after the preview works on.
+    // The drawings a run after the preview works on: those with changes listed, and those
+    // that failed, which it tries again.
     const QStringList &drawings() const;
 
     ChangePreviewModel *const model;

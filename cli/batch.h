@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/changereport.h"
+#include "run/changereport.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 #include "cli/batchrun.h"
 
-#include "cli/changereport.h"
 #include "cli/cliprompter.h"
 #include "cli/drawingsource.h"
 #include "cli/matchsetup.h"
 #include "cli/outcomeprinter.h"
 #include "cli/runsummary.h"
+#include "run/changereport.h"
 
 #include "core/failure.h"
 #include "filelist/folderroutines.h"

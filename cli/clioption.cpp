@@ -1,7 +1,7 @@
 #include "cli/clioption.h"
 
-#include "cli/changereport.h"
 #include "cli/options.h"
+#include "run/changereport.h"
 
 #include <algorithm>
 

@@ -3,11 +3,11 @@
 #include "cli/cliprompter.h"
 #include "cli/matchsetup.h"
 
+#include "core/counted.h"
 #include "core/filehooks.h"
-#include "engine/changerow.h"
 #include "engine/direct/directapplicationfactory.h"
-#include "engine/systemwaiter.h"
-#include "engine/visio1.h"
+#include "engine/procedures/systemwaiter.h"
+#include "run/drawingjob.h"
 
 namespace {
 
@@ -64,44 +64,50 @@ FileOutcome DrawingJob::operator()(const BatchDrawing &drawing) const
     settings.lockWait = std::chrono::seconds(m_options.lockWaitSeconds);
     settings.hooks = &hooks;
     const std::unique_ptr<Automation::ApplicationFactory> factory = m_makeFactory(settings);
-    CliPrompter prompter(CliPrompter::Reports::FirstInFull);
+    CliPrompter prompter;
     SystemWaiter waiter;
-    const DocumentContext context { *factory, prompter, waiter, [this] {
-                                       return m_options.matchCase;
-                                   } };
-    DocumentOptions options;
+    Replacement replacement;
+    if (m_options.setsFile) {
+        replacement.sets = &m_sets;
+    } else {
+        replacement.findText = *m_options.findText;
+        replacement.replaceText = *m_options.replaceText;
+    }
+    replacement.matchCase = [this] {
+        return m_options.matchCase;
+    };
+    DocumentOptions &options = replacement.options;
     options.allLevels = m_options.allLevels;
     options.save = !m_options.dryRun;
     options.match = { m_options.wholeWords, m_options.regex };
     options.places = MatchSetup::placeBits(m_options.places);
-    options.backupSuffix = m_options.backupSuffix.value_or(QString());
-    ChangeCollector changes;
-    if (m_keepChanges)
-        options.observer = &changes;
+    if (const std::optional<QString> &suffix = m_options.backupSuffix) {
+        replacement.keepOriginal = [&suffix](const QString &path) {
+            return path + *suffix;
+        };
+    }
     if (m_options.outputFolder)
         options.saveTo = *m_options.outputFolder + QLatin1Char('/') + drawing.below;
     options.replaceSaveTo = m_options.force;
-    const DocumentResult result = m_options.setsFile
-        ? Visio1::ReplaceByFileXYCombo(drawing.path, m_sets, context, options)
-        : Visio1::ReplaceByFileXY(
-            drawing.path, *m_options.findText, *m_options.replaceText, context, options);
-    // Changes a failed save did not keep are not reported; inherited values left alone are, as
-    // they are what a second look must find.
-    std::vector<ChangeRow> kept;
-    for (ChangeRow &row : changes.rows) {
-        if (row.leftAlone || result.written || m_options.dryRun)
-            kept.push_back(std::move(row));
-    }
+    replacement.keepChanges = m_keepChanges;
+    DrawingOutcome done = processDrawing(
+        drawing.path, replacement, *factory, prompter, waiter, DrawingReports::Naming::AsGiven);
+
     std::vector<std::pair<QString, int>> byPlace;
     for (const QString &place : m_options.places) {
         for (int index = 0; index < textPlaceCount; ++index) {
             if (textPlaceName(TextPlace(index)) == place)
-                byPlace.emplace_back(place, result.byPlace[size_t(index)]);
+                byPlace.emplace_back(place, done.byPlace[size_t(index)]);
         }
+    }
+    QString messages = prompter.output();
+    if (done.followOnReports > 0) {
+        messages += QStringLiteral("  and %1 of the same drawing\n")
+                        .arg(counted(done.followOnReports, u"follow-on report"));
     }
     // A drawing counts as one failure however many statements its first failure brought down
     // after it.
-    return FileOutcome { result.replacements, result.failures > 0 ? 1 : 0, prompter.output(),
-        MatchSetup::placeCounts(result, m_options.places), std::move(byPlace), result.written,
-        std::move(kept) };
+    return FileOutcome { done.replacements, done.report.isEmpty() ? 0 : 1, messages,
+        MatchSetup::placeCounts(done, m_options.places), std::move(byPlace), done.written,
+        std::move(done.changes) };
 }

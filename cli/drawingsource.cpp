@@ -144,7 +144,7 @@ std::optional<BatchDrawing> DrawingSource::accept(
         m_notice(QStringLiteral("skipped, hidden and not read-only: ") + path);
         return std::nullopt;
     }
-    if (const std::optional<int> earlier = m_unique.earlier(path, m_given)) {
+    if (const std::optional<int> earlier = m_identity.earlier(path, m_given)) {
         m_notice(QStringLiteral("skipped, the same file as drawing ")
             + QString::number(*earlier + 1) + QStringLiteral(" of this run: ") + path);
         return std::nullopt;

@@ -3,8 +3,8 @@
 #include "cli/batch.h"
 #include "cli/options.h"
 #include "cli/pathlistreader.h"
-#include "cli/uniquefiles.h"
 #include "filelist/foldertreewalk.h"
+#include "run/drawingidentity.h"
 
 #include <QDir>
 #include <QString>
@@ -66,7 +66,7 @@ private:
     PathListReader *m_reading = nullptr; // the list being read
     std::unique_ptr<AddFolder::FolderTreeWalk> m_walk; // the folder being walked
     QDir m_walkedFolder;
-    UniqueFiles m_unique;
+    DrawingIdentity m_identity;
     // With --output, the output paths given so far (their hashes) and the drawing each is for.
     std::unordered_map<size_t, int> m_outputs;
     int m_given = 0;

@@ -1,6 +1,6 @@
 #include "cli/matchsetup.h"
 
-#include "engine/textmatch.h"
+#include "engine/model/textmatch.h"
 
 namespace MatchSetup {
 
@@ -42,7 +42,7 @@ std::optional<QString> pairError(const QString &findName, const QString &replace
         .arg(text, QString(QStringView(text).first(offset).toUcs4().size(), QLatin1Char(' ')));
 }
 
-QString placeCounts(const DocumentResult &result, const QStringList &places)
+QString placeCounts(const DrawingOutcome &result, const QStringList &places)
 {
     if (places == QStringList { textPlaceName(TextPlace::ShapeText) })
         return {};

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/visio1.h"
+#include "engine/procedures/visio1.h"
+#include "run/runresult.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,6 @@ std::optional<QString> pairError(const QString &findName, const QString &replace
 // text: ": 3 text, 1 data" for the places that had any, and the matching values left alone
 // because a master holds them. Empty when only shape text is searched, so the line stays as
 // it always was.
-QString placeCounts(const DocumentResult &result, const QStringList &places);
+QString placeCounts(const DrawingOutcome &result, const QStringList &places);
 
 } // namespace MatchSetup

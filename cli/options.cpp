@@ -1,7 +1,7 @@
 #include "cli/options.h"
 
 #include "cli/clioption.h"
-#include "engine/textchange.h"
+#include "engine/model/textchange.h"
 
 #include <algorithm>
 

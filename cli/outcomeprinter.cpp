@@ -3,29 +3,15 @@
 #include "cli/batch.h"
 #include "cli/runsummary.h"
 
+#include "core/counted.h"
 #include "core/failure.h"
 #include "core/nativename.h"
+#include "run/records.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 #include <cerrno>
 #include <cstring>
-
-namespace {
-
-QString plural(int count, const char *word)
-{
-    return QString::number(count) + QLatin1Char(' ') + QLatin1String(word)
-        + (count == 1 ? QString() : QStringLiteral("s"));
-}
-
-QByteArray jsonLine(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
-}
-
-} // namespace
 
 OutcomePrinter::OutcomePrinter(std::FILE *out, std::FILE *err, bool json, bool progress)
     : m_out(out)
@@ -36,9 +22,9 @@ OutcomePrinter::OutcomePrinter(std::FILE *out, std::FILE *err, bool json, bool p
 
 QString OutcomePrinter::line(const BatchDrawing &drawing, const FileOutcome &outcome)
 {
-    return drawing.path + QStringLiteral(": ") + plural(outcome.replacements, "replacement")
+    return drawing.path + QStringLiteral(": ") + counted(outcome.replacements, u"replacement")
         + outcome.detail
-        + (outcome.failures > 0 ? QStringLiteral(", ") + plural(outcome.failures, "failure")
+        + (outcome.failures > 0 ? QStringLiteral(", ") + counted(outcome.failures, u"failure")
                                 : QString());
 }
 
@@ -83,7 +69,7 @@ void OutcomePrinter::outcome(
 {
     error(outcome.messages);
     clearProgress();
-    writeOut(m_json ? jsonLine(record(drawing, outcome))
+    writeOut(m_json ? Records::jsonLine(record(drawing, outcome))
                     : NativeName::encode(line(drawing, outcome) + QLatin1Char('\n')));
     if (m_progress) {
         const QString progress = total ? QStringLiteral("[%1/%2]").arg(index + 1).arg(*total)
@@ -96,8 +82,8 @@ void OutcomePrinter::outcome(
 void OutcomePrinter::summary(const RunSummary &summary)
 {
     clearProgress();
-    writeOut(
-        m_json ? jsonLine(summary.json()) : NativeName::encode(summary.line() + QLatin1Char('\n')));
+    writeOut(m_json ? Records::jsonLine(summary.json())
+                    : NativeName::encode(summary.line() + QLatin1Char('\n')));
 }
 
 void OutcomePrinter::clearProgress()

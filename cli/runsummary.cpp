@@ -2,15 +2,7 @@
 
 #include "cli/batch.h"
 
-namespace {
-
-QString plural(int count, const QString &word)
-{
-    return QString::number(count) + QLatin1Char(' ') + word
-        + (count == 1 ? QString() : QStringLiteral("s"));
-}
-
-} // namespace
+#include "core/counted.h"
 
 void RunSummary::add(const FileOutcome &outcome)
 {
@@ -22,18 +14,18 @@ void RunSummary::add(const FileOutcome &outcome)
 
 QString RunSummary::line() const
 {
-    QString text = plural(drawings, QStringLiteral("drawing")) + QStringLiteral(", ")
-        + plural(replacements, QStringLiteral("replacement"))
+    QString text = counted(drawings, u"drawing") + QStringLiteral(", ")
+        + counted(replacements, u"replacement")
         + (dryRun ? QStringLiteral(" (dry run: nothing saved)") : QString()) + QStringLiteral(", ")
-        + plural(failedDrawings, QStringLiteral("drawing")) + QStringLiteral(" with failures");
+        + counted(failedDrawings, u"drawing") + QStringLiteral(" with failures");
     if (missingPaths > 0)
-        text += QStringLiteral(", ") + plural(missingPaths, QStringLiteral("path"))
+        text += QStringLiteral(", ") + counted(missingPaths, u"path")
             + QStringLiteral(" named nothing");
     if (unreadableFolders > 0)
-        text += QStringLiteral(", ") + plural(unreadableFolders, QStringLiteral("folder"))
+        text += QStringLiteral(", ") + counted(unreadableFolders, u"folder")
             + QStringLiteral(" could not be read");
     if (undecidedFiles > 0)
-        text += QStringLiteral(", ") + plural(undecidedFiles, QStringLiteral("file"))
+        text += QStringLiteral(", ") + counted(undecidedFiles, u"file")
             + QStringLiteral(" the patterns could not decide on");
     return text;
 }

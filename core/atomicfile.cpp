@@ -168,7 +168,7 @@ private:
 } // namespace
 
 void write(const QString &path, const QByteArray &bytes, OriginalFile *original,
-    const QString &backupPath, FileHooks *hooks, AtPath atPath)
+    const QString &backupPath, FileHooks *hooks, AtPath atPath, bool rehearse)
 {
     FileHooks system;
     FileHooks &calls = hooks ? *hooks : system;
@@ -236,7 +236,13 @@ void write(const QString &path, const QByteArray &bytes, OriginalFile *original,
         = slash < 0 ? QByteArrayLiteral(".") : target.left(std::max<qsizetype>(slash, 1));
     const QByteArray base = slash < 0 ? target : target.mid(slash + 1);
 
-    TemporaryFiles::removeStale(folder);
+    // A save would make the folder first.
+    struct stat folderStatus = {};
+    if (rehearse && ::stat(folder.constData(), &folderStatus) != 0 && errno == ENOENT)
+        return;
+
+    if (!rehearse)
+        TemporaryFiles::removeStale(folder);
     TemporaryFile temporary;
     if (const int error = injected(FileHooks::Step::Create))
         failWithError(error);
@@ -278,10 +284,12 @@ void write(const QString &path, const QByteArray &bytes, OriginalFile *original,
         }
         written += count;
     }
-    if (const int error = injected(FileHooks::Step::Sync))
-        failWithError(error);
-    if (const int error = calls.sync(temporary.m_descriptor))
-        failWithError(error);
+    if (!rehearse) {
+        if (const int error = injected(FileHooks::Step::Sync))
+            failWithError(error);
+        if (const int error = calls.sync(temporary.m_descriptor))
+            failWithError(error);
+    }
     if (original) {
         // The temporary file is locked from its making, so that another run waits for this
         // one to finish with the new file as it waited for the old. A program that takes no
@@ -298,7 +306,21 @@ void write(const QString &path, const QByteArray &bytes, OriginalFile *original,
             failWithError(errno);
     }
     Backup backup(calls);
-    if (!backupPath.isEmpty() && exists) {
+    if (!backupPath.isEmpty() && exists && rehearse) {
+        const QByteArray backupName = NativeName::encode(backupPath);
+        const qsizetype backupSlash = backupName.lastIndexOf('/');
+        const QByteArray backupFolder = backupSlash < 0
+            ? QByteArrayLiteral(".")
+            : backupName.left(std::max<qsizetype>(backupSlash, 1));
+        struct stat taken = {};
+        if (::lstat(backupName.constData(), &taken) == 0)
+            fail(QStringLiteral("its backup \"%1\" already exists, and a backup is never "
+                                "replaced")
+                     .arg(QFileInfo(backupPath).fileName()));
+        if (errno != ENOENT || ::access(backupFolder.constData(), W_OK | X_OK) != 0)
+            fail(QStringLiteral("its backup \"%1\" could not be made (%2)")
+                     .arg(QFileInfo(backupPath).fileName(), qt_error_string(errno)));
+    } else if (!backupPath.isEmpty() && exists) {
         const QByteArray backupName = NativeName::encode(backupPath);
         const int source
             = original ? original->descriptor() : ::open(target.constData(), O_RDONLY | O_CLOEXEC);
@@ -315,6 +337,9 @@ void write(const QString &path, const QByteArray &bytes, OriginalFile *original,
             fail(QStringLiteral("its backup \"%1\" could not be made (%2)")
                      .arg(QFileInfo(backupPath).fileName(), qt_error_string(error)));
     }
+    // The new file was made and is removed again: the target stays as it is.
+    if (rehearse)
+        return;
     if (const int error = injected(FileHooks::Step::Rename))
         failWithError(error);
     if (const int error = calls.rename(temporary.m_name, target, atPath == AtPath::KeepAnything)) {

@@ -33,8 +33,13 @@ enum class AtPath {
 };
 
 // The flushes to disk and the renames go through hooks, the system's own when it is null.
+//
+// With rehearse, the write goes as far as it can without changing anything: every check is
+// made and the new file is written beside the target, then removed instead of renamed over it;
+// for a backup only that its name is free is checked (a link made and taken back would change
+// the file's inode change time). Into a folder that does not exist yet nothing is written.
 void write(const QString &path, const QByteArray &bytes, OriginalFile *original = nullptr,
     const QString &backupPath = {}, FileHooks *hooks = nullptr,
-    AtPath atPath = AtPath::FollowAndReplace);
+    AtPath atPath = AtPath::FollowAndReplace, bool rehearse = false);
 
 } // namespace AtomicFile

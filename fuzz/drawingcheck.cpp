@@ -3,7 +3,7 @@
 #include "core/failure.h"
 #include "engine/direct/directapplicationfactory.h"
 #include "engine/direct/drawingfile.h"
-#include "engine/visio1.h"
+#include "engine/procedures/visio1.h"
 #include "fuzz/instantwaiter.h"
 #include "fuzz/scratchfile.h"
 #include "fuzz/silentprompter.h"

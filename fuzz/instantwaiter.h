@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/waiter.h"
+#include "engine/procedures/waiter.h"
 
 // A clock that moves on a second at every look, so that a wait after opening ends at once.
 class InstantWaiter final : public Waiter

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/automation.h"
 #include "engine/direct/drawingfilesettings.h"
+#include "engine/model/automation.h"
 
 // The factory of the built-in engine: create gives an application that edits drawing files
 // itself; attach fails, since no drawing application runs beside us.

@@ -57,19 +57,20 @@ Automation::TextValues &DirectDocument::headerFooter()
 
 void DirectDocument::saveAs(const QString &path)
 {
-    file().saveAs(path);
+    file().saveAs(path, QString(), AtomicFile::AtPath::FollowAndReplace, m_rehearse);
 }
 
 void DirectDocument::saveCopy(const QString &path, bool replaceFile)
 {
     file().saveAs(path, QString(),
-        replaceFile ? AtomicFile::AtPath::ReplacePlainFile : AtomicFile::AtPath::KeepAnything);
+        replaceFile ? AtomicFile::AtPath::ReplacePlainFile : AtomicFile::AtPath::KeepAnything,
+        m_rehearse);
 }
 
 void DirectDocument::saveKeepingBackup(const QString &backupPath)
 {
     DrawingFile &drawing = file();
-    drawing.saveAs(drawing.path(), backupPath);
+    drawing.saveAs(drawing.path(), backupPath, AtomicFile::AtPath::FollowAndReplace, m_rehearse);
 }
 
 bool DirectDocument::saved() const
@@ -77,13 +78,6 @@ bool DirectDocument::saved() const
     if (!m_file)
         throw Failure(QStringLiteral("The document has been closed."));
     return !m_file->hasUnsavedChanges();
-}
-
-void DirectDocument::checkChanges() const
-{
-    if (!m_file)
-        throw Failure(QStringLiteral("The document has been closed."));
-    m_file->checkSave(m_file->path());
 }
 
 void DirectDocument::close()

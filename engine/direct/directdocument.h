@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/automation.h"
+#include "engine/model/automation.h"
 
 #include <functional>
 #include <memory>
@@ -29,7 +29,7 @@ public:
     void saveCopy(const QString &path, bool replaceFile) override;
     void saveKeepingBackup(const QString &backupPath) override;
     bool saved() const override;
-    void checkChanges() const override;
+    void rehearseSaves(bool rehearse) override { m_rehearse = rehearse; }
     void close() override;
 
     bool isOpen() const { return bool(m_file); }
@@ -38,6 +38,7 @@ private:
     DrawingFile &file();
 
     std::unique_ptr<DrawingFile> m_file;
+    bool m_rehearse = false;
     std::unique_ptr<DirectPages> m_pages;
     std::unique_ptr<DirectTextValues> m_dataCells;
     std::unique_ptr<DirectTextValues> m_userCells;

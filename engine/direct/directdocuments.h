@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/automation.h"
 #include "engine/direct/drawingfilesettings.h"
+#include "engine/model/automation.h"
 
 #include <memory>
 #include <vector>

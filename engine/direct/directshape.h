@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/automation.h"
 #include "engine/direct/lockcell.h"
 #include "engine/direct/shapeelement.h"
 #include "engine/direct/shapetext.h"
+#include "engine/model/automation.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/automation.h"
 #include "engine/direct/cellvalue.h"
+#include "engine/model/automation.h"
 
 #include <memory>
 #include <vector>

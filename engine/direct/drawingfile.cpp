@@ -220,7 +220,8 @@ void DrawingFile::checkSave(const QString &path) const
     }
 }
 
-void DrawingFile::saveAs(const QString &path, const QString &backupPath, AtomicFile::AtPath atPath)
+void DrawingFile::saveAs(
+    const QString &path, const QString &backupPath, AtomicFile::AtPath atPath, bool rehearse)
 {
     const bool modified = isModified();
     const bool ownPath = sameFile(path, m_path);
@@ -243,8 +244,8 @@ void DrawingFile::saveAs(const QString &path, const QString &backupPath, AtomicF
         }
     }
     AtomicFile::write(path, bytes, ownPath ? m_original.get() : nullptr,
-        ownPath ? backupPath : QString(), m_settings.hooks, atPath);
-    if (ownPath) {
+        ownPath ? backupPath : QString(), m_settings.hooks, atPath, rehearse);
+    if (ownPath && !rehearse) {
         m_diskModified = modified;
         m_diskRevision = revision();
     }

@@ -117,8 +117,10 @@ public:
     // path it writes a copy. With backupPath, a save to the own path first keeps the file as
     // it was there, never replacing a file. Throws a Failure and leaves every file as it was
     // when it cannot.
+    // With rehearse, everything but the last step: the drawing is written and checked, and the
+    // file at path left as it is (see AtomicFile::write).
     void saveAs(const QString &path, const QString &backupPath = {},
-        AtomicFile::AtPath atPath = AtomicFile::AtPath::FollowAndReplace);
+        AtomicFile::AtPath atPath = AtomicFile::AtPath::FollowAndReplace, bool rehearse = false);
     // True when the file on disk does not hold the drawing as it is now.
     bool hasUnsavedChanges() const;
     // Throws the Failure a save to path would meet in the changes themselves, before anything

@@ -6,7 +6,7 @@
 #include "engine/direct/pagereferences.h"
 #include "engine/direct/savetime.h"
 #include "engine/direct/xmlscan.h"
-#include "engine/direct/zippackage.h"
+#include "zip/zippackage.h"
 
 #include <cstring>
 

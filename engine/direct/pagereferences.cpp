@@ -1,13 +1,12 @@
 #include "engine/direct/pagereferences.h"
 
 #include "engine/direct/cellvalue.h"
+#include "engine/direct/xmlpart.h"
 #include "engine/direct/xmlscan.h"
 
 #include <cstring>
 
 namespace {
-
-constexpr char xmlFormatNamespace[] = "http://schemas.microsoft.com/visio/2003/core";
 
 bool isNameCharacter(QChar c)
 {
@@ -64,12 +63,6 @@ QString attributeText(QByteArrayView tag, const char *name)
     return attribute ? QString::fromUtf8(attribute.value()) : QString();
 }
 
-bool named(pugi::xml_node node, const char *localName)
-{
-    return node.type() == pugi::node_element
-        && XmlScan::localNameOf(node.name()) == QByteArrayView(localName);
-}
-
 // An element that is open where the scan is.
 struct Open
 {
@@ -97,9 +90,9 @@ bool linksWithin(QByteArrayView bytes, const Open &row, bool valuesInAttributes)
     if (std::strcmp(parsed.element.attribute("Del").value(), "1") == 0)
         return false;
     for (pugi::xml_node cell : parsed.element.children()) {
-        const bool address = valuesInAttributes
-            ? named(cell, "Cell") && std::strcmp(cell.attribute("N").value(), "Address") == 0
-            : named(cell, "Address");
+        const bool address = valuesInAttributes ? isElementNamed(cell, "Cell")
+                && std::strcmp(cell.attribute("N").value(), "Address") == 0
+                                                : isElementNamed(cell, "Address");
         if (address) {
             const char *value
                 = valuesInAttributes ? cell.attribute("V").value() : cell.child_value();
@@ -157,7 +150,7 @@ std::vector<Cell> find(const XmlPart &part, qsizetype begin, qsizetype end)
     const QByteArrayView bytes = QByteArrayView(part.bytes()).first(end);
     if (!mayHold(bytes.sliced(begin)))
         return cells;
-    const bool valuesInAttributes = part.mainNamespace() != xmlFormatNamespace;
+    const bool valuesInAttributes = part.mainNamespace() != xmlDrawingNamespace;
     std::vector<Open> open;
     qsizetype at = begin;
     while ((at = bytes.indexOf('<', at)) >= 0 && at + 1 < bytes.size()) {

@@ -9,17 +9,11 @@
 
 namespace {
 
-bool named(pugi::xml_node node, const char *localName)
-{
-    return node.type() == pugi::node_element
-        && XmlScan::localNameOf(node.name()) == QByteArrayView(localName);
-}
-
 std::vector<pugi::xml_node> childrenNamed(pugi::xml_node parent, const char *localName)
 {
     std::vector<pugi::xml_node> found;
     for (pugi::xml_node child : parent.children()) {
-        if (named(child, localName))
+        if (isElementNamed(child, localName))
             found.push_back(child);
     }
     return found;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/automation.h"
 #include "engine/direct/pagereferences.h"
+#include "engine/model/automation.h"
 
 #include <QString>
 

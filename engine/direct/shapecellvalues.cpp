@@ -11,17 +11,9 @@
 
 namespace {
 
-constexpr char xmlFormatNamespace[] = "http://schemas.microsoft.com/visio/2003/core";
-
 bool isXmlFormat(const XmlPart &part)
 {
-    return part.mainNamespace() == xmlFormatNamespace;
-}
-
-bool named(pugi::xml_node node, const char *localName)
-{
-    return node.type() == pugi::node_element
-        && XmlScan::localNameOf(node.name()) == QByteArrayView(localName);
+    return part.mainNamespace() == xmlDrawingNamespace;
 }
 
 // The kinds of rows read here: the two a replacement asks for by Automation::CellRows, and
@@ -81,7 +73,7 @@ std::vector<Row> readRows(QByteArrayView fragment, qsizetype base, Kind kind, bo
             rowNodes.push_back(holder);
         } else {
             for (pugi::xml_node row : holder.children()) {
-                if (named(row, "Row"))
+                if (isElementNamed(row, "Row"))
                     rowNodes.push_back(row);
             }
         }
@@ -100,8 +92,9 @@ std::vector<Row> readRows(QByteArrayView fragment, qsizetype base, Kind kind, bo
             row.name = QString::fromUtf8(node.attribute(xml ? "ID" : "IX").value());
         row.deleted = std::strcmp(node.attribute("Del").value(), "1") == 0;
         const auto cellNamed = [&](pugi::xml_node cell, const char *name) {
-            return xml ? named(cell, name)
-                       : named(cell, "Cell") && std::strcmp(cell.attribute("N").value(), name) == 0;
+            return xml ? isElementNamed(cell, name)
+                       : isElementNamed(cell, "Cell")
+                    && std::strcmp(cell.attribute("N").value(), name) == 0;
         };
         // A cell's value, filled into the row's place.
         const auto readValue = [&](Row &into, pugi::xml_node valueCell) {

@@ -10,14 +10,6 @@
 
 namespace {
 
-constexpr char xmlFormatNamespace[] = "http://schemas.microsoft.com/visio/2003/core";
-
-bool named(pugi::xml_node node, const char *localName)
-{
-    return node.type() == pugi::node_element
-        && XmlScan::localNameOf(node.name()) == QByteArrayView(localName);
-}
-
 bool sameFormula(const QString &formula, const QString &reference)
 {
     QString text = formula.trimmed();
@@ -32,7 +24,7 @@ namespace ShapeFields {
 
 std::vector<Field> showing(const XmlPart &part, pugi::xml_node shape, const QString &reference)
 {
-    const bool xml = part.mainNamespace() == xmlFormatNamespace;
+    const bool xml = part.mainNamespace() == xmlDrawingNamespace;
     std::vector<Field> fields;
     for (pugi::xml_node child : shape.children()) {
         const bool holdsFields = xml
@@ -55,7 +47,7 @@ std::vector<Field> showing(const XmlPart &part, pugi::xml_node shape, const QStr
                 continue;
             }
             for (pugi::xml_node row : holder.children()) {
-                if (named(row, "Row"))
+                if (isElementNamed(row, "Row"))
                     rows.push_back(row);
             }
         }
@@ -63,9 +55,9 @@ std::vector<Field> showing(const XmlPart &part, pugi::xml_node shape, const QStr
             if (std::strcmp(row.attribute("Del").value(), "1") == 0)
                 continue;
             for (pugi::xml_node cell : row.children()) {
-                const bool isValue = xml
-                    ? named(cell, "Value")
-                    : named(cell, "Cell") && std::strcmp(cell.attribute("N").value(), "Value") == 0;
+                const bool isValue = xml ? isElementNamed(cell, "Value")
+                                         : isElementNamed(cell, "Cell")
+                        && std::strcmp(cell.attribute("N").value(), "Value") == 0;
                 if (!isValue
                     || !sameFormula(QString::fromUtf8(cell.attribute("F").value()), reference))
                     continue;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/automation.h"
+#include "engine/model/automation.h"
 
 class ShapeElement;
 

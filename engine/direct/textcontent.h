@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/direct/textdiff.h"
-#include "engine/replacetext.h"
+#include "engine/model/replacetext.h"
 
 #include <QByteArray>
 #include <QString>

@@ -5,19 +5,13 @@
 
 #include <cstring>
 
-namespace {
-
-constexpr char drawingNamespace[] = "http://schemas.microsoft.com/visio/2003/core";
-
-} // namespace
-
 XmlDrawing::XmlDrawing(QString path, QByteArray bytes)
     : DrawingFile(std::move(path), std::move(bytes))
 {
     m_part = std::make_unique<XmlPart>(QStringLiteral("the drawing"), fileBytes());
     const pugi::xml_node root = m_part->root();
     if (XmlScan::localNameOf(root.name()) != QByteArrayView("VisioDocument")
-        || m_part->mainNamespace() != drawingNamespace) {
+        || m_part->mainNamespace() != xmlDrawingNamespace) {
         throw Failure(QStringLiteral("it is an XML file but no Visio XML drawing (its root "
                                      "element is <%1>)")
                           .arg(QString::fromUtf8(root.name())));

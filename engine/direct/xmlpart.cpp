@@ -1,5 +1,7 @@
 #include "engine/direct/xmlpart.h"
 
+#include "engine/direct/xmlscan.h"
+
 #include "core/failure.h"
 
 #include <QStringDecoder>
@@ -349,4 +351,10 @@ QByteArray XmlPart::render() const
         QStringEncoder::Flag::Stateless);
     const QByteArray body = encoder.encode(QString::fromUtf8(utf8));
     return m_byteOrderMark + body;
+}
+
+bool isElementNamed(pugi::xml_node node, const char *localName)
+{
+    return node.type() == pugi::node_element
+        && XmlScan::localNameOf(node.name()) == QByteArrayView(localName);
 }

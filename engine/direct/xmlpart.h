@@ -25,6 +25,12 @@ struct Splice
     int order = LockCell;
 };
 
+// The main namespace of the XML drawing format (.vdx .vsx .vtx); a package's parts have theirs.
+inline constexpr char xmlDrawingNamespace[] = "http://schemas.microsoft.com/visio/2003/core";
+
+// True when node is an element whose name, its prefix left out, is localName.
+bool isElementNamed(pugi::xml_node node, const char *localName);
+
 // One XML part of a package, or a whole XML drawing: its original bytes, a parsed tree for
 // finding things, and the edits, which are spliced into the original bytes when it is written
 // so that everything they do not touch stays byte for byte.

@@ -3,11 +3,11 @@
 #include "form1test.h"
 
 #include "../cli/clirun.h"
-#include "../engine/qstringprinter.h"
+#include "app/changepreviewmodel.h"
 #include "app/previewdialog.h"
-#include "engine/changepreviewmodel.h"
 #include "engine/direct/directapplicationfactory.h"
 #include "filelist/filelistmodel.h"
+#include "qstringprinter.h"
 #include "testdrawings.h"
 
 #include <QCheckBox>
@@ -290,8 +290,9 @@ TEST_F(PreviewTest, CancelLeavesEveryDrawingAsItWasAndRunsNothing)
             u"%1 texts would change in %2 of the %3 drawings looked at."_s.arg(reported.size())
                 .arg(changing.size())
                 .arg(paths.size()));
-        EXPECT_EQ(dialog.drawings().size(), changing.size());
-        EXPECT_FALSE(dialog.drawings().contains(paths[2]));
+        // Apply would work on the drawings with changes, and try the damaged one again.
+        EXPECT_EQ(dialog.drawings().size(), changing.size() + 1);
+        EXPECT_TRUE(dialog.drawings().contains(paths[2]));
         QTest::mouseClick(dialog.CancelButton, Qt::LeftButton);
     });
     QTest::mouseClick(form.PushButton7, Qt::LeftButton);
@@ -320,20 +321,28 @@ TEST_F(PreviewTest, ApplyGivesTheBytesOfARunWithoutPreview)
         m_prompter.acknowledgeNotices();
         QTest::mouseClick(plain.PushButton7, Qt::LeftButton);
         ASSERT_EQ(m_prompter.messageTexts().last(), u"Done."_s);
+        QStringList directTexts = m_prompter.messageTexts();
+        const QString directDetails = m_prompter.records().back().details;
         m_prompter.clear();
         m_prompter.acknowledgeNotices(false);
         m_form.reset();
 
-        // With it, Apply works on the listed drawings only: the damaged one is not listed,
-        // so nothing reports it.
+        // With it, Apply works on the drawings with changes listed and tries the one that
+        // failed in the preview again: it is reported as the run without the preview reports
+        // it, and the result holds every drawing but those that nothing matched.
         Form1 &form = window(previewed);
         enter(form, c);
         m_prompter.answerModal([&](QObject &window) {
             QTest::mouseClick(previewDialog(window).ApplyButton, Qt::LeftButton);
         });
-        m_prompter.answerMessage(MessageAnswer::Ok);
+        m_prompter.acknowledgeNotices();
         QTest::mouseClick(form.PushButton7, Qt::LeftButton);
-        EXPECT_EQ(m_prompter.messageTexts(), QStringList { u"Done."_s });
+        directTexts.replaceInStrings(u"/direct/"_s, u"/previewed/"_s);
+        EXPECT_EQ(m_prompter.messageTexts(), directTexts);
+        const QString details = m_prompter.records().back().details;
+        EXPECT_TRUE(details.contains(u"1 failed"_s)) << details.toStdString();
+        EXPECT_TRUE(directDetails.contains(u"1 failed"_s)) << directDetails.toStdString();
+        m_prompter.acknowledgeNotices(false);
 
         EXPECT_EQ(bytesOf(previewed), bytesOf(direct));
         EXPECT_NE(bytesOf(previewed), before);

@@ -4,8 +4,8 @@
 #include "independentreader.h"
 #include "testdrawings.h"
 
-#include "engine/automation.h"
 #include "engine/direct/directapplicationfactory.h"
+#include "engine/model/automation.h"
 
 #include <QDir>
 #include <QFile>

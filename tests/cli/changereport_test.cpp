@@ -1,4 +1,4 @@
-#include "cli/changereport.h"
+#include "run/changereport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "independentreader.h"
 #include "testdrawings.h"
 
-#include "engine/automation.h"
+#include "engine/model/automation.h"
 #include "sets/stringlistsetssource.h"
 
 #include <QFile>

@@ -153,6 +153,42 @@ TEST_P(NamedTwice, isProcessedOnceInItsFirstPlaceAndCountedOnce)
 INSTANTIATE_TEST_SUITE_P(
     CliSameDrawing, NamedTwice, testing::ValuesIn(secondNames), TestNames::BySentence());
 
+TEST(CliFolderGivenTwice, eachDrawingIsProcessedOnceThoughItsSavesFreeInodesForNewFiles)
+{
+    // Every save writes a new file and frees the old one's inode, which the next save's new
+    // file is likely to take: a run that knew drawings by their inodes took later drawings
+    // for earlier ones, and processed the first ones again when it met them the second time.
+    constexpr int count = 120;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("t"));
+    QStringList drawings;
+    for (int i = 0; i < count; ++i) {
+        drawings << copyFixture("background-page.vsdx",
+            folder + QStringLiteral("/d%1.vsdx").arg(i, 3, 10, QLatin1Char('0')));
+    }
+
+    const CliRun run = runCli({ QStringLiteral("--jobs"), QStringLiteral("1"),
+        QStringLiteral("--find"), QStringLiteral("pump"), QStringLiteral("--replace"),
+        QStringLiteral("pump and fan"), folder, folder });
+
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList lines = linesOf(run.out);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(),
+        QStringLiteral("%1 drawings, %2 replacements, 0 drawings with failures")
+            .arg(count)
+            .arg(count * 4));
+    for (int i = 0; i < count; ++i) {
+        EXPECT_TRUE(run.err.contains(QStringLiteral("skipped, the same file as drawing %1 of "
+                                                    "this run: %2\n")
+                                         .arg(i + 1)
+                                         .arg(drawings[i])))
+            << drawings[i].toStdString();
+        EXPECT_EQ(IndependentReader::textLines(drawings[i]), pumpAndFanOnce)
+            << drawings[i].toStdString();
+    }
+}
+
 TEST(CliTwoRunsAtOnce, everyDrawingHoldsBothChangesOrTheRunThatLostReportsIt)
 {
     constexpr int drawingsPerFormat = 30;
@@ -189,6 +225,12 @@ TEST(CliTwoRunsAtOnce, everyDrawingHoldsBothChangesOrTheRunThatLostReportsIt)
             EXPECT_EQ(text.contains(QStringLiteral("Inspect the pump")), !serviceFailed)
                 << "round " << round << ": " << drawing.toStdString();
         }
+        // Each save frees an inode that the other run's next new file may take: no drawing is
+        // taken for another.
+        EXPECT_FALSE(tankRun.err.contains(QStringLiteral("the same file as")))
+            << tankRun.err.toStdString();
+        EXPECT_FALSE(serviceRun.err.contains(QStringLiteral("the same file as")))
+            << serviceRun.err.toStdString();
         // The runs take turns on each drawing, so neither had to give one up.
         EXPECT_EQ(tankRun.exitCode, 0) << tankRun.err.toStdString();
         EXPECT_EQ(serviceRun.exitCode, 0) << serviceRun.err.toStdString();

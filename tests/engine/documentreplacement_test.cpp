@@ -1,4 +1,4 @@
-#include "engine/visio1.h"
+#include "engine/procedures/visio1.h"
 
 #include "core/errorreport.h"
 #include "core/failure.h"

@@ -1,4 +1,4 @@
-#include "engine/headerfootertext.h"
+#include "engine/model/headerfootertext.h"
 
 #include "qstringprinter.h"
 

@@ -1,4 +1,4 @@
-#include "engine/pause.h"
+#include "engine/procedures/pause.h"
 
 #include "scriptedwaiter.h"
 

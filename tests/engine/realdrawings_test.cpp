@@ -1,10 +1,10 @@
-#include "engine/visio1.h"
+#include "engine/procedures/visio1.h"
 
+#include "app/replacerun.h"
+#include "app/replacerundisplay.h"
+#include "app/replaceruninputs.h"
 #include "core/errorreport.h"
 #include "engine/direct/directapplicationfactory.h"
-#include "engine/replacerun.h"
-#include "engine/replacerundisplay.h"
-#include "engine/replaceruninputs.h"
 #include "sets/stringlistsetssource.h"
 
 #include "independentreader.h"

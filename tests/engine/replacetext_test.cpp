@@ -1,4 +1,4 @@
-#include "engine/replacetext.h"
+#include "engine/model/replacetext.h"
 
 #include "qstringprinter.h"
 

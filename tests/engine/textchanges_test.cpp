@@ -1,4 +1,4 @@
-#include "engine/visio1.h"
+#include "engine/procedures/visio1.h"
 
 #include "engine/direct/directapplicationfactory.h"
 #include "sets/stringlistsetssource.h"

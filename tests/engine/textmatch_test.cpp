@@ -1,4 +1,4 @@
-#include "engine/textmatch.h"
+#include "engine/model/textmatch.h"
 
 #include "qstringprinter.h"
 #include "testnames.h"

@@ -1,5 +1,5 @@
-#include "engine/isinstalled.h"
-#include "engine/visio1.h"
+#include "engine/procedures/isinstalled.h"
+#include "engine/procedures/visio1.h"
 
 #include "fakeautomation.h"
 #include "scriptedprompter.h"

@@ -4,10 +4,10 @@
 #include "core/failure.h"
 #include "drawingfixture.h"
 #include "engine/direct/directapplicationfactory.h"
-#include "engine/direct/zippackage.h"
 #include "independentreader.h"
 #include "testdrawings.h"
 #include "testnames.h"
+#include "zip/zippackage.h"
 
 #include <QDir>
 #include <QFile>

@@ -239,14 +239,20 @@ public:
         return m_pages;
     }
 
+    void rehearseSaves(bool rehearse) override { m_rehearse = rehearse; }
+
     void saveAs(const QString &path) override
     {
+        if (m_rehearse)
+            return;
         m_fake.call(QStringLiteral("save ") + path, QStringLiteral("save ") + path);
         m_fake.store(path, m_working);
     }
 
     void saveCopy(const QString &path, bool replaceFile) override
     {
+        if (m_rehearse)
+            return;
         const QString call = QStringLiteral("save copy ") + path
             + (replaceFile ? QStringLiteral(" replacing") : QString());
         m_fake.call(call, call);
@@ -255,6 +261,8 @@ public:
 
     void saveKeepingBackup(const QString &backupPath) override
     {
+        if (m_rehearse)
+            return;
         m_fake.call(QStringLiteral("save keeping ") + backupPath,
             QStringLiteral("save keeping ") + backupPath);
         if (saved())
@@ -279,6 +287,7 @@ private:
     // The open copy; the stored drawing changes only on save.
     FakeDrawing m_working;
     FakePages m_pages;
+    bool m_rehearse = false;
 };
 
 class FakeDocuments final : public Automation::Documents

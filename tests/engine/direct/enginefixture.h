@@ -1,8 +1,8 @@
 #pragma once
 
 #include "drawingfixture.h"
-#include "engine/automation.h"
 #include "engine/direct/drawingfilesettings.h"
+#include "engine/model/automation.h"
 
 #include <QTemporaryDir>
 

@@ -2,8 +2,8 @@
 
 #include "core/failure.h"
 #include "engine/direct/directapplicationfactory.h"
-#include "engine/direct/zippackage.h"
 #include "testnames.h"
+#include "zip/zippackage.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "core/failure.h"
 #include "engine/direct/textdiff.h"
-#include "engine/textmatch.h"
+#include "engine/model/textmatch.h"
 
 #include "testnames.h"
 

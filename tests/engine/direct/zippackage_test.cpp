@@ -1,7 +1,7 @@
 #include "core/failure.h"
 #include "drawingfixture.h"
-#include "engine/direct/zippackage.h"
 #include "testnames.h"
+#include "zip/zippackage.h"
 
 #include <QRandomGenerator>
 

@@ -1,0 +1,165 @@
+#include "app/replacerun.h"
+
+#include "app/replacerundisplay.h"
+#include "app/replaceruninputs.h"
+#include "core/atomicfile.h"
+#include "core/errorreport.h"
+#include "core/failure.h"
+#include "core/filename.h"
+#include "core/globals.h"
+#include "core/prompter.h"
+#include "run/drawingidentity.h"
+#include "run/drawingjob.h"
+
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+ReplaceRun::ReplaceRun(ReplaceRunInputs &inputs, ReplaceRunDisplay &display,
+    Automation::ApplicationFactory &factory, Prompter &prompter, Waiter &waiter,
+    QString applicationTitle)
+    : m_inputs(inputs)
+    , m_display(display)
+    , m_factory(factory)
+    , m_prompter(prompter)
+    , m_waiter(waiter)
+    , m_applicationTitle(std::move(applicationTitle))
+{ }
+
+int ReplaceRun::progressPercent(int row, int count)
+{
+    if (count == 0)
+        throw Failure(QStringLiteral("Division by zero"));
+    // Deliberately not rounded: 29 of 100 reads 28.
+    const double percent = std::floor(double(row) / double(count) * 100.0);
+    if (percent < double(std::numeric_limits<int>::min())
+        || percent > double(std::numeric_limits<int>::max())) {
+        throw Failure(QStringLiteral("Overflow"));
+    }
+    return int(percent);
+}
+
+void ReplaceRun::start()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    const auto running = qScopeGuard([this] { m_running = false; });
+    m_stopRequested = false;
+    m_result = {};
+    ReportingProcedure p(m_prompter, QStringLiteral("Form1"), QStringLiteral("PushButton7_Click"));
+
+    // A failed test goes on into the steps it guards, which here end the run untouched.
+    bool empty = false;
+    if (!p.step(100, [&] { empty = m_inputs.rowCount() == 0; }) || empty) {
+        p.step(102, [&] {
+            m_prompter.message(m_applicationTitle, QStringLiteral("No files added."),
+                MessageButtons::Ok, MessageIcon::None);
+        });
+        return;
+    }
+    bool cancel = false;
+    if (!p.step(104,
+            [&] { cancel = Visio1::CancelIfVisioOpen(m_factory, m_prompter, m_applicationTitle); })
+        || cancel) {
+        return;
+    }
+
+    int count = 0;
+    p.step(106, [&] { count = m_inputs.rowCount(); });
+    const auto matchCase = [this] {
+        return m_inputs.matchCase();
+    };
+    // A stop asked for while a drawing was processed takes effect before the next is begun.
+    const auto stopsBefore = [&](int row) {
+        if (!m_stopRequested)
+            return false;
+        m_result.stopped = true;
+        m_result.notBegun = count - row + 1;
+        return true;
+    };
+    DrawingIdentity identity;
+    std::vector<QString> rowPaths; // the paths processed, by their place in identity
+    for (int row = 1; row <= count; ++row) {
+        if (stopsBefore(row))
+            break;
+        // A row that cannot be read is skipped: no other path may take its place.
+        std::optional<QString> path;
+        if (!p.step(108, [&] { path = m_inputs.rowText(row); }) || !path)
+            continue;
+        // A drawing listed twice, under any name, is processed at its first row only.
+        if (const std::optional<int> earlier = identity.earlier(*path, int(rowPaths.size()))) {
+            m_result.skipped.push_back({ *path, rowPaths[size_t(*earlier)] });
+            continue;
+        }
+        rowPaths.push_back(*path);
+        p.step(110, [&] { m_display.setProgressValue(progressPercent(row, m_inputs.rowCount())); });
+        p.step(112, [&] {
+            m_display.setProgressText(QStringLiteral("Processing: ") + Main::GetFileName(*path));
+        });
+        p.step(114, [&] { m_display.processEvents(); });
+        // A document already begun is always finished; the next one is not begun.
+        if (m_inputs.programEnding())
+            return;
+        if (stopsBefore(row))
+            break;
+        p.step(116, [&] { m_display.setBusyPointer(true); });
+        // The texts and the tab are read for each drawing as the button's handler reads them;
+        // the window keeps them from being changed while the run is in progress.
+        Replacement replacement;
+        replacement.matchCase = matchCase;
+        std::optional<DrawingOutcome> done;
+        int tab = 0;
+        if (!p.step(118, [&] { tab = m_inputs.selectedTab(); }) || tab == 0) {
+            p.step(120, [&] {
+                replacement.findText = m_inputs.findText();
+                replacement.replaceText = m_inputs.replaceText();
+                done = processDrawing(*path, replacement, m_factory, m_prompter, m_waiter);
+            });
+        } else if (!p.step(122, [&] { tab = m_inputs.selectedTab(); }) || tab == 1) {
+            p.step(124, [&] {
+                replacement.sets = &m_inputs.sets();
+                done = processDrawing(*path, replacement, m_factory, m_prompter, m_waiter);
+            });
+        }
+        if (done)
+            m_result.drawings.push_back(std::move(*done));
+    }
+
+    p.step(126, [&] { m_display.setBusyPointer(false); });
+    p.step(128, [&] { m_display.setProgressValue(0); });
+    p.step(130, [&] { m_display.setProgressText(QStringLiteral("Progress Bar")); });
+    MessageAnswer answer = MessageAnswer::Ok;
+    p.step(132, [&] {
+        answer = m_prompter.noticeWithDetails(
+            m_applicationTitle, QStringLiteral("Done."), m_result.details());
+    });
+    if (answer == MessageAnswer::SaveList)
+        offerToSaveList(p);
+}
+
+void ReplaceRun::offerToSaveList(ReportingProcedure &p)
+{
+    QString path;
+    p.step(134, [&] {
+        path = m_prompter.saveFile(QStringLiteral("Save List"), QString(),
+            QStringLiteral("CSV (*.csv)|*.csv|JSON Lines (*.jsonl)|*.jsonl"));
+    });
+    if (path.isEmpty())
+        return;
+    bool write = true;
+    p.step(136, [&] {
+        if (Globals::PathExists(path)) {
+            write = m_prompter.message(m_applicationTitle,
+                        QStringLiteral("Are you sure you wish to overwrite ") + path
+                            + QStringLiteral(" ?"),
+                        MessageButtons::YesNo, MessageIcon::None)
+                == MessageAnswer::Yes;
+        }
+    });
+    if (write)
+        p.step(138, [&] { AtomicFile::write(path, m_result.listFor(path)); });
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/procedures/visio1.h"
+#include "run/runresult.h"
+
+#include <QString>
+
+class Prompter;
+class ReportingProcedure;
+class ReplaceRunDisplay;
+class ReplaceRunInputs;
+class Waiter;
+
+namespace Automation {
+class ApplicationFactory;
+}
+
+// The run behind "Start Replacing": every file of the list, in order, through the document
+// procedure of the selected tab, with progress on the window. Failures are reported with the
+// location of the button's click handler and the run goes on; of a drawing's own reports only
+// the first is shown. "Done." carries the run's result, which the user may save as a list.
+class ReplaceRun
+{
+public:
+    ReplaceRun(ReplaceRunInputs &inputs, ReplaceRunDisplay &display,
+        Automation::ApplicationFactory &factory, Prompter &prompter, Waiter &waiter,
+        QString applicationTitle);
+
+    // Runs over the whole list; returns at once when a run is already in progress (a click
+    // that arrives while the run lets events through).
+    void start();
+
+    bool isRunning() const { return m_running; }
+
+    // Asks the run in progress to stop once the drawing being processed is done with; the
+    // drawings after it are not begun.
+    void requestStop() { m_stopRequested = m_running; }
+    bool stopRequested() const { return m_stopRequested; }
+
+    // What the last run came to, drawing by drawing.
+    const RunResult &result() const { return m_result; }
+
+    // The percentage shown while row is processed out of count rows: the whole part of
+    // row / count * 100, computed in double precision in that order.
+    static int progressPercent(int row, int count);
+
+private:
+    void offerToSaveList(ReportingProcedure &p);
+
+    ReplaceRunInputs &m_inputs;
+    ReplaceRunDisplay &m_display;
+    Automation::ApplicationFactory &m_factory;
+    Prompter &m_prompter;
+    Waiter &m_waiter;
+    QString m_applicationTitle;
+    bool m_running = false;
+    bool m_stopRequested = false;
+    RunResult m_result;
+};

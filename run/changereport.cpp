@@ -1,0 +1,132 @@
+#include "run/changereport.h"
+
+#include "core/failure.h"
+#include "core/nativename.h"
+#include "run/records.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+std::optional<ChangeReport::Format> ChangeReport::formatOf(const QString &path)
+{
+    if (path.toLower().endsWith(QLatin1String(".csv")))
+        return Format::Csv;
+    if (Records::isJsonLinesName(path))
+        return Format::JsonLines;
+    return std::nullopt;
+}
+
+ChangeReport::ChangeReport(const QString &path, Format format)
+    : m_path(path)
+    , m_format(format)
+{
+    auto fail = [&path](const QString &reason) {
+        throw Failure(
+            QStringLiteral("cannot write the report ") + path + QStringLiteral(": ") + reason);
+    };
+    // Not through a link, and not over a file that has other names: a report named like one of
+    // them would otherwise replace a drawing. Emptied only once it is known to be the report's
+    // own file. A pipe or a device (a program reading the report as it comes) is written as it is.
+    const int descriptor = ::open(NativeName::encode(path).constData(),
+        O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        if (errno == ELOOP)
+            fail(QStringLiteral("it is a symbolic link, and a report is never written through "
+                                "one"));
+        fail(systemError());
+    }
+    struct stat status = {};
+    QString refusal;
+    if (::fstat(descriptor, &status) != 0)
+        refusal = systemError();
+    else if (S_ISREG(status.st_mode) && status.st_nlink > 1)
+        refusal = QStringLiteral("the file has other names (hard links), and is not replaced");
+    else if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode))
+        refusal = QStringLiteral("it is not a file");
+    else if (S_ISREG(status.st_mode) && ::ftruncate(descriptor, 0) != 0)
+        refusal = systemError();
+    if (refusal.isEmpty() && !(m_file = ::fdopen(descriptor, "wb")))
+        refusal = systemError();
+    if (!refusal.isEmpty()) {
+        ::close(descriptor);
+        fail(refusal);
+    }
+    if (m_format == Format::Csv) {
+        write(csvHeader());
+        flush();
+    }
+}
+
+ChangeReport::~ChangeReport()
+{
+    std::fclose(m_file);
+}
+
+QByteArray ChangeReport::jsonLine(const ChangeRow &row)
+{
+    const QJsonObject record {
+        { QStringLiteral("file"), row.file },
+        { QStringLiteral("page"), row.page },
+        { QStringLiteral("shape_id"),
+            row.shapeId.isEmpty() ? QJsonValue() : QJsonValue(row.shapeId.toInt()) },
+        { QStringLiteral("shape_name"), row.shapeName },
+        { QStringLiteral("place"), row.place },
+        { QStringLiteral("cell"), row.cell },
+        { QStringLiteral("before"), row.before },
+        { QStringLiteral("after"), row.after },
+        { QStringLiteral("inherited"), row.inherited },
+        { QStringLiteral("left_alone"), row.leftAlone },
+        { QStringLiteral("left_to_compute"), row.leftToCompute },
+    };
+    return Records::jsonLine(record);
+}
+
+QByteArray ChangeReport::csvHeader()
+{
+    return "file,page,shape_id,shape_name,place,cell,before,after,inherited,left_alone,"
+           "left_to_compute\r\n";
+}
+
+QByteArray ChangeReport::csvLine(const ChangeRow &row)
+{
+    const auto flag = [](bool value) {
+        return value ? QStringLiteral("true") : QStringLiteral("false");
+    };
+    return Records::csvLine({ row.file, row.page, row.shapeId, row.shapeName, row.place, row.cell,
+        row.before, row.after, flag(row.inherited), flag(row.leftAlone),
+        QString::number(row.leftToCompute) });
+}
+
+void ChangeReport::add(const ChangeRow &row)
+{
+    write(m_format == Format::Csv ? csvLine(row) : jsonLine(row));
+}
+
+void ChangeReport::write(const QByteArray &bytes)
+{
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_file) != size_t(bytes.size()))
+        throw Failure(QStringLiteral("cannot write the report ") + m_path + QStringLiteral(": ")
+            + systemError());
+}
+
+void ChangeReport::flush()
+{
+    if (std::fflush(m_file) != 0)
+        throw Failure(QStringLiteral("cannot write the report ") + m_path + QStringLiteral(": ")
+            + systemError());
+}

@@ -1,0 +1,68 @@
+#include "run/drawingjob.h"
+
+#include "core/failure.h"
+
+#include <exception>
+#include <new>
+
+QString describeThrown(const std::exception_ptr &thrown)
+{
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const Failure &failure) {
+        return failure.description();
+    } catch (const std::bad_alloc &) {
+        return QStringLiteral("not enough memory");
+    } catch (const std::exception &error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("an unknown error");
+    }
+}
+
+DrawingOutcome processDrawing(const QString &path, const Replacement &replacement,
+    Automation::ApplicationFactory &factory, Prompter &prompter, Waiter &waiter,
+    DrawingReports::Naming naming)
+{
+    DrawingReports reports(prompter, path, naming);
+    const DocumentContext context { factory, reports, waiter, replacement.matchCase };
+    ChangeCollector changes;
+    DocumentOptions options = replacement.options;
+    options.observer = replacement.keepChanges ? &changes : nullptr;
+    // A dry run is told the place too: a save it rehearses would be refused when it is taken.
+    if (replacement.keepOriginal && options.saveTo.isEmpty())
+        options.backupPath = replacement.keepOriginal(path);
+    DocumentResult result;
+    try {
+        result = replacement.sets
+            ? Visio1::ReplaceByFileXYCombo(path, *replacement.sets, context, options)
+            : Visio1::ReplaceByFileXY(
+                path, replacement.findText, replacement.replaceText, context, options);
+    } catch (...) {
+        // The procedures report their own failures; what escapes them (memory running out)
+        // fails this drawing alone.
+        reports.message(QStringLiteral("Application Error"),
+            path + QStringLiteral(" could not be processed: ")
+                + describeThrown(std::current_exception()),
+            MessageButtons::Ok, MessageIcon::Warning);
+        result = {};
+    }
+
+    DrawingOutcome outcome;
+    outcome.path = path;
+    outcome.replacements = result.replacements;
+    outcome.written = result.written;
+    outcome.report = reports.firstReport();
+    outcome.followOnReports = reports.followOns();
+    outcome.byPlace = result.byPlace;
+    outcome.inheritedLeftAlone = result.inheritedLeftAlone;
+    outcome.leftToCompute = result.leftToCompute;
+    // Changes a failed save did not keep are not told; inherited values left alone are, as
+    // they are what a second look must find.
+    const bool kept = result.written || !options.save;
+    for (ChangeRow &row : changes.rows) {
+        if (row.leftAlone || kept)
+            outcome.changes.push_back(std::move(row));
+    }
+    return outcome;
+}
