@@ -734,8 +734,9 @@ TEST_P(EditedPlace, isChangedOrLeftAsItsKindSays)
     EXPECT_EQ(run.out.split(QLatin1Char('\n')).value(0).toStdString(),
         (path + QStringLiteral(": ") + c.line).toStdString());
     for (const auto &[part, bytes] : partsOf(path)) {
-        if (part == c.edit.part)
+        if (part == c.edit.part) {
             EXPECT_EQ(bytes.count(c.written), 1) << bytes.toStdString();
+        }
     }
 }
 
