@@ -293,10 +293,11 @@ TEST(BatchRun, AnOutputFolderIsRefusedWhenTheRootFolderIsSearched)
         + QStringList { QStringLiteral("--output"), output, QStringLiteral("--report"),
             dir.filePath(QStringLiteral("no folder/report.jsonl")), QStringLiteral("/") });
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err,
-        QStringLiteral("brimwell-cli: the output folder ") + output
-            + QStringLiteral(" lies inside /, which is searched for drawings\n"));
-    EXPECT_EQ(run.out, QString());
+    EXPECT_EQ(run.err.toStdString(),
+        (QStringLiteral("brimwell-cli: the output folder ") + output
+            + QStringLiteral(" lies inside /, which is searched for drawings\n"))
+            .toStdString());
+    EXPECT_EQ(run.out.toStdString(), "");
     EXPECT_FALSE(QFileInfo::exists(output));
 }
 
