@@ -215,18 +215,19 @@ const FieldCase fieldCases[] = {
         { "1", "Shape", "300GB", { { "Prop.Size", "300GB" } }, {},
             "Disks<fld IX='0'>300GB</fld>\r\n" },
         0 },
-    // A member's Prop.Size is the member's own cell.
+    // A member's Prop.Size is the member's own cell, and Sheet.N!Prop.Size another shape's,
+    // whichever way it reaches.
     { "a group's formulas are counted and its members' are not",
         { "1", "Group", "144GB", { { "Prop.Size&amp;\" disks\"", "144GB disks" } },
-            { { "Prop.Size&amp;\" spare\"", "144GB spare" } }, {},
+            { { "Prop.Size&amp;\" spare\"", "144GB spare" }, { "Sheet.2!Prop.Size", "144GB" } }, {},
             { { "2", "Shape", "144GB", { { "Prop.Size", "144GB" } },
-                { { "PROP.SIZE&amp;\" spare\"", "144GB spare" } },
+                { { "PROP.SIZE&amp;\" spare\"", "144GB spare" }, { "Sheet.1!Prop.Size", "144GB" } },
                 "<fld IX='0'>144GB</fld>\r\n" } } },
         {}, {},
         { "1", "Group", "300GB", { { "Prop.Size&amp;\" disks\"", "144GB disks" } },
-            { { "Prop.Size&amp;\" spare\"", "144GB spare" } }, {},
+            { { "Prop.Size&amp;\" spare\"", "144GB spare" }, { "Sheet.2!Prop.Size", "144GB" } }, {},
             { { "2", "Shape", "144GB", { { "Prop.Size", "144GB" } },
-                { { "PROP.SIZE&amp;\" spare\"", "144GB spare" } },
+                { { "PROP.SIZE&amp;\" spare\"", "144GB spare" }, { "Sheet.1!Prop.Size", "144GB" } },
                 "<fld IX='0'>144GB</fld>\r\n" } } },
         2 },
 };
@@ -236,6 +237,12 @@ struct FieldParam
     Format format;
     FieldCase fieldCase;
 };
+
+void PrintTo(const FieldParam &param, std::ostream *out)
+{
+    *out << (param.format == Format::Package ? "package: " : "XML drawing: ")
+         << param.fieldCase.name;
+}
 
 class ShapeFieldEdit : public testing::TestWithParam<FieldParam>
 {
