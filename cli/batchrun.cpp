@@ -37,7 +37,7 @@ std::optional<QString> searchedFolderHolding(const QString &output, const CliOpt
         if (input.isList || !AddFolder::IsFolder(input.path))
             continue;
         const QString folder = QFileInfo(input.path).canonicalFilePath();
-        if (resolved == folder || resolved.startsWith(folder + QLatin1Char('/'))
+        if (DrawingSource::liesWithin(resolved, folder)
             || outputPath == QDir::cleanPath(QFileInfo(input.path).absoluteFilePath()))
             return input.path;
     }

@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 DrawingSource::DrawingSource(const CliOptions &options, const PathFilter &filter,
     Prompter &prompter, std::function<void(const QString &)> notice)
     : m_options(options)
@@ -75,6 +77,16 @@ QString DrawingSource::realPath(const QString &path)
     return QDir::cleanPath(QFileInfo(existing).canonicalFilePath() + rest);
 }
 
+bool DrawingSource::liesWithin(const QString &path, const QString &folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    const QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList folderNames = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return names.size() >= folderNames.size()
+        && std::equal(folderNames.begin(), folderNames.end(), names.begin());
+}
+
 std::optional<BatchDrawing> DrawingSource::take(const QString &argument)
 {
     if (AddFolder::IsFolder(argument)) {
@@ -82,7 +94,7 @@ std::optional<BatchDrawing> DrawingSource::take(const QString &argument)
         // the drawings written would be taken for originals when the walk reached them.
         if (!m_outputReal.isEmpty()) {
             const QString folder = QFileInfo(argument).canonicalFilePath();
-            if (m_outputReal == folder || m_outputReal.startsWith(folder + QLatin1Char('/')))
+            if (liesWithin(m_outputReal, folder))
                 throw Failure(QStringLiteral("the output folder %1 lies inside %2, which is "
                                              "searched for drawings")
                                   .arg(*m_options.outputFolder, argument));

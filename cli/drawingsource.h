@@ -40,6 +40,9 @@ public:
     // The real path that path has, or would have once made: the nearest folder above it that
     // exists with its links resolved, and the rest as written.
     static QString realPath(const QString &path);
+    // True when the absolute path is the folder or lies below it, compared by whole names:
+    // "/" holds every path, "/a" holds "/a/b" but not "/ab".
+    static bool liesWithin(const QString &path, const QString &folder);
 
     // How many drawings it has given so far.
     int given() const { return m_given; }

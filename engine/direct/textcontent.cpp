@@ -521,11 +521,8 @@ std::optional<std::vector<TextDiff::Hunk>> TextContent::occurrenceHunks(QStringV
             hunk.oldEnd += int(span.oldBegin);
             hunk.newBegin += int(span.newBegin);
             hunk.newEnd += int(span.newBegin);
-            if (!hunks.empty() && hunks.back().oldEnd == hunk.oldBegin) {
-                hunks.back().oldEnd = hunk.oldEnd;
-                hunks.back().newEnd = hunk.newEnd;
-                continue;
-            }
+            // Changes of two occurrences that meet stay apart, so that each takes the run of
+            // what it replaces.
             hunks.push_back(hunk);
         }
         oldAt = span.oldEnd;

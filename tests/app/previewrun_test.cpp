@@ -13,6 +13,9 @@
 
 #include "qstringprinter.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -214,6 +217,26 @@ TEST_F(PreviewRunTest, ADrawingListedTwiceIsLookedAtOnce)
     ASSERT_TRUE(found);
     EXPECT_EQ(found->changes().size(), 1u);
     EXPECT_EQ(found->drawings(), QStringList { u"/d/a.vsdx"_s });
+    EXPECT_EQ(found->drawingsLookedAt(), 2);
+}
+
+// A drawing and a symbolic link to it are one file.
+TEST_F(PreviewRunTest, ADrawingAndALinkToItAreLookedAtOnce)
+{
+    QTemporaryDir dir;
+    const QString drawing = dir.filePath(u"a.vsdx"_s);
+    const QString link = dir.filePath(u"link.vsdx"_s);
+    QFile file(drawing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(QFile::link(drawing, link));
+    for (const QString &path : { drawing, link })
+        fake.addFile(path, { { { { shape(1, u"Foo pump"_s) } } } });
+    window.rows = { drawing, u"/d/b.vsdx"_s, link };
+    const std::optional<ChangePreview> found = preview.collect();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->changes().size(), 1u);
+    EXPECT_EQ(found->drawings(), QStringList { drawing });
     EXPECT_EQ(found->drawingsLookedAt(), 2);
 }
 

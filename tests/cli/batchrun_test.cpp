@@ -1,4 +1,5 @@
 #include "cli/batchrun.h"
+#include "cli/drawingsource.h"
 
 #include "capturedstream.h"
 #include "independentreader.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -252,6 +254,51 @@ TEST(BatchRun, WhatCannotBeUsedStopsTheRunBeforeAnyDrawingIsTouched)
         EXPECT_EQ(run.out, QString());
     }
     EXPECT_EQ(bytesOf(drawings[0]), before);
+}
+
+// The output folder may not lie in a searched folder however deep, nor in the root folder, and a
+// folder whose name only starts like the searched one's is beside it.
+TEST(BatchRun, AnOutputFolderInsideASearchedFolderIsToldByWholeNames)
+{
+    const struct
+    {
+        const char *path;
+        const char *folder;
+        bool inside;
+    } cases[] = {
+        { "/plans", "/plans", true },
+        { "/plans/out", "/plans", true },
+        { "/plans/2024/out", "/plans", true },
+        { "/plans/out", "/", true },
+        { "/", "/", true },
+        { "/plans2/out", "/plans", false },
+        { "/plans", "/plans/out", false },
+        { "/plan", "/plans", false },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(
+            DrawingSource::liesWithin(QLatin1String(c.path), QLatin1String(c.folder)), c.inside)
+            << c.path << " in " << c.folder;
+    }
+}
+
+// With the root folder searched, any output folder lies inside it. The output folder is checked
+// before the report can be opened, so the run stops there without walking the machine either
+// way.
+TEST(BatchRun, AnOutputFolderIsRefusedWhenTheRootFolderIsSearched)
+{
+    QTemporaryDir dir;
+    const QString output = dir.filePath(QStringLiteral("out"));
+    const InProcessRun run = runWith(pumpToFan
+        + QStringList { QStringLiteral("--output"), output, QStringLiteral("--report"),
+            dir.filePath(QStringLiteral("no folder/report.jsonl")), QStringLiteral("/") });
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.toStdString(),
+        (QStringLiteral("brimwell-cli: the output folder ") + output
+            + QStringLiteral(" lies inside /, which is searched for drawings\n"))
+            .toStdString());
+    EXPECT_EQ(run.out.toStdString(), "");
+    EXPECT_FALSE(QFileInfo::exists(output));
 }
 
 // A drawing another run holds locked is waited for as --lock-wait says, and the wait is told as

@@ -88,30 +88,40 @@ TEST(ChangeScope, aReplacedWordKeepsToTheRunsOfTheWordItReplaces)
 {
     struct Case
     {
+        QString find;
         QString replacement;
-        QByteArray written; // the text of the first shape as the page part holds it
+        QByteArray written; // a text of the page as the page part holds it
         QStringList runs; // vsd2xhtml's runs without their formats
+        QStringList options = {};
     };
     const Case cases[] = {
-        { QStringLiteral("Sheet"), "Pump Manual Cover Sheet<cp IX='1'/> for the site",
+        { QStringLiteral("page"), QStringLiteral("Sheet"),
+            "Pump Manual Cover Sheet<cp IX='1'/> for the site",
             { QStringLiteral("PumpManualCoverSheet"), QStringLiteral("forthesite"),
                 QStringLiteral("SpareSheet"), QStringLiteral("list") } },
         // A match over two runs keeps in each what it shares with the replacement.
-        { QStringLiteral("Pg"), "Pump Manual Cover Pg<cp IX='1'/> for the site",
+        { QStringLiteral("page"), QStringLiteral("Pg"),
+            "Pump Manual Cover Pg<cp IX='1'/> for the site",
             { QStringLiteral("PumpManualCoverPg"), QStringLiteral("forthesite"),
                 QStringLiteral("SpareP"), QStringLiteral("glist") } },
+        // Two matches side by side, one in each run: each takes the run of what it replaces.
+        { QStringLiteral("Pa|ge"), QStringLiteral("xy"), "Spare xy<cp IX='1'/>xy list",
+            { QStringLiteral("PumpManualCoverxyxy"), QStringLiteral("forthesite"),
+                QStringLiteral("Sparexy"), QStringLiteral("xylist") },
+            { QStringLiteral("--regex"), QStringLiteral("--match-case") } },
     };
     for (const char *extension : { ".vsdx", ".vdx" }) {
         for (const Case &c : cases) {
-            SCOPED_TRACE(extension + c.replacement.toStdString());
+            SCOPED_TRACE(extension + c.find.toStdString() + " " + c.replacement.toStdString());
             QTemporaryDir dir;
             const QString path
                 = copyOfFixture(dir, QStringLiteral("word-at-run-end") + QLatin1String(extension));
             QStringList formats;
             for (const QString &run : IndependentReader::formattedRunsOf(path))
                 formats << run.section(QLatin1Char('|'), 0, 0);
-            const CliRun run = runCli({ QStringLiteral("--find"), QStringLiteral("page"),
-                QStringLiteral("--replace"), c.replacement, path });
+            const CliRun run = runCli(c.options
+                + QStringList { QStringLiteral("--find"), c.find, QStringLiteral("--replace"),
+                    c.replacement, path });
             EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
             EXPECT_TRUE(pageBytes(path).contains(c.written)) << pageBytes(path).toStdString();
             QStringList expected;
@@ -172,8 +182,8 @@ TEST(ChangeScope, aFieldShowingAChangedCellShowsTheNewValue)
 }
 
 // Inside a changed value only the replaced characters are written anew: a CR LF in a data
-// value and the character references of a comment stay as the file wrote them, and every other
-// byte of the drawing too.
+// value and the character references of a comment stay as the file wrote them, also between
+// two changes close enough to be made as one, and every other byte of the drawing too.
 TEST(ChangeScope, untouchedCharactersOfAChangedValueKeepTheirBytes)
 {
     struct Edit
@@ -182,50 +192,97 @@ TEST(ChangeScope, untouchedCharactersOfAChangedValueKeepTheirBytes)
         QByteArray before;
         QByteArray after;
     };
-    const std::pair<const char *, std::vector<Edit>> drawings[] = {
-        { ".vsdx",
-            { { QStringLiteral("visio/pages/page1.xml"),
-                  "V='Check the seal&#xD;&#xA;then the pump'",
-                  "V='Check the seal&#xD;&#xA;then the fan'" },
-                { QStringLiteral("visio/comments.xml"),
-                    ">It&apos;s the &quot;old&quot; pump&#xA;see the manual<",
-                    ">It&apos;s the &quot;old&quot; fan&#xA;see the manual<" } } },
-        { ".vdx",
-            { { QString(), "<Value Unit='STR'>Check the seal\r\nthen the pump</Value>",
-                  "<Value Unit='STR'>Check the seal\r\nthen the fan</Value>" },
-                { QString(), "<Comment>It&apos;s the &quot;old&quot; pump&#xA;see the manual<",
-                    "<Comment>It&apos;s the &quot;old&quot; fan&#xA;see the manual<" } } },
+    const QString page = QStringLiteral("visio/pages/page1.xml");
+    const QString comments = QStringLiteral("visio/comments.xml");
+    const struct
+    {
+        const char *name;
+        QStringList find; // --find and --replace, and what goes with them
+        // For each format: the edits made to the fixture before the run, and those the run
+        // makes.
+        std::pair<std::vector<Edit>, std::vector<Edit>> package;
+        std::pair<std::vector<Edit>, std::vector<Edit>> xml;
+    } cases[] = {
+        { "one change in each value",
+            { QStringLiteral("--find"), QStringLiteral("pump"), QStringLiteral("--replace"),
+                QStringLiteral("fan") },
+            { {},
+                { { page, "V='Check the seal&#xD;&#xA;then the pump'",
+                      "V='Check the seal&#xD;&#xA;then the fan'" },
+                    { comments, ">It&apos;s the &quot;old&quot; pump&#xA;see the manual<",
+                        ">It&apos;s the &quot;old&quot; fan&#xA;see the manual<" } } },
+            { {},
+                { { QString(), "<Value Unit='STR'>Check the seal\r\nthen the pump</Value>",
+                      "<Value Unit='STR'>Check the seal\r\nthen the fan</Value>" },
+                    { QString(), "<Comment>It&apos;s the &quot;old&quot; pump&#xA;see the manual<",
+                        "<Comment>It&apos;s the &quot;old&quot; fan&#xA;see the manual<" } } } },
+        { "changes on both sides of a reference",
+            { QStringLiteral("--regex"), QStringLiteral("--find"),
+                QStringLiteral("seal|then|old|pump|see"), QStringLiteral("--replace"),
+                QStringLiteral("x") },
+            { {},
+                { { page, "V='Check the seal&#xD;&#xA;then the pump'",
+                      "V='Check the x&#xD;&#xA;x the x'" },
+                    { comments, ">It&apos;s the &quot;old&quot; pump&#xA;see the manual<",
+                        ">It&apos;s the &quot;x&quot; x&#xA;x the manual<" } } },
+            { {},
+                { { QString(), "<Value Unit='STR'>Check the seal\r\nthen the pump</Value>",
+                      "<Value Unit='STR'>Check the x\r\nx the x</Value>" },
+                    { QString(), "<Comment>It&apos;s the &quot;old&quot; pump&#xA;see the manual<",
+                        "<Comment>It&apos;s the &quot;x&quot; x&#xA;x the manual<" } } } },
+        { "references in decimal and to letters",
+            { QStringLiteral("--find"), QStringLiteral("ld"), QStringLiteral("--replace"),
+                QStringLiteral("ne") },
+            { { { comments, "&quot;old&quot; pump&#xA;", "&quot;&#x6F;ld&quot; pump&#10;" } },
+                { { comments, "&quot;&#x6F;ld&quot; pump&#10;",
+                    "&quot;&#x6F;ne&quot; pump&#10;" } } },
+            { { { QString(), "&quot;old&quot; pump&#xA;", "&quot;&#x6F;ld&quot; pump&#10;" } },
+                { { QString(), "&quot;&#x6F;ld&quot; pump&#10;",
+                    "&quot;&#x6F;ne&quot; pump&#10;" } } } },
     };
-    for (const auto &[extension, edits] : drawings) {
-        SCOPED_TRACE(extension);
-        QTemporaryDir dir;
-        const QString path
-            = copyOfFixture(dir, QStringLiteral("encoded-values") + QLatin1String(extension));
-        const QByteArray original = DrawingFixture::readFile(path);
-        DrawingFixture::Entries expected = QLatin1String(extension) == QLatin1String(".vsdx")
-            ? DrawingFixture::unzip(original)
-            : DrawingFixture::Entries { { QString(), original } };
+    // Each edit's bytes occur once in their part.
+    const auto apply = [](DrawingFixture::Entries &parts, const std::vector<Edit> &edits) {
         for (const Edit &edit : edits) {
-            for (auto &[name, bytes] : expected) {
+            for (auto &[name, bytes] : parts) {
                 if (name != edit.part)
                     continue;
                 ASSERT_EQ(bytes.count(edit.before), 1) << edit.before.toStdString();
                 bytes.replace(edit.before, edit.after);
             }
         }
-        const CliRun run = runCli(
-            { QStringLiteral("--in"), QStringLiteral("data,comments"), QStringLiteral("--find"),
-                QStringLiteral("pump"), QStringLiteral("--replace"), QStringLiteral("fan"), path });
-        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-        const QByteArray written = DrawingFixture::readFile(path);
-        const DrawingFixture::Entries actual = QLatin1String(extension) == QLatin1String(".vsdx")
-            ? DrawingFixture::unzip(written)
-            : DrawingFixture::Entries { { QString(), written } };
-        ASSERT_EQ(actual.size(), expected.size());
-        for (size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_EQ(actual[i].first, expected[i].first);
-            EXPECT_EQ(actual[i].second.toStdString(), expected[i].second.toStdString())
-                << actual[i].first.toStdString();
+    };
+    for (const auto &c : cases) {
+        for (const char *extension : { ".vsdx", ".vdx" }) {
+            SCOPED_TRACE(std::string(c.name) + " " + extension);
+            const bool package = QLatin1String(extension) == QLatin1String(".vsdx");
+            const auto &[prepared, changed] = package ? c.package : c.xml;
+            QTemporaryDir dir;
+            const QString path
+                = copyOfFixture(dir, QStringLiteral("encoded-values") + QLatin1String(extension));
+            DrawingFixture::Entries parts = package
+                ? DrawingFixture::unzip(DrawingFixture::readFile(path))
+                : DrawingFixture::Entries { { QString(), DrawingFixture::readFile(path) } };
+            if (!prepared.empty()) {
+                apply(parts, prepared);
+                DrawingFixture::writeFile(
+                    path, package ? DrawingFixture::zip(parts) : parts.front().second);
+            }
+            DrawingFixture::Entries expected = parts;
+            apply(expected, changed);
+            const CliRun run
+                = runCli(QStringList { QStringLiteral("--in"), QStringLiteral("data,comments") }
+                    + c.find + QStringList { path });
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+            const QByteArray written = DrawingFixture::readFile(path);
+            const DrawingFixture::Entries actual = package
+                ? DrawingFixture::unzip(written)
+                : DrawingFixture::Entries { { QString(), written } };
+            ASSERT_EQ(actual.size(), expected.size());
+            for (size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_EQ(actual[i].first, expected[i].first);
+                EXPECT_EQ(actual[i].second.toStdString(), expected[i].second.toStdString())
+                    << actual[i].first.toStdString();
+            }
         }
     }
 }

@@ -654,6 +654,95 @@ TEST_P(EveryPlace, changesExactlyItsBytesAndLeavesTheOthers)
 INSTANTIATE_TEST_SUITE_P(
     EveryPlace, EveryPlace, testing::ValuesIn(everyPlaceCases()), TestNames::BySentence());
 
+// The drawing every-place with one thing changed before the run, and what the run makes of it.
+struct EditedPlaceCase
+{
+    std::string name;
+    QString extension;
+    QString place; // as --in takes it
+    Edit edit; // made before the run
+    QString line; // what follows "PATH: " on the drawing's line
+    QByteArray written; // what the changed part then holds where the edit was
+};
+
+void PrintTo(const EditedPlaceCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+const EditedPlaceCase editedPlaceCases[] = {
+    { "a custom property without a type is text", QStringLiteral(".vdx"),
+        QStringLiteral("properties"),
+        { drawingPart, "<CustomProp Name='Client' NameU='Client' PropType='String'>",
+            "<CustomProp Name='Client' NameU='Client'>" },
+        QStringLiteral("9 replacements: 9 properties"),
+        "<CustomProp Name='Client' NameU='Client'>Westford</CustomProp>" },
+    { "a custom property of another type is left alone", QStringLiteral(".vdx"),
+        QStringLiteral("properties"),
+        { drawingPart, "<CustomProp Name='Client' NameU='Client' PropType='String'>",
+            "<CustomProp Name='Client' NameU='Client' PropType='Number'>" },
+        QStringLiteral("8 replacements: 8 properties"),
+        "<CustomProp Name='Client' NameU='Client' PropType='Number'>Eastmere</CustomProp>" },
+    { "a deleted link row is left alone in a package", QStringLiteral(".vsdx"),
+        QStringLiteral("links"), { pagePart, "<Row N='Row_3'>", "<Row N='Row_3' Del='1'>" },
+        QStringLiteral("3 replacements: 3 links (2 in values inherited from masters, left alone)"),
+        "<Row N='Row_3' Del='1'><Cell N='Description' V=''/><Cell N='Address' V=''/><Cell "
+        "N='SubAddress' V='Eastmere office'/>" },
+    { "a deleted link row is left alone in an XML drawing", QStringLiteral(".vdx"),
+        QStringLiteral("links"),
+        { drawingPart, "<Hyperlink NameU='Row_3' ID='3'>",
+            "<Hyperlink NameU='Row_3' ID='3' Del='1'>" },
+        QStringLiteral("3 replacements: 3 links (2 in values inherited from masters, left alone)"),
+        "<Hyperlink NameU='Row_3' ID='3' Del='1'><Description></Description><Address></Address>"
+        "<SubAddress>Eastmere office</SubAddress>" },
+    // Only a page's name, alone or before "/", leads to the page.
+    { "a SubAddress that only starts with a page's name is a text in a package",
+        QStringLiteral(".vsdx"), QStringLiteral("links"),
+        { pagePart, "V='Eastmere office'", "V='Eastmere notes 2'" },
+        QStringLiteral("4 replacements: 4 links (2 in values inherited from masters, left alone)"),
+        "V='Westford notes 2'" },
+    { "a SubAddress that only starts with a page's name is a text in an XML drawing",
+        QStringLiteral(".vdx"), QStringLiteral("links"),
+        { drawingPart, "<SubAddress>Eastmere office<", "<SubAddress>Eastmere notes 2<" },
+        QStringLiteral("4 replacements: 4 links (2 in values inherited from masters, left alone)"),
+        "<SubAddress>Westford notes 2<" },
+};
+
+class EditedPlace : public testing::TestWithParam<EditedPlaceCase>
+{
+};
+
+TEST_P(EditedPlace, isChangedOrLeftAsItsKindSays)
+{
+    const EditedPlaceCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("every-place") + c.extension;
+    const QString path = TestDrawings::copy(TestDrawings::fixture(name), dir.filePath(name));
+    DrawingFixture::Entries parts = partsOf(path);
+    for (auto &[part, bytes] : parts) {
+        if (part != c.edit.part)
+            continue;
+        ASSERT_EQ(bytes.count(c.edit.before), 1) << c.edit.before.toStdString();
+        bytes.replace(c.edit.before, c.edit.after);
+    }
+    DrawingFixture::writeFile(path,
+        c.extension == QStringLiteral(".vsdx") ? DrawingFixture::zip(parts) : parts.front().second);
+
+    const CliRun run = runCli(
+        in(c.place, QStringLiteral("Eastmere"), QStringLiteral("Westford")) + QStringList { path });
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.split(QLatin1Char('\n')).value(0).toStdString(),
+        (path + QStringLiteral(": ") + c.line).toStdString());
+    for (const auto &[part, bytes] : partsOf(path)) {
+        if (part == c.edit.part) {
+            EXPECT_EQ(bytes.count(c.written), 1) << bytes.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPlace, EditedPlace, testing::ValuesIn(editedPlaceCases), TestNames::BySentence());
+
 // The escape codes of a header or footer are no text: a match is never made of one nor takes
 // one in, "&&" is the one ampersand it prints, and an ampersand the replacement brings is
 // written as one.

@@ -199,6 +199,7 @@ TEST(FolderTreeWalk, LinksToFoldersAreEnteredOnlyWhenAskedAndOnlyInsideTheTree)
     touch(a + QStringLiteral("/B/b.vsd"));
     touch(a + QStringLiteral("/B/C/deep/d.vsd"));
     touch(dir.filePath(QStringLiteral("outside/far.vsd")));
+    touch(dir.filePath(QStringLiteral("A2/beside.vsd")));
     const struct
     {
         const char *link;
@@ -209,6 +210,7 @@ TEST(FolderTreeWalk, LinksToFoldersAreEnteredOnlyWhenAskedAndOnlyInsideTheTree)
         { "/B/back", QStringLiteral("../B") }, // relative, to the folder it lies in
         { "/out", dir.filePath(QStringLiteral("outside")) },
         { "/B/escape", QStringLiteral("../../outside") }, // relative, out of the tree
+        { "/sibling", dir.filePath(QStringLiteral("A2")) }, // its name only starts as the tree's
         { "/root", QStringLiteral("/") },
     };
     for (const auto &link : links) {

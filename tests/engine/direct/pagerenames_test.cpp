@@ -26,22 +26,20 @@ using Format = EngineFixture::Format;
 
 const char *const formats[] = { "package", "XML drawing" };
 
-QByteArray link(Format format, int id, const QByteArray &address, const QByteArray &subAddress)
+QByteArray link(Format format, int id, const QByteArray &address, const QByteArray &subAddress,
+    const QByteArray &rowAttributes = {})
 {
     const QByteArray head = "<Shape ID='" + QByteArray::number(id) + "' NameU='Link "
         + QByteArray::number(id) + "' Name='Link " + QByteArray::number(id) + "' Type='Shape'>";
     if (format == Format::Package) {
-        return head
-            + "<Cell N='PinX' V='1'/><Section N='Hyperlink'><Row N='Row_1'><Cell "
-              "N='Description' V='Go'/><Cell N='Address' V='"
-            + address + "'/><Cell N='SubAddress' V='" + subAddress
+        return head + "<Cell N='PinX' V='1'/><Section N='Hyperlink'><Row N='Row_1'" + rowAttributes
+            + "><Cell N='Description' V='Go'/><Cell N='Address' V='" + address
+            + "'/><Cell N='SubAddress' V='" + subAddress
             + "'/></Row></Section><Text>Go</Text></Shape>";
     }
-    return head
-        + "<XForm><PinX>1</PinX></XForm><Hyperlink NameU='Row_1' ID='0'><Description>Go"
-          "</Description><Address>"
-        + address + "</Address><SubAddress>" + subAddress
-        + "</SubAddress></Hyperlink><Text>Go</Text></Shape>";
+    return head + "<XForm><PinX>1</PinX></XForm><Hyperlink NameU='Row_1' ID='0'" + rowAttributes
+        + "><Description>Go</Description><Address>" + address + "</Address><SubAddress>"
+        + subAddress + "</SubAddress></Hyperlink><Text>Go</Text></Shape>";
 }
 
 // Formulas that reach into the plan by its name and by its universal name, and a string that
@@ -350,6 +348,43 @@ TEST(PageRenames, carryTheNewNameToEverythingThatNamedThePage)
             EXPECT_FALSE(after.contains("IsCustomName"));
             EXPECT_TRUE(after.contains("<Page ID='0' NameU='Plan' Name='Plan Süd'>"));
         }
+    }
+}
+
+// A link follows the renamed page only where it leads to it: to the page or to a shape on it,
+// in a row that is not deleted.
+TEST(PageRenames, aLinkFollowsOnlyWhenItLeadsToThePage)
+{
+    const struct
+    {
+        QByteArray subAddress;
+        QByteArray rowAttributes;
+        QString after;
+    } cases[] = {
+        { "plan nord", {}, u"Plan Süd"_s },
+        { "Plan Nord/Sheet.1", {}, u"Plan Süd/Sheet.1"_s },
+        { "Plan Nord 2", {}, u"Plan Nord 2"_s },
+        { "Plan Nords/Sheet.1", {}, u"Plan Nords/Sheet.1"_s },
+        { "Plan Nord", " Del='1'", u"Plan Nord"_s },
+    };
+    for (const Format format : { Format::Package, Format::Xml }) {
+        SCOPED_TRACE(formats[int(format)]);
+        DrawingFixture::Drawing drawing = linkedPages(format);
+        QStringList expected;
+        int id = 10;
+        for (const auto &c : cases) {
+            drawing.pages[1].shapes += link(format, id++, "", c.subAddress, c.rowAttributes);
+            expected << u"|"_s + c.after;
+        }
+        QTemporaryDir dir;
+        const QString path = write(dir, format, drawing);
+
+        const RenameRun run = renamePages(path, { { u"Nord"_s, u"Süd"_s } });
+
+        EXPECT_EQ(run.result.failures, 0) << run.messages.join(u"\n"_s).toStdString();
+        EXPECT_EQ(pageNamesRead(path), (QStringList { u"Plan Süd"_s, u"Detail"_s, u"Frame"_s }));
+        // After the links the drawing held already.
+        EXPECT_EQ(hyperlinks(path).mid(4), expected);
     }
 }
 

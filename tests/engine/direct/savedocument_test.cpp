@@ -335,6 +335,20 @@ const Damage damages[] = {
             });
         },
         "the new archive does not read back as written" },
+    // A fault that gives the page other content of the same length, checksummed alike: only
+    // the content itself can tell.
+    { "another page of the same length with its own checksum",
+        [](QByteArray &archive) {
+            DrawingFixture::Entries entries = DrawingFixture::unzip(archive);
+            for (auto &[name, part] : entries) {
+                if (name.toUtf8() == firstPage) {
+                    ASSERT_EQ(part.count("Gamma"), 1);
+                    part.replace("Gamma", "Delta");
+                }
+            }
+            archive = DrawingFixture::zip(entries);
+        },
+        "the new archive does not read back as written" },
     { "a local header with another checksum",
         [](QByteArray &archive) {
             const qsizetype local = localHeaderOf(archive, firstPage);

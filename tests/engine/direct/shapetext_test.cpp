@@ -128,6 +128,160 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShapeTextEdit, testing::ValuesIn(textParams()),
             + info.param.textCase.name);
     });
 
+// A shape's sheet in a drawing's format: its data row Size, the fields and user cells that
+// compute from it, its text and its members.
+struct Sheet
+{
+    QByteArray id;
+    QByteArray type = "Shape";
+    QByteArray size = "144GB"; // the value of Prop.Size
+    // Each field's formula (as the attribute holds it) and the value it shows, by IX.
+    std::vector<std::pair<QByteArray, QByteArray>> fields = {};
+    // Each user cell's formula and value, named U0, U1...
+    std::vector<std::pair<QByteArray, QByteArray>> users = {};
+    QByteArray text = {};
+    std::vector<Sheet> members = {};
+};
+
+QByteArray sheetMarkup(Format format, const Sheet &sheet)
+{
+    const bool package = format == Format::Package;
+    QByteArray out = "<Shape ID='" + sheet.id + "' Type='" + sheet.type + "'>";
+    QByteArray fields;
+    for (size_t i = 0; i < sheet.fields.size(); ++i) {
+        const auto &[formula, shown] = sheet.fields[i];
+        const QByteArray ix = QByteArray::number(qsizetype(i));
+        fields += package ? "<Row IX='" + ix + "'><Cell N='Value' V='" + shown + "' U='STR' F='"
+                + formula + "'/></Row>"
+                          : "<Field IX='" + ix + "'><Value Unit='STR' F='" + formula + "'>" + shown
+                + "</Value></Field>";
+    }
+    QByteArray users;
+    for (size_t i = 0; i < sheet.users.size(); ++i) {
+        const auto &[formula, value] = sheet.users[i];
+        const QByteArray ix = QByteArray::number(qsizetype(i));
+        users += package ? "<Row N='U" + ix + "'><Cell N='Value' V='" + value + "' U='STR' F='"
+                + formula + "'/></Row>"
+                         : "<User NameU='U" + ix + "' ID='" + ix + "'><Value Unit='STR' F='"
+                + formula + "'>" + value + "</Value></User>";
+    }
+    if (package) {
+        if (!fields.isEmpty())
+            out += "<Section N='Field'>" + fields + "</Section>";
+        out += "<Section N='Property'><Row N='Size'><Cell N='Value' V='" + sheet.size
+            + "' U='STR'/></Row></Section>";
+        if (!users.isEmpty())
+            out += "<Section N='User'>" + users + "</Section>";
+    } else {
+        out += fields + "<Prop NameU='Size' ID='0'><Value Unit='STR'>" + sheet.size
+            + "</Value></Prop>" + users;
+    }
+    if (!sheet.text.isEmpty())
+        out += "<Text>" + sheet.text + "</Text>";
+    if (!sheet.members.empty()) {
+        out += "<Shapes>";
+        for (const Sheet &member : sheet.members)
+            out += sheetMarkup(format, member);
+        out += "</Shapes>";
+    }
+    return out + "</Shape>";
+}
+
+// A shape data value changed, as a replacement changes it, and the fields that show it: the page
+// as it must be written, and how many values computed from it are left for Visio.
+struct FieldCase
+{
+    const char *name;
+    Sheet before;
+    // A find and replace made in the shape's text first, with its one occurrence.
+    QString replacedText;
+    std::vector<ReplacedSpan> spans;
+    Sheet after;
+    int leftToCompute;
+};
+
+const FieldCase fieldCases[] = {
+    { "a field of the cell in another letter case shows the new value",
+        { "1", "Shape", "144GB", { { "=prop.SIZE", "144GB" } }, {},
+            "Disk: <fld IX='0'>144GB</fld>\r\n" },
+        {}, {},
+        { "1", "Shape", "300GB", { { "=prop.SIZE", "300GB" } }, {},
+            "Disk: <fld IX='0'>300GB</fld>\r\n" },
+        0 },
+    { "a field right after an addition at a match's end shows the new value there",
+        { "1", "Shape", "144GB", { { "Prop.Size", "144GB" } }, {},
+            "Disk<fld IX='0'>144GB</fld>\r\n" },
+        QStringLiteral("Disks144GB"), { { 0, 4, 0, 5 } },
+        { "1", "Shape", "300GB", { { "Prop.Size", "300GB" } }, {},
+            "Disks<fld IX='0'>300GB</fld>\r\n" },
+        0 },
+    // A member's Prop.Size is the member's own cell, and Sheet.N!Prop.Size another shape's,
+    // whichever way it reaches.
+    { "a group's formulas are counted and its members' are not",
+        { "1", "Group", "144GB", { { "Prop.Size&amp;\" disks\"", "144GB disks" } },
+            { { "Prop.Size&amp;\" spare\"", "144GB spare" }, { "Sheet.2!Prop.Size", "144GB" } }, {},
+            { { "2", "Shape", "144GB", { { "Prop.Size", "144GB" } },
+                { { "PROP.SIZE&amp;\" spare\"", "144GB spare" }, { "Sheet.1!Prop.Size", "144GB" } },
+                "<fld IX='0'>144GB</fld>\r\n" } } },
+        {}, {},
+        { "1", "Group", "300GB", { { "Prop.Size&amp;\" disks\"", "144GB disks" } },
+            { { "Prop.Size&amp;\" spare\"", "144GB spare" }, { "Sheet.2!Prop.Size", "144GB" } }, {},
+            { { "2", "Shape", "144GB", { { "Prop.Size", "144GB" } },
+                { { "PROP.SIZE&amp;\" spare\"", "144GB spare" }, { "Sheet.1!Prop.Size", "144GB" } },
+                "<fld IX='0'>144GB</fld>\r\n" } } },
+        2 },
+};
+
+struct FieldParam
+{
+    Format format;
+    FieldCase fieldCase;
+};
+
+void PrintTo(const FieldParam &param, std::ostream *out)
+{
+    *out << (param.format == Format::Package ? "package: " : "XML drawing: ")
+         << param.fieldCase.name;
+}
+
+class ShapeFieldEdit : public testing::TestWithParam<FieldParam>
+{
+};
+
+TEST_P(ShapeFieldEdit, showsTheNewValueAndCountsWhatIsLeftToCompute)
+{
+    const Format format = GetParam().format;
+    const FieldCase &c = GetParam().fieldCase;
+    EngineFixture fixture(format);
+    fixture.write({ { { sheetMarkup(format, c.before) } } });
+    if (!c.replacedText.isEmpty())
+        fixture.shape({ 1 }).characters().setReplacedText(c.replacedText, c.spans);
+    Automation::TextValues &data = fixture.shape({ 1 }).textCells(Automation::CellRows::ShapeData);
+    ASSERT_EQ(data.count(), 1);
+    data.item(1).setText(QString::fromUtf8(c.after.size));
+    EXPECT_EQ(data.item(1).valuesLeftToCompute(), c.leftToCompute);
+    fixture.save();
+    EXPECT_EQ(fixture.pageBytes().toStdString(),
+        fixture.pageBytesOf({ { { sheetMarkup(format, c.after) } } }).toStdString());
+}
+
+std::vector<FieldParam> fieldParams()
+{
+    std::vector<FieldParam> params;
+    for (const Format format : { Format::Package, Format::Xml }) {
+        for (const FieldCase &c : fieldCases)
+            params.push_back({ format, c });
+    }
+    return params;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShapeFieldEdit, testing::ValuesIn(fieldParams()),
+    [](const testing::TestParamInfo<FieldParam> &info) {
+        return TestNames::fromSentence(
+            std::string(info.param.format == Format::Package ? "package " : "xml ")
+            + info.param.fieldCase.name);
+    });
+
 class BothFormats : public testing::TestWithParam<Format>
 {
 };

@@ -34,6 +34,21 @@ void put32(QByteArray &bytes, quint32 value)
     put16(bytes, quint16(value >> 16));
 }
 
+// Deflated data inflated on its own: it must end where the data ends and give size bytes.
+QByteArray inflated(const QByteArray &stored, qsizetype size)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    size_t read = 0;
+    size_t written = 0;
+    libdeflate_decompressor *decompressor = libdeflate_alloc_decompressor();
+    const libdeflate_result result = libdeflate_deflate_decompress_ex(decompressor,
+        stored.constData(), size_t(stored.size()), out.data(), size_t(size), &read, &written);
+    libdeflate_free_decompressor(decompressor);
+    if (result != LIBDEFLATE_SUCCESS || read != size_t(stored.size()) || written != size_t(size))
+        return {};
+    return out;
+}
+
 // One entry of an archive made byte by byte, as writers other than libzip lay them out.
 struct HandEntry
 {
@@ -198,6 +213,15 @@ TEST(ZipPackageWrite, untouchedEntriesKeepTheirRecordsByteForByte)
     EXPECT_EQ(read16(now[size_t(page)].central, 8), utf8Flag);
     EXPECT_EQ(read16(now[size_t(page)].local, 8), 8);
     EXPECT_TRUE(ZipPackage::headersAgree(after));
+    // The changed entry's records are its header and the data both headers give the size of,
+    // which inflates to the new part: no byte is left over before the next entry.
+    const QByteArray &local = now[size_t(page)].local;
+    const qsizetype data = 30 + read16(local, 26) + read16(local, 28);
+    const quint32 compressed = read32(now[size_t(page)].central, 20);
+    EXPECT_EQ(read32(local, 18), compressed);
+    EXPECT_EQ(read32(local, 22), quint32(changed.size()));
+    EXPECT_EQ(local.size(), data + qsizetype(compressed));
+    EXPECT_EQ(inflated(local.mid(data), changed.size()), changed);
     // The archive's comment stays.
     EXPECT_TRUE(after.endsWith("made by hand"));
 
