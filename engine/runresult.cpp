@@ -2,6 +2,7 @@
 
 #include "engine/filename.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -143,10 +144,36 @@ QByteArray RunResult::jsonLines() const
     return bytes;
 }
 
-QByteArray RunResult::listFor(const QString &path) const
+QString RunResult::listFileTypes()
 {
+    return QStringLiteral("CSV (*.csv)|*.csv|JSON Lines (*.jsonl)|*.jsonl");
+}
+
+QString RunResult::listPath(const QString &path, int fileType)
+{
+    // A leading dot starts a hidden file's name, not its extension.
+    const QString name = QFileInfo(path).fileName();
+    if (name.lastIndexOf(QLatin1Char('.')) > 0)
+        return path;
+    switch (fileType) {
+    case 0:
+        return path + QStringLiteral(".csv");
+    case 1:
+        return path + QStringLiteral(".jsonl");
+    default:
+        return path;
+    }
+}
+
+QByteArray RunResult::listFor(const QString &path, int fileType) const
+{
+    // An extension typed with the name is what the file will be opened as, whatever type the
+    // dialog was left at.
     const QString lower = path.toLower();
-    const bool json = lower.endsWith(QLatin1String(".jsonl"))
-        || lower.endsWith(QLatin1String(".ndjson")) || lower.endsWith(QLatin1String(".json"));
-    return json ? jsonLines() : csv();
+    if (lower.endsWith(QLatin1String(".jsonl")) || lower.endsWith(QLatin1String(".ndjson"))
+        || lower.endsWith(QLatin1String(".json")))
+        return jsonLines();
+    if (lower.endsWith(QLatin1String(".csv")))
+        return csv();
+    return fileType == 1 ? jsonLines() : csv();
 }
