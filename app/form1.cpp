@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include "app/cursorfile.h"
+#include "app/fixedinputs.h"
 #include "app/homepage.h"
 #include "app/listeddrawings.h"
 #include "app/previewdialog.h"
@@ -22,6 +23,8 @@
 #include "filelist/listcommands.h"
 #include "sets/form2.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -36,6 +39,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTabBar>
@@ -44,8 +48,8 @@
 
 namespace {
 
-const QString findLabelText = QStringLiteral(" Find what (exact case):");
-const QString replaceLabelText = QStringLiteral(" Replace with:");
+const QString findLabelText = QStringLiteral(" Fi&nd what (exact case):");
+const QString replaceLabelText = QStringLiteral(" Replace &with:");
 
 template<typename T> T *named(T *widget, const char *name)
 {
@@ -58,7 +62,17 @@ QPushButton *button(QWidget *parent, const char *name, const char *caption)
     auto *pushButton = named(new QPushButton(QString::fromLatin1(caption), parent), name);
     // Mouse moves without a pressed button reach it only with tracking on.
     pushButton->setMouseTracking(true);
+    // Enter presses the button that has the focus, as Space does.
+    pushButton->setAutoDefault(true);
     return pushButton;
+}
+
+// The main window speaks as a window ("frame" to screen readers), not as a plain panel.
+QAccessibleInterface *mainWindowAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("Form1") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
 }
 
 QLabel *label(QWidget *parent, const char *name, const QString &text)
@@ -74,13 +88,13 @@ Form1::Form1(SettingsStore &settings, Prompter &prompter, Automation::Applicatio
     : QWidget(parent)
     , files(new FileListModel(this))
     , ListView1(named(new QTreeView(this), "ListView1"))
-    , PushButton3(button(this, "PushButton3", "Add Visio File(s)"))
-    , PushButton6(button(this, "PushButton6", "Add All Visio File(s) In Folder"))
-    , PushButton2(button(this, "PushButton2", "Clear List"))
-    , PushButton8(button(this, "PushButton8", "Load Sample/Example Files"))
+    , PushButton3(button(this, "PushButton3", "&Add Visio File(s)"))
+    , PushButton6(button(this, "PushButton6", "Add All Visio File(s) In &Folder"))
+    , PushButton2(button(this, "PushButton2", "&Clear List"))
+    , PushButton8(button(this, "PushButton8", "Load Sample/E&xample Files"))
     , Frame1(named(new QGroupBox(QStringLiteral("Match Option"), this), "Frame1"))
-    , Check2(named(new QCheckBox(QStringLiteral("Match Case"), Frame1), "Check2"))
-    , Check3(named(new QCheckBox(QStringLiteral("Preview changes first"), Frame1), "Check3"))
+    , Check2(named(new QCheckBox(QStringLiteral("&Match Case"), Frame1), "Check2"))
+    , Check3(named(new QCheckBox(QStringLiteral("&Preview changes first"), Frame1), "Check3"))
     , TabControl1(named(new QTabWidget(this), "TabControl1"))
     , Label1(label(this, "Label1", findLabelText))
     , Text1(named(new QLineEdit(this), "Text1"))
@@ -90,12 +104,12 @@ Form1::Form1(SettingsStore &settings, Prompter &prompter, Automation::Applicatio
     , Combo1(named(new QComboBox(this), "Combo1"))
     , Label4(label(this, "Label4", replaceLabelText))
     , Combo2(named(new QComboBox(this), "Combo2"))
-    , PushButton1(button(this, "PushButton1", "Add Set"))
-    , PushButton10(button(this, "PushButton10", "Load Sets"))
-    , PushButton9(button(this, "PushButton9", "Save Sets"))
-    , PushButton4(button(this, "PushButton4", "Remove Selected Set"))
-    , PushButton5(button(this, "PushButton5", "Clear Sets"))
-    , PushButton7(button(this, "PushButton7", "Start Replacing"))
+    , PushButton1(button(this, "PushButton1", "A&dd Set"))
+    , PushButton10(button(this, "PushButton10", "&Load Sets"))
+    , PushButton9(button(this, "PushButton9", "Sa&ve Sets"))
+    , PushButton4(button(this, "PushButton4", "&Remove Selected Set"))
+    , PushButton5(button(this, "PushButton5", "Cl&ear Sets"))
+    , PushButton7(button(this, "PushButton7", "&Start Replacing"))
     , ProgressBar1(named(new QProgressBar(this), "ProgressBar1"))
     , m_settings(settings)
     , m_prompter(prompter)
@@ -130,6 +144,8 @@ Form1::Form1(SettingsStore &settings, Prompter &prompter, Automation::Applicatio
         };
     }
     setObjectName(QStringLiteral("Form1"));
+    // Installing it again changes nothing.
+    QAccessible::installFactory(&mainWindowAccessible);
     buildLayout();
     // The design's white; the skin, applied at start-up, may change it.
     Main::ApplyDesignColours(*this);
@@ -141,18 +157,25 @@ Form1::Form1(SettingsStore &settings, Prompter &prompter, Automation::Applicatio
 
 Form1::~Form1() = default;
 
+QString Form1::shownCaption(const QString &caption)
+{
+    static const QRegularExpression marker(QStringLiteral("&(.)"));
+    return QString(caption).replace(marker, QStringLiteral("\\1"));
+}
+
 void Form1::buildLayout()
 {
-    // A fixed single border with a minimize button only.
+    // A sizable border, never smaller than the design.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(536, 546);
+        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+        | Qt::WindowCloseButtonHint);
+    setMinimumSize(designSize);
+    resize(designSize);
     setFont(QFont(QStringLiteral("Arial"), 9));
     // The bare surface and the frame take part in the pointer rules.
     setMouseTracking(true);
     Frame1->setMouseTracking(true);
 
-    ListView1->setGeometry(8, 8, 520, 150);
     ListView1->setModel(files);
     ListView1->setRootIsDecorated(false);
     // The column keeps its own width; the list does not stretch it to fill.
@@ -170,15 +193,10 @@ void Form1::buildLayout()
     // A scan can add tens of thousands of rows; equal heights keep the layout cheap.
     ListView1->setUniformRowHeights(true);
 
-    PushButton3->setGeometry(8, 164, 256, 27);
-    PushButton6->setGeometry(272, 164, 256, 27);
-    PushButton2->setGeometry(8, 195, 256, 27);
-    PushButton8->setGeometry(272, 195, 256, 27);
-
-    Frame1->setGeometry(8, 228, 520, 46);
     Check2->move(12, 22);
     Check2->resize(Check2->sizeHint().width(), 20);
 
+    // The tabs' pages are laid out at the design's width.
     TabControl1->setGeometry(8, 278, 520, 210);
     auto *findPage = named(new QWidget, "TabPage1");
     auto *setsPage = named(new QWidget, "TabPage2");
@@ -211,9 +229,6 @@ void Form1::buildLayout()
     placeOnSetsTab(PushButton4, 240, 2640, 3600, 405);
     placeOnSetsTab(PushButton5, 3960, 2640, 3600, 405);
 
-    PushButton7->setGeometry(8, 492, 520, 27);
-
-    ProgressBar1->setGeometry(8, 523, 520, 20);
     ProgressBar1->setRange(0, 100);
     // A reset bar shows no text at all; at 0 it shows its format.
     ProgressBar1->setValue(0);
@@ -242,6 +257,36 @@ void Form1::buildLayout()
     setTabOrder(PushButton4, PushButton5);
     setTabOrder(PushButton5, PushButton9);
     setTabOrder(PushButton9, PushButton7);
+    placeControls();
+}
+
+void Form1::placeControls()
+{
+    // The design's places at the design's size. Extra height goes to the file list and moves
+    // everything below it down; extra width stretches the controls across the window, the two
+    // columns of list buttons sharing it.
+    const int grown = height() - designSize.height();
+    const int width = this->width() - 16;
+    const int half = (width - 8) / 2;
+    ListView1->setGeometry(8, 8, width, 150 + grown);
+    PushButton3->setGeometry(8, 164 + grown, half, 27);
+    PushButton6->setGeometry(width + 8 - half, 164 + grown, half, 27);
+    PushButton2->setGeometry(8, 195 + grown, half, 27);
+    PushButton8->setGeometry(width + 8 - half, 195 + grown, half, 27);
+    Frame1->setGeometry(8, 228 + grown, width, 46);
+    TabControl1->setGeometry(8, 278 + grown, width, 210);
+    // The edit fields and the drop-downs take the tab's width; the buttons keep their places.
+    for (QWidget *field : { static_cast<QWidget *>(Text1), static_cast<QWidget *>(Text2),
+             static_cast<QWidget *>(Combo1), static_cast<QWidget *>(Combo2) })
+        field->resize(width - 32, field->height());
+    PushButton7->setGeometry(8, 492 + grown, width, 27);
+    ProgressBar1->setGeometry(8, 523 + grown, width, 20);
+}
+
+void Form1::resizeEvent(QResizeEvent *event)
+{
+    placeControls();
+    QWidget::resizeEvent(event);
 }
 
 void Form1::setAccessibleNames()
@@ -251,12 +296,12 @@ void Form1::setAccessibleNames()
     const QList<QPushButton *> buttons = { PushButton1, PushButton2, PushButton3, PushButton4,
         PushButton5, PushButton6, PushButton7, PushButton8, PushButton9, PushButton10 };
     for (QPushButton *pushButton : buttons)
-        pushButton->setAccessibleName(pushButton->text());
+        pushButton->setAccessibleName(shownCaption(pushButton->text()));
     Frame1->setAccessibleName(Frame1->title());
-    Check2->setAccessibleName(Check2->text());
+    Check2->setAccessibleName(shownCaption(Check2->text()));
     for (QLabel *caption : { Label1, Label2, Label3, Label4 }) {
-        caption->setAccessibleName(caption->text().trimmed());
-        caption->buddy()->setAccessibleName(caption->text().trimmed());
+        caption->setAccessibleName(shownCaption(caption->text()).trimmed());
+        caption->buddy()->setAccessibleName(shownCaption(caption->text()).trimmed());
     }
     ListView1->setAccessibleName(QStringLiteral("Visio File(s)"));
     ListView1->setAccessibleDescription(ListView1->toolTip());
@@ -268,7 +313,8 @@ void Form1::setAccessibleNames()
 
 void Form1::connectHandlers()
 {
-    connect(Check2, &QCheckBox::clicked, this, &Form1::Check2_Click);
+    // Stored on every change, however made: a click, the keyboard, or the program itself.
+    connect(Check2, &QCheckBox::toggled, this, &Form1::Check2_Click);
     connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
     connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
     connect(PushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
@@ -326,6 +372,7 @@ void Form1::Form_Load()
             m_hooks.checkVisioInstalled(*this);
     });
     p.step(124, [&] { restorePreviewChoice(); });
+    p.step(126, [&] { restoreWindowSize(); });
 }
 
 void Form1::loadHandCursor()
@@ -349,6 +396,36 @@ void Form1::restoreTabSelection()
     if (index < 0 || index >= TabControl1->count())
         throw Failure(QStringLiteral("Invalid property value"));
     TabControl1->setCurrentIndex(index);
+}
+
+void Form1::restoreWindowSize()
+{
+    // A size that cannot be read leaves the design's: it is only where the user last left
+    // the window.
+    QSize size;
+    try {
+        size = QSize(
+            Settings::windowWidth.read(m_settings), Settings::windowHeight.read(m_settings));
+    } catch (const Failure &) {
+        return;
+    }
+    // Never smaller than the design, and never beyond the screen it opens on.
+    size = size.expandedTo(designSize);
+    if (const QScreen *screen = this->screen())
+        size = size.boundedTo(screen->availableGeometry().size()).expandedTo(designSize);
+    if (size == this->size())
+        return;
+    resize(size);
+    centreOnScreen();
+}
+
+void Form1::storeWindowSize()
+{
+    const QSize size = isMaximized() || isFullScreen() ? normalGeometry().size() : this->size();
+    try {
+        Settings::windowWidth.write(m_settings, size.width());
+        Settings::windowHeight.write(m_settings, size.height());
+    } catch (...) { }
 }
 
 void Form1::setPointer(Pointer pointer)
@@ -569,24 +646,41 @@ void Form1::PushButton7_Click()
         m_replaceRun = std::make_unique<ReplaceRun>(
             *this, *this, m_factory, m_prompter, m_waiter, m_applicationTitle);
     }
-    // A preview, and the run it leads to, end before another run starts.
-    if (m_previewing || (m_listedRun && m_listedRun->isRunning()))
+    // A run, or a preview and the run it leads to, end before another starts.
+    if (m_previewing || runInProgress())
         return;
-    if (Check3->isChecked() && !m_replaceRun->isRunning() && rowCount() > 0) {
+    // What the run writes is what the window held now: its inputs are read once and their
+    // controls are locked until the run (or the preview and its Apply) ends.
+    m_fixedInputs = std::make_unique<FixedInputs>(*this);
+    setRunInputsEnabled(false);
+    const auto release = qScopeGuard([this] {
+        setRunInputsEnabled(true);
+        m_fixedInputs.reset();
+    });
+    if (Check3->isChecked() && rowCount() > 0) {
         startWithPreview();
         return;
     }
     m_replaceRun->start();
 }
 
+void Form1::setRunInputsEnabled(bool enabled)
+{
+    for (QWidget *control : { static_cast<QWidget *>(ListView1),
+             static_cast<QWidget *>(PushButton3), static_cast<QWidget *>(PushButton6),
+             static_cast<QWidget *>(PushButton2), static_cast<QWidget *>(PushButton8),
+             static_cast<QWidget *>(Frame1), static_cast<QWidget *>(TabControl1) })
+        control->setEnabled(enabled);
+}
+
 void Form1::setUpPreviewChoice()
 {
     Check3->move(264, 22);
     Check3->resize(Check3->sizeHint().width(), 20);
-    Check3->setAccessibleName(Check3->text());
+    Check3->setAccessibleName(shownCaption(Check3->text()));
     setTabOrder(Check2, Check3);
     setTabOrder(Check3, TabControl1);
-    connect(Check3, &QCheckBox::clicked, this, &Form1::Check3_Click);
+    connect(Check3, &QCheckBox::toggled, this, &Form1::Check3_Click);
 }
 
 void Form1::restorePreviewChoice()
@@ -685,11 +779,13 @@ void Form1::Combo2_Click()
 
 int Form1::rowCount() const
 {
-    return files->count();
+    return m_fixedInputs ? m_fixedInputs->rowCount() : files->count();
 }
 
 std::optional<QString> Form1::rowText(int row) const
 {
+    if (m_fixedInputs)
+        return m_fixedInputs->rowText(row);
     if (row < 1 || row > files->count())
         return std::nullopt;
     return files->text(row);
@@ -697,22 +793,29 @@ std::optional<QString> Form1::rowText(int row) const
 
 int Form1::selectedTab() const
 {
-    return TabControl1->currentIndex();
+    return m_fixedInputs ? m_fixedInputs->selectedTab() : TabControl1->currentIndex();
 }
 
 QString Form1::findText() const
 {
-    return Text1->text();
+    return m_fixedInputs ? m_fixedInputs->findText() : Text1->text();
 }
 
 QString Form1::replaceText() const
 {
-    return Text2->text();
+    return m_fixedInputs ? m_fixedInputs->replaceText() : Text2->text();
+}
+
+const SetsSource &Form1::sets() const
+{
+    if (m_fixedInputs)
+        return m_fixedInputs->sets();
+    return m_sets;
 }
 
 bool Form1::matchCase() const
 {
-    return Check2->isChecked();
+    return m_fixedInputs ? m_fixedInputs->matchCase() : Check2->isChecked();
 }
 
 void Form1::setProgressValue(int percent)
@@ -782,6 +885,7 @@ void Form1::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    storeWindowSize();
     Form_Unload();
     QWidget::closeEvent(event);
 }

@@ -11,6 +11,7 @@
 #include "sets/setslist.h"
 
 #include <QCursor>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+class FixedInputs;
 class Prompter;
 class ListedDrawings;
 class ReplaceRun;
@@ -93,7 +95,7 @@ public:
     int selectedTab() const override;
     QString findText() const override;
     QString replaceText() const override;
-    const SetsSource &sets() const override { return m_sets; }
+    const SetsSource &sets() const override;
     // The sets list the sets tab edits: Combo1 and Combo2.
     SetsList &setsList() { return m_setsList; }
     bool matchCase() const override;
@@ -107,6 +109,12 @@ public:
 
     // The width of the file list's single column, 7000 twips.
     static constexpr int listColumnWidth = 467;
+    // The window's size as designed, and the least it can be made; the file list takes any
+    // room beyond it.
+    static constexpr QSize designSize { 536, 546 };
+
+    // A caption as shown, without the "&" that marks its shortcut letter.
+    static QString shownCaption(const QString &caption);
 
     // The file list: one row per drawing, its text the full path.
     FileListModel *const files;
@@ -141,17 +149,25 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // Esc during a run offers to stop it after the drawing being processed.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildLayout();
+    // Places the controls for the window's present size.
+    void placeControls();
     void setAccessibleNames();
     void connectHandlers();
     void centreOnScreen();
     void loadHandCursor();
     void restoreMatchCase();
     void restoreTabSelection();
+    void restoreWindowSize();
+    void storeWindowSize();
+    // The controls that set what a run reads: the file list and its buttons, the Match Option
+    // frame, and the tabs with everything on them.
+    void setRunInputsEnabled(bool enabled);
 
     void Check2_Click();
     // The file list's commands and the events of ListView1 they answer.
@@ -214,6 +230,9 @@ private:
     std::unique_ptr<ReplaceRun> m_listedRun;
     // Set from a preview's start to the end of the run it leads to.
     bool m_previewing = false;
+    // What the run in progress (or the preview and the run after it) reads: the window's
+    // inputs as they were when Start Replacing was clicked. Null when none is in progress.
+    std::unique_ptr<FixedInputs> m_fixedInputs;
     // The row being moved by dragging inside the file list.
     RowMove m_rowMove { *files };
 };

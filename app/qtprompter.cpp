@@ -114,9 +114,18 @@ QString QtPrompter::openFile(const QString &title, const QString &folder, const 
 
 QString QtPrompter::saveFile(const QString &title, const QString &folder, const QString &filter)
 {
+    return saveFileOfType(title, folder, filter).path;
+}
+
+SaveChoice QtPrompter::saveFileOfType(
+    const QString &title, const QString &folder, const QString &filter)
+{
+    const QString filters = dialogFilter(filter);
+    QString chosenFilter;
     // The callers ask their own question before overwriting a file.
-    return QFileDialog::getSaveFileName(dialogParent(), title, folder, dialogFilter(filter),
-        nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString path = QFileDialog::getSaveFileName(
+        dialogParent(), title, folder, filters, &chosenFilter, QFileDialog::DontConfirmOverwrite);
+    return { path, int(filters.split(QStringLiteral(";;")).indexOf(chosenFilter)) };
 }
 
 QString QtPrompter::browseFolder(const QString &title, const QString &startFolder)

@@ -18,6 +18,8 @@ public:
         const QString &title, const QString &folder, const QString &filter) override;
     QString openFile(const QString &title, const QString &folder, const QString &filter) override;
     QString saveFile(const QString &title, const QString &folder, const QString &filter) override;
+    SaveChoice saveFileOfType(
+        const QString &title, const QString &folder, const QString &filter) override;
     QString browseFolder(const QString &title, const QString &startFolder) override;
     // Throws a Failure for a window that is no dialog.
     void showModal(QObject &window) override;

@@ -143,13 +143,14 @@ void ReplaceRun::start()
 
 void ReplaceRun::offerToSaveList(ReportingProcedure &p)
 {
-    QString path;
+    SaveChoice choice;
     p.step(134, [&] {
-        path = m_prompter.saveFile(QStringLiteral("Save List"), QString(),
-            QStringLiteral("CSV (*.csv)|*.csv|JSON Lines (*.jsonl)|*.jsonl"));
+        choice = m_prompter.saveFileOfType(
+            QStringLiteral("Save List"), QString(), RunResult::listFileTypes());
     });
-    if (path.isEmpty())
+    if (choice.path.isEmpty())
         return;
+    const QString path = RunResult::listPath(choice.path, choice.fileType);
     bool write = true;
     p.step(136, [&] {
         if (Globals::PathExists(path)) {
@@ -161,5 +162,5 @@ void ReplaceRun::offerToSaveList(ReportingProcedure &p)
         }
     });
     if (write)
-        p.step(138, [&] { AtomicFile::write(path, m_result.listFor(path)); });
+        p.step(138, [&] { AtomicFile::write(path, m_result.listFor(path, choice.fileType)); });
 }

@@ -14,6 +14,14 @@ enum class MessageIcon { None, Warning };
 // The button the user pressed.
 enum class MessageAnswer { Ok, Yes, No, SaveList };
 
+// What a save dialog gave: the chosen path, empty on Cancel, and which of the filter's file
+// types was chosen, counted from 0; -1 where the dialog cannot tell.
+struct SaveChoice
+{
+    QString path;
+    int fileType = -1;
+};
+
 // Every question, notice, input box, file dialog, folder browser, modal window and shell-open
 // passes through this interface, so tests can answer them and the batch program can print them.
 class Prompter
@@ -52,6 +60,13 @@ public:
     // returns the chosen path, empty on Cancel.
     virtual QString saveFile(const QString &title, const QString &folder, const QString &filter)
         = 0;
+
+    // The same save dialog, also telling which file type the user chose.
+    virtual SaveChoice saveFileOfType(
+        const QString &title, const QString &folder, const QString &filter)
+    {
+        return { saveFile(title, folder, filter) };
+    }
 
     // A folder browser; returns the chosen folder, empty on Cancel.
     virtual QString browseFolder(const QString &title, const QString &startFolder) = 0;

@@ -58,6 +58,9 @@ inline constexpr TextSetting sampleSnapshot { "Snapshot", "" };
 inline constexpr TextSetting folderScanExtension { "Extension", "vsdx" };
 // The folder last chosen for the folder scan.
 inline constexpr TextSetting lastFolder { "LastFolder", "" };
+// The main window's size when it was last closed; 0 until then, which gives the design's size.
+inline constexpr Integer16Setting windowWidth { "Form1.Width", 0 };
+inline constexpr Integer16Setting windowHeight { "Form1.Height", 0 };
 // The separator last typed in the Load Sets dialog.
 inline constexpr TextSetting loadSetsSeparator { "Form2.Text2", "::" };
 

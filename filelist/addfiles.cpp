@@ -50,13 +50,11 @@ QString dialogTitle()
 
 QString dialogFilter()
 {
-    return QStringLiteral("Visio Files (*.vs*)|*.vs*");
-}
-
-QString tooManyFilesText()
-{
-    return QStringLiteral("You've selected too many files to add.\r\rPlease try adding via the "
-                          "\"Add All\" button.");
+    QStringList patterns;
+    for (const QString &extension : Main::drawingExtensions())
+        patterns << QStringLiteral("*.") + extension;
+    return QStringLiteral("Visio Files (*.vs*)|*.vs*|All Visio drawings|")
+        + patterns.join(QLatin1Char(';')) + QStringLiteral("|All files|*.*");
 }
 
 QString dialogResult(const QStringList &chosen)
@@ -69,11 +67,6 @@ QString dialogResult(const QStringList &chosen)
     for (const QString &path : chosen)
         result += nul + path.mid(skip);
     return result;
-}
-
-int dialogResultLength(const QStringList &chosen)
-{
-    return int(dialogResult(chosen).size()) + (chosen.size() <= 1 ? 1 : 2);
 }
 
 QStringList pathsOfDialogResult(const QString &result)
@@ -93,14 +86,8 @@ void addByDialog(FileListModel &rows, Prompter &prompter, const QString &title)
     QStringList chosen;
     p.step(100, [&] { chosen = prompter.openFiles(dialogTitle(), QString(), dialogFilter()); });
     if (!chosen.isEmpty()) {
-        // The original dialog failed when the folder and names outgrew its buffer; the list
-        // then stays as it was and no check follows.
-        if (dialogResultLength(chosen) > dialogBufferLength) {
-            p.step(102, [&] {
-                prompter.message(title, tooManyFilesText(), MessageButtons::Ok, MessageIcon::None);
-            });
-            return;
-        }
+        // The dialog returns a list of any length: it has no fixed buffer the names could
+        // outgrow, so any number of chosen files is added.
         QStringList paths;
         p.step(104, [&] { paths = pathsOfDialogResult(dialogResult(chosen)); });
         p.step(106, [&] { rows.append(paths); });

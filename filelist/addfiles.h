@@ -12,29 +12,22 @@ class ScanWindow;
 // folders from a file manager. Both end with the extension check over the whole list.
 namespace AddFiles {
 
-// The characters the dialog's result may take, its terminating NULs included.
-inline constexpr int dialogBufferLength = 30000;
-
 QString dialogTitle();
-// "Description|pattern", as the prompter takes filters.
+// "Description|patterns" pairs, as the prompter takes filters: "Visio Files" (*.vs*) first,
+// then every extension of a drawing, stencil or template, then all files.
 QString dialogFilter();
-// Shown instead of adding anything when the chosen names do not fit the dialog's buffer.
-QString tooManyFilesText();
 
 // The dialog's result as one text, as the original dialog returned it: a single file as its
 // path; several files as the folder they share followed by each name relative to it, all
 // separated by NUL characters.
 QString dialogResult(const QStringList &chosen);
-// The characters the dialog needs for that result: the text and one NUL after a single path,
-// two after several names.
-int dialogResultLength(const QStringList &chosen);
 // The rows a dialog result becomes: a single path exactly as returned; otherwise each name
 // joined to the folder and cleaned.
 QStringList pathsOfDialogResult(const QString &result);
 
 // "Add Visio File(s)": the multi-selection dialog, the chosen files appended in order (no
-// duplicate check), then the extension check, also after Cancel. Failures are reported
-// under Form1.PushButton3_Click.
+// duplicate check and no limit on their number), then the extension check, also after Cancel.
+// Failures are reported under Form1.PushButton3_Click.
 void addByDialog(FileListModel &rows, Prompter &prompter, const QString &title);
 
 // True when dragged data holds local files or folders, so the list may take the drop.

@@ -15,11 +15,20 @@ QString GetFileExtension(const QString &path)
     return dot < 0 ? path : path.mid(dot + 1);
 }
 
+const QStringList &drawingExtensions()
+{
+    static const QStringList extensions = { QStringLiteral("vsd"), QStringLiteral("vss"),
+        QStringLiteral("vst"), QStringLiteral("vdw"), QStringLiteral("vdx"), QStringLiteral("vsx"),
+        QStringLiteral("vtx"), QStringLiteral("vsdx"), QStringLiteral("vssx"),
+        QStringLiteral("vstx"), QStringLiteral("vsdm"), QStringLiteral("vssm"),
+        QStringLiteral("vstm") };
+    return extensions;
+}
+
 bool HasAcceptedExtension(const QString &path)
 {
     // A substring search, not a comparison with each extension: "vs" or "d,v" pass too.
-    static const QString accepted
-        = QStringLiteral("vsd,vss,vst,vdw,vdx,vsx,vtx,vsdx,vssx,vstx,vsdm,vssm,vstm");
+    static const QString accepted = drawingExtensions().join(QLatin1Char(','));
     return accepted.contains(GetFileExtension(path), Qt::CaseInsensitive);
 }
 

@@ -11,6 +11,10 @@ namespace Main {
 // The text after the last "." of the whole path; the whole path when it has none.
 QString GetFileExtension(const QString &path);
 
+// The extensions of the drawings, stencils and templates the program lists: those the engine
+// edits and those it refuses with a note on converting them.
+const QStringList &drawingExtensions();
+
 // True when the path's extension passes the check: it occurs, ignoring case, anywhere in
 // the list of drawing, stencil and template extensions.
 bool HasAcceptedExtension(const QString &path);

@@ -4,6 +4,7 @@
 #include "core/filename.h"
 #include "run/records.h"
 
+#include <QFileInfo>
 #include <QJsonObject>
 
 namespace {
@@ -149,7 +150,34 @@ QByteArray RunResult::jsonLines() const
     return bytes;
 }
 
-QByteArray RunResult::listFor(const QString &path) const
+QString RunResult::listFileTypes()
 {
-    return Records::isJsonLinesName(path) ? jsonLines() : csv();
+    return QStringLiteral("CSV (*.csv)|*.csv|JSON Lines (*.jsonl)|*.jsonl");
+}
+
+QString RunResult::listPath(const QString &path, int fileType)
+{
+    // A leading dot starts a hidden file's name, not its extension.
+    const QString name = QFileInfo(path).fileName();
+    if (name.lastIndexOf(QLatin1Char('.')) > 0)
+        return path;
+    switch (fileType) {
+    case 0:
+        return path + QStringLiteral(".csv");
+    case 1:
+        return path + QStringLiteral(".jsonl");
+    default:
+        return path;
+    }
+}
+
+QByteArray RunResult::listFor(const QString &path, int fileType) const
+{
+    // An extension typed with the name is what the file will be opened as, whatever type the
+    // dialog was left at.
+    if (Records::isJsonLinesName(path))
+        return jsonLines();
+    if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+        return csv();
+    return fileType == 1 ? jsonLines() : csv();
 }

@@ -64,7 +64,13 @@ struct RunResult
     // a summary record last), in the manner of the batch program's reports.
     QByteArray csv() const;
     QByteArray jsonLines() const;
+    // The file types Save List offers, as the prompter takes filters: CSV, then JSON Lines.
+    static QString listFileTypes();
+    // Where a list is saved when the user chose path and file type fileType of listFileTypes()
+    // (-1 when the dialog could not tell): a name without an extension gets the type's.
+    static QString listPath(const QString &path, int fileType = -1);
     // The list in the format a file name asks for: JSON Lines for ".jsonl", ".ndjson" or
-    // ".json", else CSV.
-    QByteArray listFor(const QString &path) const;
+    // ".json", CSV for ".csv"; any other name takes the format of the file type chosen, CSV
+    // when none is known.
+    QByteArray listFor(const QString &path, int fileType = -1) const;
 };

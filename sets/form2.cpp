@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "sets/loadsets.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -110,6 +111,8 @@ void Form2::connectHandlers()
     connect(PushButton3, &QPushButton::clicked, this, &Form2::PushButton3_Click);
     connect(PushButton2, &QPushButton::clicked, this, &Form2::PushButton2_Click);
     connect(PushButton1, &QPushButton::clicked, this, &Form2::PushButton1_Click);
+    for (QPushButton *pushButton : { PushButton16, PushButton3, PushButton1, PushButton2 })
+        pushButton->installEventFilter(this);
 }
 
 void Form2::Form_Load()
@@ -129,6 +132,21 @@ void Form2::Form_Load()
         }
     });
     p.step(106, [&] { Text2->setText(Settings::loadSetsSeparator.read(m_settings)); });
+}
+
+bool Form2::eventFilter(QObject *watched, QEvent *event)
+{
+    // Only the button with the focus takes Enter: none is the dialog's default button (an
+    // auto-default one would become it), so that Enter in a field presses nothing.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        auto *pushButton = qobject_cast<QPushButton *>(watched);
+        if (pushButton && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            pushButton->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void Form2::Text2_Change()

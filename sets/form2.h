@@ -56,6 +56,10 @@ public:
     QPushButton *const PushButton1; // Load
     QPushButton *const PushButton2; // Cancel
 
+protected:
+    // Enter on a button presses it, as Space does.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildLayout();
     void connectHandlers();

@@ -23,24 +23,23 @@ QString ReadTextFile(const QString &path)
     const QByteArray utf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
     if (bytes.startsWith(utf8Mark))
         return QString::fromUtf8(bytes.mid(utf8Mark.size()));
-    const auto first = static_cast<unsigned char>(bytes[0]);
-    if (first != 0xFF && first != 0xFE) {
+    // Only a whole mark tells UTF-16: a Windows-1252 file may well start with "þ" (FE) or
+    // "ÿ" (FF).
+    const bool littleEndian = bytes.startsWith(QByteArrayLiteral("\xFF\xFE"));
+    const bool bigEndian = bytes.startsWith(QByteArrayLiteral("\xFE\xFF"));
+    if (!littleEndian && !bigEndian) {
         // Editors on Linux write UTF-8 without a mark; Save Sets writes Windows-1252, whose
         // letters beyond ASCII almost never form valid UTF-8 sequences (and ASCII reads the
         // same either way).
         return bytes.isValidUtf8() ? QString::fromUtf8(bytes) : CodePage::toUnicode(bytes);
     }
-    const bool bigEndian
-        = first == 0xFE && bytes.size() >= 2 && static_cast<unsigned char>(bytes[1]) == 0xFF;
-    // A trailing odd byte cannot form a code unit and is dropped.
-    QString text(bytes.size() / 2, Qt::Uninitialized);
+    // The mark is dropped; a trailing odd byte cannot form a code unit and is dropped too.
+    QString text((bytes.size() - 2) / 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const auto low = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 1 : 0)]);
-        const auto high = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 0 : 1)]);
-        text[i] = QChar(char16_t(low | high << 8));
+        const auto first = static_cast<unsigned char>(bytes[2 + 2 * i]);
+        const auto second = static_cast<unsigned char>(bytes[3 + 2 * i]);
+        text[i] = QChar(bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first));
     }
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
     return text;
 }
 

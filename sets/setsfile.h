@@ -15,9 +15,9 @@ struct FindReplaceSet
 namespace Main {
 
 // The whole text of a sets file: UTF-8 when it starts with the UTF-8 mark (which is dropped)
-// or when it is valid UTF-8 with bytes beyond ASCII; UTF-16 when its first byte is 0xFF or
-// 0xFE (big-endian after the mark FE FF, else little-endian; the mark is dropped); else 8-bit
-// text in the default code page. Empty for a missing or empty file; throws a Failure when the
+// or when it is valid UTF-8 with bytes beyond ASCII; UTF-16 when it starts with a UTF-16 mark
+// (FF FE little-endian, FE FF big-endian; the mark is dropped); else 8-bit text in the
+// default code page. Empty for a missing or empty file; throws a Failure when the
 // file exists but cannot be read.
 QString ReadTextFile(const QString &path);
 

@@ -15,6 +15,11 @@
 namespace {
 
 const QString dialogTitle = QStringLiteral("Add File(s) - Hold Ctrl to select multiple files");
+// "Visio Files" first, as it always was; then every drawing, stencil and template the engine
+// edits or refuses with a note; then anything.
+const QString dialogFilter = QStringLiteral(
+    "Visio Files (*.vs*)|*.vs*|All Visio drawings|*.vsd;*.vss;*.vst;*.vdw;*.vdx;*.vsx;*.vtx;"
+    "*.vsdx;*.vssx;*.vstx;*.vsdm;*.vssm;*.vstm|All files|*.*");
 
 QString checkText(const QStringList &rejected)
 {
@@ -72,8 +77,8 @@ TEST_F(FileListTest, TheDialogsChoicesAreAppendedInOrder)
         ASSERT_EQ(m_prompter.records().size(), 1u);
         EXPECT_EQ(m_prompter.records()[0].kind, QStringLiteral("openFiles"));
         EXPECT_EQ(m_prompter.records()[0].title, dialogTitle);
-        // No folder to start in, and the one filter.
-        EXPECT_EQ(m_prompter.records()[0].text, QStringLiteral("|Visio Files (*.vs*)|*.vs*"));
+        // No folder to start in, and the filters.
+        EXPECT_EQ(m_prompter.records()[0].text, QLatin1Char('|') + dialogFilter);
     }
 }
 
@@ -119,32 +124,19 @@ TEST_F(FileListTest, TheExtensionCheckOverAHundredThousandRowsAsksAQuestionThatF
     EXPECT_EQ(rowTexts(form).size(), 100000);
 }
 
-TEST_F(FileListTest, ChoicesThatOutgrowTheDialogsBufferAddNothing)
+TEST_F(FileListTest, AnyNumberOfChosenFilesIsAdded)
 {
-    // The folder, a NUL after it and after each name, and one more NUL at the end must fit
-    // in 30000 characters: 298 + 300 * (98 + 1) + 2 = 30000.
-    const QStringList fits = chosenNames(298, 300, 98);
-    const QStringList tooMany = chosenNames(299, 300, 98);
+    // 1,500 names of 98 characters in a folder of 299: far beyond what a fixed buffer of the
+    // original dialog (30,000 characters) held.
+    const QStringList chosen = chosenNames(299, 1500, 98);
     Form1 &form = start();
     addRows(form, { QStringLiteral("/A/notes.txt") });
 
-    m_prompter.answerFiles(tooMany);
-    m_prompter.answerMessage(MessageAnswer::Ok);
-    QTest::mouseClick(form.PushButton3, Qt::LeftButton);
-    ASSERT_EQ(m_prompter.messageTexts(),
-        QStringList({ QStringLiteral("You've selected too many files to add.\r\rPlease try "
-                                     "adding via the \"Add All\" button.") }));
-    EXPECT_EQ(m_prompter.records().back().buttons, MessageButtons::Ok);
-    EXPECT_EQ(m_prompter.records().back().icon, MessageIcon::None);
-    EXPECT_EQ(m_prompter.records().back().title, form.applicationTitle());
-    // Nothing added, and no extension check although a row would fail it.
-    EXPECT_EQ(rowTexts(form), QStringList({ QStringLiteral("/A/notes.txt") }));
-
-    m_prompter.clear();
-    m_prompter.answerFiles(fits);
+    m_prompter.answerFiles(chosen);
     m_prompter.answerMessage(MessageAnswer::No);
     QTest::mouseClick(form.PushButton3, Qt::LeftButton);
-    EXPECT_EQ(rowTexts(form), QStringList({ QStringLiteral("/A/notes.txt") }) + fits);
+    EXPECT_EQ(rowTexts(form), QStringList({ QStringLiteral("/A/notes.txt") }) + chosen);
+    // Only the extension check follows.
     EXPECT_EQ(
         m_prompter.messageTexts(), QStringList({ checkText({ QStringLiteral("/A/notes.txt") }) }));
 }

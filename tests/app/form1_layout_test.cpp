@@ -40,21 +40,22 @@ TEST_F(Form1Test, FirstStartWithNoSettingsShowsTheDefaults)
 TEST_F(Form1Test, EveryControlCarriesItsNameAndCaption)
 {
     Form1 &form = start();
+    // "&" marks the shortcut letter, shown underlined.
     const struct
     {
         const char *name;
         const char *caption;
     } buttons[] = {
-        { "PushButton3", "Add Visio File(s)" },
-        { "PushButton6", "Add All Visio File(s) In Folder" },
-        { "PushButton2", "Clear List" },
-        { "PushButton8", "Load Sample/Example Files" },
-        { "PushButton1", "Add Set" },
-        { "PushButton10", "Load Sets" },
-        { "PushButton9", "Save Sets" },
-        { "PushButton4", "Remove Selected Set" },
-        { "PushButton5", "Clear Sets" },
-        { "PushButton7", "Start Replacing" },
+        { "PushButton3", "&Add Visio File(s)" },
+        { "PushButton6", "Add All Visio File(s) In &Folder" },
+        { "PushButton2", "&Clear List" },
+        { "PushButton8", "Load Sample/E&xample Files" },
+        { "PushButton1", "A&dd Set" },
+        { "PushButton10", "&Load Sets" },
+        { "PushButton9", "Sa&ve Sets" },
+        { "PushButton4", "&Remove Selected Set" },
+        { "PushButton5", "Cl&ear Sets" },
+        { "PushButton7", "&Start Replacing" },
     };
     for (const auto &b : buttons) {
         if (auto *button = child<QPushButton>(form, b.name)) {
@@ -63,7 +64,7 @@ TEST_F(Form1Test, EveryControlCarriesItsNameAndCaption)
     }
     EXPECT_EQ(child<QPushButton>(form, "PushButton7"), form.PushButton7);
     EXPECT_EQ(child<QGroupBox>(form, "Frame1")->title(), QStringLiteral("Match Option"));
-    EXPECT_EQ(child<QCheckBox>(form, "Check2")->text(), QStringLiteral("Match Case"));
+    EXPECT_EQ(child<QCheckBox>(form, "Check2")->text(), QStringLiteral("&Match Case"));
     EXPECT_EQ(child<QCheckBox>(form, "Check2")->parentWidget(), form.Frame1);
     auto *tabs = child<QTabWidget>(form, "TabControl1");
     ASSERT_EQ(tabs->count(), 2);
@@ -81,10 +82,10 @@ TEST_F(Form1Test, EveryControlCarriesItsNameAndCaption)
         const char *text;
         int tab;
     } fields[] = {
-        { "Label1", "Text1", " Find what (exact case):", 0 },
-        { "Label2", "Text2", " Replace with:", 0 },
-        { "Label3", "Combo1", " Find what (exact case):", 1 },
-        { "Label4", "Combo2", " Replace with:", 1 },
+        { "Label1", "Text1", " Fi&nd what (exact case):", 0 },
+        { "Label2", "Text2", " Replace &with:", 0 },
+        { "Label3", "Combo1", " Fi&nd what (exact case):", 1 },
+        { "Label4", "Combo2", " Replace &with:", 1 },
     };
     for (const auto &f : fields) {
         auto *label = child<QLabel>(form, f.label);
@@ -102,13 +103,15 @@ TEST_F(Form1Test, EveryControlCarriesItsNameAndCaption)
         EXPECT_TRUE(tabs->widget(1)->isAncestorOf(child<QWidget>(form, name))) << name;
 }
 
-TEST_F(Form1Test, WindowIsFixedWithMinimizeOnlyInArialNine)
+TEST_F(Form1Test, WindowOpensAtItsDesignSizeAsItsLeastInArialNine)
 {
     Form1 &form = start();
     EXPECT_EQ(form.size(), QSize(536, 546));
-    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_EQ(form.minimumSize(), QSize(536, 546));
+    EXPECT_GT(form.maximumWidth(), 536);
+    EXPECT_GT(form.maximumHeight(), 546);
     EXPECT_TRUE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(form.font().family(), QStringLiteral("Arial"));
     EXPECT_EQ(form.font().pointSize(), 9);

@@ -385,7 +385,7 @@ TEST(PreviewDialogSummary, CountsTheTextsAndTheDrawingsTheyAreIn)
 TEST_F(Form1Test, PreviewChangesFirstSitsInTheMatchOptionFrameAndIsStored)
 {
     Form1 &form = start();
-    EXPECT_EQ(form.Check3->text(), u"Preview changes first"_s);
+    EXPECT_EQ(form.Check3->text(), u"&Preview changes first"_s);
     EXPECT_EQ(form.Check3->accessibleName(), u"Preview changes first"_s);
     EXPECT_EQ(form.Check3->parentWidget(), form.Frame1);
     EXPECT_TRUE(form.Frame1->rect().contains(form.Check3->geometry()));

@@ -233,7 +233,7 @@ TEST_F(RunResultTest, EscDuringARunStopsItOnceTheDrawingBeingSavedIsWritten)
         EXPECT_TRUE(m_prompter.records().back().details.contains(
             QStringLiteral("Stopped after b.vsdx as asked; 1 drawing was not begun.\n")));
         EXPECT_EQ(form.ProgressBar1->format(), QStringLiteral("Progress Bar"));
-        EXPECT_EQ(form.PushButton7->text(), QStringLiteral("Start Replacing"));
+        EXPECT_EQ(form.PushButton7->text(), QStringLiteral("&Start Replacing"));
 
         // Esc without a run asks nothing.
         QTest::keyClick(&form, Qt::Key_Escape);

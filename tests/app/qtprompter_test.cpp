@@ -1,11 +1,16 @@
 #include "app/qtprompter.h"
 
+#include "filelist/addfiles.h"
+#include "run/runresult.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -14,24 +19,25 @@
 
 namespace {
 
-// Acts on the modal message box as soon as it shows. A box that has not shown within a few
-// seconds, or not at all by the end of the watch, fails the test; any dialog still open is then
-// closed, so a box that never comes (or comes without being modal) cannot hang the run.
-class MessageBoxWatch
+// Acts on the modal dialog of type Dialog as soon as it shows. A dialog that has not shown
+// within a few seconds, or not at all by the end of the watch, fails the test; any dialog still
+// open is then closed, so a dialog that never comes (or comes without being modal) cannot hang
+// the run.
+template<typename Dialog> class ModalWatch
 {
 public:
-    explicit MessageBoxWatch(std::function<void(QMessageBox &)> act)
+    explicit ModalWatch(std::function<void(Dialog &)> act)
         : m_act(std::move(act))
     {
         QObject::connect(&m_poll, &QTimer::timeout, [this] { poll(); });
         m_waited.start();
         m_poll.start(10);
     }
-    ~MessageBoxWatch()
+    ~ModalWatch()
     {
         m_poll.stop();
         if (!m_done)
-            ADD_FAILURE() << "no modal message box showed";
+            ADD_FAILURE() << "no modal " << Dialog::staticMetaObject.className() << " showed";
     }
 
 private:
@@ -40,12 +46,13 @@ private:
 
     void poll()
     {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+        if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
             finish();
-            m_act(*box);
+            m_act(*dialog);
         } else if (m_waited.elapsed() > timeLimitMs) {
             finish();
-            ADD_FAILURE() << "no modal message box showed within " << timeLimitMs << " ms";
+            ADD_FAILURE() << "no modal " << Dialog::staticMetaObject.className()
+                          << " showed within " << timeLimitMs << " ms";
             for (QWidget *window : QApplication::topLevelWidgets()) {
                 if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
                     dialog->reject();
@@ -58,11 +65,14 @@ private:
         m_done = true;
     }
 
-    std::function<void(QMessageBox &)> m_act;
+    std::function<void(Dialog &)> m_act;
     QTimer m_poll;
     QElapsedTimer m_waited;
     bool m_done = false;
 };
+
+using MessageBoxWatch = ModalWatch<QMessageBox>;
+using FileDialogWatch = ModalWatch<QFileDialog>;
 
 } // namespace
 
@@ -165,5 +175,49 @@ TEST(QtPrompter, ANoticeWithDetailsKeepsTheListBehindShowDetailsAndOffersToSaveI
         EXPECT_TRUE(
             captions.contains(QStringLiteral("OK")) || captions.contains(QStringLiteral("&OK")));
         EXPECT_TRUE(fitsScreen);
+    }
+}
+
+TEST(QtPrompter, TheAddDialogOffersVisioFilesEveryDrawingExtensionAndAllFiles)
+{
+    QtPrompter prompter;
+    QStringList filters;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    const FileDialogWatch watch([&](QFileDialog &dialog) {
+        filters = dialog.nameFilters();
+        mode = dialog.fileMode();
+        dialog.reject();
+    });
+    EXPECT_TRUE(
+        prompter.openFiles(AddFiles::dialogTitle(), QString(), AddFiles::dialogFilter()).isEmpty());
+    EXPECT_EQ(mode, QFileDialog::ExistingFiles);
+    ASSERT_EQ(filters.size(), 3) << filters.join(QStringLiteral(";;")).toStdString();
+    EXPECT_EQ(filters[0], QStringLiteral("Visio Files (*.vs*)"));
+    EXPECT_EQ(filters[1],
+        QStringLiteral(
+            "All Visio drawings (*.vsd *.vss *.vst *.vdw *.vdx *.vsx *.vtx *.vsdx *.vssx "
+            "*.vstx *.vsdm *.vssm *.vstm)"));
+    EXPECT_EQ(filters[2], QStringLiteral("All files (*)"));
+}
+
+TEST(QtPrompter, TheSaveDialogTellsTheFileTypeChosen)
+{
+    QtPrompter prompter;
+    QTemporaryDir dir;
+    for (const int chosen : { 0, 1 }) {
+        QStringList filters;
+        const FileDialogWatch watch([&](QFileDialog &dialog) {
+            filters = dialog.nameFilters();
+            dialog.selectNameFilter(filters.value(chosen));
+            dialog.selectFile(dir.filePath(QStringLiteral("list")));
+            // QFileDialog's own accept, as its Save button calls it.
+            static_cast<QDialog &>(dialog).accept();
+        });
+        const SaveChoice choice = prompter.saveFileOfType(
+            QStringLiteral("Save List"), dir.path(), RunResult::listFileTypes());
+        EXPECT_EQ(filters,
+            QStringList({ QStringLiteral("CSV (*.csv)"), QStringLiteral("JSON Lines (*.jsonl)") }));
+        EXPECT_EQ(choice.fileType, chosen);
+        EXPECT_EQ(choice.path, dir.filePath(QStringLiteral("list")));
     }
 }

@@ -471,6 +471,33 @@ TEST_F(SetsWindowTest, LoadSetsOpensAFreshModalDialogThatAppendsToTheLists)
     EXPECT_TRUE(form.findChildren<Form2 *>().isEmpty());
 }
 
+TEST_F(SetsWindowTest, AWindows1252FileStartingWithThornOrYDiaeresisLoadsAsWritten)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QString find;
+        QString replace;
+    } cases[] = {
+        { "\"þ\" (FE) first", "\xFEing::thing\r\ncaf\xE9::cafe\r\n", QStringLiteral("þing"),
+            QStringLiteral("thing") },
+        { "\"ÿ\" (FF) first", "\xFF\xE8s::yes\r\ncaf\xE9::cafe\r\n", QStringLiteral("ÿès"),
+            QStringLiteral("yes") },
+    };
+    Form1 &form = start();
+    const QString path = m_dir.filePath(QStringLiteral("sets.txt"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseClick(form.PushButton5, Qt::LeftButton);
+        writeBytes(path, c.bytes);
+        loadFile(path);
+        EXPECT_EQ(findTexts(), QStringList({ c.find, QStringLiteral("café") }));
+        EXPECT_EQ(replaceTexts(), QStringList({ c.replace, QStringLiteral("cafe") }));
+    }
+    EXPECT_TRUE(m_prompter.messageTexts().isEmpty());
+}
+
 TEST_F(SetsWindowTest, ASeparatorTypedAndCancelledIsOfferedAtTheNextOpening)
 {
     start();

@@ -121,3 +121,38 @@ TEST(RunResult, RowsThatNamedAnEarlierDrawingAreListedAsSkippedAndNotCountedAsPr
     EXPECT_EQ(summary.value(u"drawings"_s).toInt(), 1);
     EXPECT_EQ(summary.value(u"skipped"_s).toInt(), 1);
 }
+
+TEST(RunResult, TheFileTypeChosenGivesTheFormatAndTheExtensionOfANameWithout)
+{
+    const RunResult result = fourDrawings();
+    const int csvType = 0;
+    const int jsonLinesType = 1;
+    const struct
+    {
+        QString typed;
+        int fileType;
+        QString saved;
+        bool jsonLines;
+    } cases[] = {
+        { u"/d/list"_s, csvType, u"/d/list.csv"_s, false },
+        { u"/d/list"_s, jsonLinesType, u"/d/list.jsonl"_s, true },
+        { u"/d/list.txt"_s, jsonLinesType, u"/d/list.txt"_s, true },
+        { u"/d/list.txt"_s, csvType, u"/d/list.txt"_s, false },
+        { u"/d.old/list"_s, jsonLinesType, u"/d.old/list.jsonl"_s, true },
+        { u"/d/.list"_s, csvType, u"/d/.list.csv"_s, false },
+        // An extension typed with the name wins over the type the dialog was left at.
+        { u"/d/list.jsonl"_s, csvType, u"/d/list.jsonl"_s, true },
+        { u"/d/list.CSV"_s, jsonLinesType, u"/d/list.CSV"_s, false },
+        // A dialog that cannot tell the type: the name alone decides.
+        { u"/d/list"_s, -1, u"/d/list"_s, false },
+        { u"/d/list.ndjson"_s, -1, u"/d/list.ndjson"_s, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString() + " as type " + std::to_string(c.fileType));
+        const QString saved = RunResult::listPath(c.typed, c.fileType);
+        EXPECT_EQ(saved, c.saved);
+        EXPECT_EQ(
+            result.listFor(saved, c.fileType), c.jsonLines ? result.jsonLines() : result.csv());
+    }
+    EXPECT_EQ(RunResult::listFileTypes(), u"CSV (*.csv)|*.csv|JSON Lines (*.jsonl)|*.jsonl"_s);
+}

@@ -412,6 +412,38 @@ TEST_F(Form2Test, CancelAndTheCloseBoxCloseWithoutLoading)
     EXPECT_TRUE(m_prompter.records().empty());
 }
 
+TEST_F(Form2Test, EnterPressesTheButtonItIsOnAndNothingFromAField)
+{
+    const QString path = file(QStringLiteral("sets.txt"), "hi::hello\r\n");
+    const auto dialog = open();
+    QTest::keyClicks(dialog->Text1, path);
+    // Enter in either field presses no button.
+    for (QLineEdit *field : { dialog->Text1, dialog->Text2 }) {
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Enter);
+    }
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(m_prompter.records().empty());
+
+    // On a button, Enter (either key) presses it.
+    m_prompter.answerText(QString());
+    QTest::keyClick(dialog->PushButton16, Qt::Key_Return);
+    m_prompter.answerMessage(MessageAnswer::Ok);
+    QTest::keyClick(dialog->PushButton3, Qt::Key_Enter);
+    ASSERT_EQ(m_prompter.records().size(), 2u);
+    EXPECT_EQ(m_prompter.records()[0].kind, QStringLiteral("openFile"));
+    EXPECT_EQ(m_prompter.records()[1].kind, QStringLiteral("message"));
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::keyClick(dialog->PushButton1, Qt::Key_Return);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(findTexts(), QStringList({ QStringLiteral("hi") }));
+
+    const auto second = open();
+    QTest::keyClick(second->PushButton2, Qt::Key_Enter);
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_EQ(findTexts(), QStringList({ QStringLiteral("hi") }));
+}
+
 TEST_F(Form2Test, OpeningTakesTheMainWindowsLookAndHandCursor)
 {
     QPixmap pixmap(16, 16);

@@ -88,12 +88,43 @@ TEST(SetsFile, EncodingIsToldByTheMarkOrElseByTheBytes)
         EXPECT_EQ(Main::ReadTextFile(write(dir, c.bytes)), c.text) << c.name;
 }
 
-TEST(SetsFile, AFirstByteOfFFOrFEMeansUtf16)
+TEST(SetsFile, OnlyAWholeMarkMeansUtf16)
 {
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        { "Windows-1252 starting with \"þ\" (FE)", "\xFEr::thorn\r\n",
+            QStringLiteral("þr::thorn\r\n") },
+        { "Windows-1252 starting with \"ÿ\" (FF)", "\xFF\xE9::y\r\n", QStringLiteral("ÿé::y\r\n") },
+        { "\"þ\" alone", "\xFE", QStringLiteral("þ") },
+        { "\"ÿ\" then \"ý\" (FF FD)", "\xFF\xFD::x", QStringLiteral("ÿý::x") },
+        { "the little-endian mark, then an odd byte that is dropped",
+            QByteArrayLiteral("\xFF\xFEh\0i"), QStringLiteral("h") },
+        { "the big-endian mark alone", "\xFE\xFF", QString() },
+    };
     QTemporaryDir dir;
-    // 0xFE 'a' is one code unit, U+61FE.
-    const QString path = write(dir, QByteArray("\xFE\x61"));
-    EXPECT_EQ(Main::ReadTextFile(path), QString(QChar(0x61FE)));
+    for (const auto &c : cases)
+        EXPECT_EQ(Main::ReadTextFile(write(dir, c.bytes)), c.text) << c.name;
+}
+
+TEST(SetsFile, SetsStartingWithThornOrYDiaeresisSaveAndLoadBackTheSame)
+{
+    const QStringList find = { QStringLiteral("þing"), QStringLiteral("pump") };
+    const QStringList replace = { QStringLiteral("thing"), QStringLiteral("ÿ") };
+    for (const QStringList &order : { find, QStringList { QStringLiteral("ÿes"), find[1] } }) {
+        QTemporaryDir dir;
+        const QByteArray saved = Main::setsFileBytes(order, replace);
+        // Windows-1252: the first byte is the letter itself.
+        ASSERT_EQ(saved.at(0), order[0] == find[0] ? '\xFE' : '\xFF');
+        const QList<FindReplaceSet> sets
+            = Main::parseSetsText(Main::ReadTextFile(write(dir, saved)), QStringLiteral("::"));
+        ASSERT_EQ(sets.size(), 2);
+        EXPECT_EQ(sets[0], (FindReplaceSet { order[0], replace[0] }));
+        EXPECT_EQ(sets[1], (FindReplaceSet { order[1], replace[1] }));
+    }
 }
 
 TEST(SetsFile, MissingOrEmptyFileGivesEmptyText)

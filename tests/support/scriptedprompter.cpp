@@ -20,7 +20,7 @@ QStringList ScriptedPrompter::messageTexts() const
 int ScriptedPrompter::unusedAnswers() const
 {
     return int(m_messageAnswers.size() + m_textAnswers.size() + m_fileAnswers.size()
-        + m_modalAnswers.size());
+        + m_fileTypeAnswers.size() + m_modalAnswers.size());
 }
 
 namespace {
@@ -56,6 +56,8 @@ void ScriptedPrompter::checkAllAnswersUsed() const
         unused << QStringLiteral("text \"%1\"").arg(text);
     for (const QStringList &paths : m_fileAnswers)
         unused << QStringLiteral("files \"%1\"").arg(paths.join(QStringLiteral("\", \"")));
+    for (const int fileType : m_fileTypeAnswers)
+        unused << QStringLiteral("file type %1").arg(fileType);
     if (!m_modalAnswers.empty())
         unused << QStringLiteral("%1 modal window action(s)").arg(m_modalAnswers.size());
     if (!unused.isEmpty()) {
@@ -71,6 +73,7 @@ void ScriptedPrompter::clear()
     m_messageAnswers.clear();
     m_textAnswers.clear();
     m_fileAnswers.clear();
+    m_fileTypeAnswers.clear();
     m_modalAnswers.clear();
 }
 
@@ -165,6 +168,17 @@ QString ScriptedPrompter::saveFile(
     const QString answer = m_textAnswers.front();
     m_textAnswers.pop_front();
     return answer;
+}
+
+SaveChoice ScriptedPrompter::saveFileOfType(
+    const QString &title, const QString &folder, const QString &filter)
+{
+    SaveChoice choice { saveFile(title, folder, filter) };
+    if (!m_fileTypeAnswers.empty()) {
+        choice.fileType = m_fileTypeAnswers.front();
+        m_fileTypeAnswers.pop_front();
+    }
+    return choice;
 }
 
 QString ScriptedPrompter::browseFolder(const QString &title, const QString &startFolder)

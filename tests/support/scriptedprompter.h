@@ -38,6 +38,9 @@ public:
     void answerMessage(MessageAnswer answer) { m_messageAnswers.push_back(answer); }
     void answerText(const QString &text) { m_textAnswers.push_back(text); }
     void answerFiles(const QStringList &paths) { m_fileAnswers.push_back(paths); }
+    // Queues the file type (from 0) the next save dialog that tells it reports as chosen; the
+    // path is queued with answerText. Without one, it reports -1, a type it cannot tell.
+    void answerFileType(int fileType) { m_fileTypeAnswers.push_back(fileType); }
     // Queues what the user does in the next modal window: the window is shown, handed to the
     // action, and must be closed by it, as the user closes a modal dialog before going on.
     void answerModal(std::function<void(QObject &window)> action)
@@ -72,6 +75,8 @@ public:
         const QString &title, const QString &folder, const QString &filter) override;
     QString openFile(const QString &title, const QString &folder, const QString &filter) override;
     QString saveFile(const QString &title, const QString &folder, const QString &filter) override;
+    SaveChoice saveFileOfType(
+        const QString &title, const QString &folder, const QString &filter) override;
     QString browseFolder(const QString &title, const QString &startFolder) override;
     void showModal(QObject &window) override;
     void openExternal(const QString &target) override;
@@ -84,6 +89,7 @@ private:
     std::deque<MessageAnswer> m_messageAnswers;
     std::deque<QString> m_textAnswers;
     std::deque<QStringList> m_fileAnswers;
+    std::deque<int> m_fileTypeAnswers;
     std::deque<std::function<void(QObject &)>> m_modalAnswers;
     bool m_acknowledgeNotices = false;
     std::function<void(const QString &)> m_messageListener;
