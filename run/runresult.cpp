@@ -138,15 +138,18 @@ QByteArray RunResult::jsonLines() const
             { QStringLiteral("report"), skippedReport(drawing) },
             { QStringLiteral("follow_on_reports"), 0 } });
     }
-    bytes += Records::jsonLine({ { QStringLiteral("type"), QStringLiteral("summary") },
+    QJsonObject summary { { QStringLiteral("type"), QStringLiteral("summary") },
         { QStringLiteral("drawings"), int(drawings.size()) },
         { QStringLiteral("changed"), count(QStringLiteral("changed")) },
         { QStringLiteral("unchanged"), count(QStringLiteral("unchanged")) },
         { QStringLiteral("failed"), count(QStringLiteral("failed")) },
         { QStringLiteral("replacements"), replacements() },
         { QStringLiteral("follow_on_reports"), followOnReports() },
-        { QStringLiteral("skipped"), int(skipped.size()) }, { QStringLiteral("stopped"), stopped },
-        { QStringLiteral("not_begun"), notBegun } });
+        { QStringLiteral("stopped"), stopped }, { QStringLiteral("not_begun"), notBegun } };
+    // Told only where there were any, so a list without them reads as it always did.
+    if (!skipped.empty())
+        summary.insert(QStringLiteral("skipped"), int(skipped.size()));
+    bytes += Records::jsonLine(summary);
     return bytes;
 }
 

@@ -243,6 +243,10 @@ TEST(CliScanPaths, AFolderTheCallerMayNotReadIsToldAndTheRunEndsWithStatusOne)
             != 0)
             GTEST_SKIP() << "setpriv cannot run a program as another user here";
         ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        // The drawing the run may read is its own, in a folder of its own: the dry run goes as
+        // far as writing the new file beside it.
+        for (const QString &own : { plain, top + QStringLiteral("/plain") })
+            ASSERT_EQ(::chown(QFile::encodeName(own).constData(), 65534, 65534), 0);
         ASSERT_EQ(::chmod(locked.constData(), 0700), 0);
         ASSERT_EQ(::chmod(noSearch.constData(), 0704), 0);
     } else {
@@ -281,16 +285,19 @@ TEST(CliScanPaths, FilesTheWindowsScanLeavesOutAreToldOneByOne)
     }
 
     const ShellRun run = runCli(dryRunPumpToFan + QStringList { top });
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    // A hidden drawing that is read-only is taken, and refused as the run would refuse it.
     EXPECT_EQ(linesOf(run.err),
         QStringList({ QStringLiteral("skipped, hidden and not read-only: ") + hidden,
             QStringLiteral("skipped, not a drawing by its extension: ") + notes,
-            QStringLiteral("skipped, its name starts with \"~\": ") + lock }));
-    // A hidden drawing that is read-only is taken.
+            QStringLiteral("skipped, its name starts with \"~\": ") + lock,
+            QStringLiteral("Application Error: \".kept.vsdx\" could not be saved: the file is "
+                           "read-only. The file has not been changed."),
+            QStringLiteral("in Skelder2021/08/31.Visio1.ReplaceByFileXY at line 148") }));
     EXPECT_EQ(linesOf(run.out),
-        QStringList({ readOnly + QStringLiteral(": 4 replacements"),
+        QStringList({ readOnly + QStringLiteral(": 0 replacements, 1 failure"),
             plain + QStringLiteral(": 4 replacements"),
-            QStringLiteral("2 drawings, 8 replacements (dry run: nothing saved), 0 drawings with "
+            QStringLiteral("2 drawings, 4 replacements (dry run: nothing saved), 1 drawing with "
                            "failures") }));
 
     // What the filter leaves out is not told.

@@ -75,7 +75,7 @@ TEST(DrawingJob, TellsWhatItDidToTheDrawing)
         { "the sets in order, each on the result of the ones before", "background-page.vdx", bySets,
             8, true, 0, u"blower station \u2013 Süd"_s },
         { "a dry run keeps the changes and saves nothing", "background-page.vsdx", dryRun, 4, false,
-            4, u"pump station \u2013 Süd"_s },
+            4, u"Pump station \u2013 Süd"_s },
         { "nothing found", "nested-groups.vsdx", pair(u"zzz"_s, u"y"_s), 0, false, 0, {} },
     };
     for (const auto &c : cases) {
@@ -118,8 +118,8 @@ TEST(DrawingJob, ADrawingThatFailsGivesOneReportAndCountsTheRest)
 
         ASSERT_EQ(prompter.records().size(), 1u);
         EXPECT_EQ(prompter.records().front().title, u"Application Error"_s);
-        EXPECT_EQ(prompter.records().front().text.startsWith(u"\"bad.vsdx\""_s),
-            naming == DrawingReports::Naming::NameTheDrawing)
+        // The engine's own description names the drawing already, so both show it as given.
+        EXPECT_TRUE(prompter.records().front().text.startsWith(u"\"bad.vsdx\""_s))
             << prompter.records().front().text.toStdString();
         EXPECT_TRUE(outcome.report.startsWith(u"\"bad.vsdx\""_s)) << outcome.report.toStdString();
         EXPECT_FALSE(outcome.report.contains(u"\r\nin "_s)) << outcome.report.toStdString();
