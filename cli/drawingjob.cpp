@@ -103,5 +103,5 @@ FileOutcome DrawingJob::operator()(const BatchDrawing &drawing) const
     // after it.
     return FileOutcome { result.replacements, result.failures > 0 ? 1 : 0, prompter.output(),
         MatchSetup::placeCounts(result, m_options.places), std::move(byPlace), result.written,
-        std::move(kept) };
+        std::move(kept), result.notes };
 }

@@ -3,6 +3,7 @@
 #include "engine/replacetext.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -178,6 +179,9 @@ public:
     virtual void saveKeepingBackup(const QString &backupPath) = 0;
     // True when the document has no changes that its file does not hold.
     virtual bool saved() const = 0;
+    // What the last save left undone that the user should know of (a save time that could not
+    // be stamped), one sentence each.
+    virtual QStringList saveNotes() const { return {}; }
     // Throws the Failure a save would meet in the changes themselves, before anything is
     // written; a run that saves nothing asks this instead.
     virtual void checkChanges() const { }

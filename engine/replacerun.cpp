@@ -113,7 +113,8 @@ void ReplaceRun::start()
         }
         if (done || reports.reports() > 0) {
             m_result.drawings.push_back({ *path, done ? done->replacements : 0,
-                done && done->written, reports.firstReport(), std::max(0, reports.reports() - 1) });
+                done && done->written, reports.firstReport(), std::max(0, reports.reports() - 1),
+                done ? done->notes : QStringList() });
         }
     }
 

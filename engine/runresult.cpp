@@ -105,6 +105,8 @@ QString RunResult::details() const
             text += QStringLiteral(" (and ")
                 + counted(drawing.followOnReports, QStringLiteral("follow-on report"))
                 + QLatin1Char(')');
+        for (const QString &note : drawing.notes)
+            text += QStringLiteral(" (") + note + QLatin1Char(')');
         text += QLatin1Char('\n');
     }
     return text;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -16,6 +17,8 @@ struct DrawingOutcome
     QString report;
     // The reports after the first, counted and not shown.
     int followOnReports = 0;
+    // What its save left undone that the user should know of, shown on its line.
+    QStringList notes = {};
 
     // "changed", "unchanged" or "failed": a drawing saved with changes counts as changed even
     // when a part of it was reported.

@@ -438,12 +438,19 @@ public:
         m_told.clear();
     }
 
-    void setWritten(bool written) { m_written = written; }
+    // Keeps the document where the options say, and what its save left undone to tell.
+    void keep(const QString &path, const DocumentOptions &options)
+    {
+        Automation::Document &document = application().activeDocument();
+        m_written = keepDocument(document, path, options);
+        if (m_written)
+            m_saveNotes = document.saveNotes();
+    }
 
     DocumentResult result() const
     {
         return { m_replacements, p.failureCount(), m_byPlace, m_inheritedLeftAlone, m_leftToCompute,
-            m_written };
+            m_written, m_saveNotes };
     }
 
     ReportingProcedure p;
@@ -624,6 +631,7 @@ private:
     int m_inheritedLeftAlone = 0;
     int m_leftToCompute = 0;
     bool m_written = false;
+    QStringList m_saveNotes;
 };
 
 } // namespace
@@ -696,10 +704,7 @@ DocumentResult ReplaceByFileXY(const QString &path, const QString &findText,
     d.tellChanges();
     // A run that saves nothing still meets what would keep the drawing from being saved.
     const bool kept = !d.leftUnchanged()
-        && (options.save ? p.step(148,
-                [&] {
-                    d.setWritten(keepDocument(d.application().activeDocument(), path, options));
-                })
+        && (options.save ? p.step(148, [&] { d.keep(path, options); })
                          : p.step(148, [&] { d.checkChanges(); }));
     if (!kept)
         d.discardReplacements();
@@ -787,10 +792,7 @@ DocumentResult ReplaceByFileXYCombo(const QString &path, const SetsSource &sets,
     d.tellChanges();
     // A run that saves nothing still meets what would keep the drawing from being saved.
     const bool kept = !d.leftUnchanged()
-        && (options.save ? p.step(152,
-                [&] {
-                    d.setWritten(keepDocument(d.application().activeDocument(), path, options));
-                })
+        && (options.save ? p.step(152, [&] { d.keep(path, options); })
                          : p.step(152, [&] { d.checkChanges(); }));
     if (!kept)
         d.discardReplacements();

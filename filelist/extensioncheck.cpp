@@ -15,12 +15,35 @@ QString GetFileExtension(const QString &path)
     return dot < 0 ? path : path.mid(dot + 1);
 }
 
+namespace {
+
+const QString &drawingExtensions()
+{
+    static const QString extensions
+        = QStringLiteral("vsd,vss,vst,vdw,vdx,vsx,vtx,vsdx,vssx,vstx,vsdm,vssm,vstm");
+    return extensions;
+}
+
+} // namespace
+
 bool HasAcceptedExtension(const QString &path)
 {
     // A substring search, not a comparison with each extension: "vs" or "d,v" pass too.
-    static const QString accepted
-        = QStringLiteral("vsd,vss,vst,vdw,vdx,vsx,vtx,vsdx,vssx,vstx,vsdm,vssm,vstm");
-    return accepted.contains(GetFileExtension(path), Qt::CaseInsensitive);
+    return drawingExtensions().contains(GetFileExtension(path), Qt::CaseInsensitive);
+}
+
+bool HasDrawingExtension(const QString &path)
+{
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    const QStringView extension = QStringView(name).mid(dot + 1);
+    for (const QStringView known : QStringView(drawingExtensions()).tokenize(QLatin1Char(','))) {
+        if (known.compare(extension, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 QString rejectedFilesText(const QStringList &paths)

@@ -79,6 +79,11 @@ bool DirectDocument::saved() const
     return !m_file->hasUnsavedChanges();
 }
 
+QStringList DirectDocument::saveNotes() const
+{
+    return m_file ? m_file->saveNotes() : QStringList();
+}
+
 void DirectDocument::checkChanges() const
 {
     if (!m_file)

@@ -29,6 +29,7 @@ public:
     void saveCopy(const QString &path, bool replaceFile) override;
     void saveKeepingBackup(const QString &backupPath) override;
     bool saved() const override;
+    QStringList saveNotes() const override;
     void checkChanges() const override;
     void close() override;
 
