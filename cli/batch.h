@@ -3,6 +3,7 @@
 #include "run/changereport.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -24,6 +25,8 @@ struct FileOutcome
     bool written = false;
     // The changed texts the drawing keeps, for --report.
     std::vector<ChangeRow> changes;
+    // What its save left undone that the user should know of, told on its line.
+    QStringList notes = {};
 };
 
 // One drawing of a run: its path, and its path below the folder it was found in (its name when

@@ -56,7 +56,8 @@ void readSets(const QString &path, const QString &separator, StringListSetsSourc
     } catch (const Failure &failure) {
         throw Failure(QStringLiteral("cannot read the sets file: ") + failure.description());
     }
-    for (const FindReplaceSet &set : Main::parseSetsText(text, separator)) {
+    // A line that holds no pair is a mistake to show, not one to pass over.
+    for (const FindReplaceSet &set : Main::parseSetsTextStrictly(text, separator, path)) {
         sets.findTexts() << set.find;
         sets.replaceTexts() << set.replace;
     }

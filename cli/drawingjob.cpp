@@ -109,5 +109,5 @@ FileOutcome DrawingJob::operator()(const BatchDrawing &drawing) const
     // after it.
     return FileOutcome { done.replacements, done.report.isEmpty() ? 0 : 1, messages,
         MatchSetup::placeCounts(done, m_options.places), std::move(byPlace), done.written,
-        std::move(done.changes) };
+        std::move(done.changes), done.notes };
 }

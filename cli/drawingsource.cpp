@@ -144,7 +144,7 @@ std::optional<BatchDrawing> DrawingSource::fromWalk(const AddFolder::WalkEntry &
 std::optional<BatchDrawing> DrawingSource::accept(
     const QString &path, const QString &below, AddFolder::WalkEntry::Kind kind)
 {
-    if (!Main::HasAcceptedExtension(path)) {
+    if (!Main::HasDrawingExtension(path)) {
         m_notice(QStringLiteral("skipped, not a drawing by its extension: ") + path);
         return std::nullopt;
     }

@@ -22,8 +22,11 @@ OutcomePrinter::OutcomePrinter(std::FILE *out, std::FILE *err, bool json, bool p
 
 QString OutcomePrinter::line(const BatchDrawing &drawing, const FileOutcome &outcome)
 {
+    QString notes;
+    for (const QString &note : outcome.notes)
+        notes += QStringLiteral(" (") + note + QLatin1Char(')');
     return drawing.path + QStringLiteral(": ") + counted(outcome.replacements, u"replacement")
-        + outcome.detail
+        + outcome.detail + notes
         + (outcome.failures > 0 ? QStringLiteral(", ") + counted(outcome.failures, u"failure")
                                 : QString());
 }
@@ -36,11 +39,14 @@ QJsonObject OutcomePrinter::record(const BatchDrawing &drawing, const FileOutcom
     QJsonArray messages;
     for (const QString &line : outcome.messages.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         messages.append(line);
-    return { { QStringLiteral("type"), QStringLiteral("drawing") },
+    QJsonObject object { { QStringLiteral("type"), QStringLiteral("drawing") },
         { QStringLiteral("path"), drawing.path },
         { QStringLiteral("replacements"), outcome.replacements },
         { QStringLiteral("places"), places }, { QStringLiteral("failures"), outcome.failures },
         { QStringLiteral("messages"), messages }, { QStringLiteral("written"), outcome.written } };
+    if (!outcome.notes.isEmpty())
+        object.insert(QStringLiteral("notes"), QJsonArray::fromStringList(outcome.notes));
+    return object;
 }
 
 void OutcomePrinter::error(const QString &text)

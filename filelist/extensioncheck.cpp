@@ -32,6 +32,15 @@ bool HasAcceptedExtension(const QString &path)
     return accepted.contains(GetFileExtension(path), Qt::CaseInsensitive);
 }
 
+bool HasDrawingExtension(const QString &path)
+{
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    return drawingExtensions().contains(QStringView(name).mid(dot + 1), Qt::CaseInsensitive);
+}
+
 QString rejectedFilesText(const QStringList &paths)
 {
     // A box must fit on the screen: a few paths, none wider than a line of it, then a count.

@@ -19,6 +19,10 @@ const QStringList &drawingExtensions();
 // the list of drawing, stencil and template extensions.
 bool HasAcceptedExtension(const QString &path);
 
+// True when the file name's extension, the text after its last ".", is one of the drawing,
+// stencil and template extensions, compared whole and ignoring case: what brimwell-cli takes.
+bool HasDrawingExtension(const QString &path);
+
 // The rejected paths as the question lists them: the first ten, each cut in the middle when
 // longer than 120 characters, each followed by CR LF, then "and N more" for the rest.
 QString rejectedFilesText(const QStringList &paths);

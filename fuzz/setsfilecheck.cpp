@@ -21,7 +21,13 @@ QString checkSetsFile(const QByteArray &input)
     } catch (const Failure &) {
         return {};
     }
-    for (const FindReplaceSet &set : Main::parseSetsText(text, separator)) {
+    const QList<FindReplaceSet> sets = Main::parseSetsText(text, separator);
+    // Where brimwell-cli takes a file, every line was one pair, which the window reads alike.
+    try {
+        if (Main::parseSetsTextStrictly(text, separator, QStringLiteral("sets.txt")) != sets)
+            return QStringLiteral("brimwell-cli and the window read other pairs");
+    } catch (const Failure &) { }
+    for (const FindReplaceSet &set : sets) {
         // A pair comes from one line, split at its first separator.
         if (set.find.contains(QLatin1Char('\n')) || set.replace.contains(QLatin1Char('\n'))
             || set.find.contains(separator)) {

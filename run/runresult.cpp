@@ -96,6 +96,8 @@ QString RunResult::details() const
         if (drawing.followOnReports > 0)
             text += QStringLiteral(" (and ") + counted(drawing.followOnReports, u"follow-on report")
                 + QLatin1Char(')');
+        for (const QString &note : drawing.notes)
+            text += QStringLiteral(" (") + note + QLatin1Char(')');
         text += QLatin1Char('\n');
     }
     for (const SkippedDrawing &drawing : skipped)

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <vector>
@@ -29,6 +30,8 @@ struct DrawingOutcome
     // The changed texts, when the run keeps them (the preview, a report): those a save kept,
     // those a dry run would keep, and the inherited values left alone.
     std::vector<ChangeRow> changes = {};
+    // What its save left undone that the user should know of, shown on its line.
+    QStringList notes = {};
 
     // "changed", "unchanged" or "failed": a drawing saved with changes counts as changed even
     // when a part of it was reported.

@@ -43,19 +43,68 @@ QString ReadTextFile(const QString &path)
     return text;
 }
 
+QStringList setsLines(const QString &text)
+{
+    QString plain = text;
+    plain.remove(QLatin1Char('\r'));
+    return plain.split(QLatin1Char('\n'));
+}
+
 QList<FindReplaceSet> parseSetsText(const QString &text, const QString &separator)
 {
     QList<FindReplaceSet> sets;
     if (separator.isEmpty())
         return sets;
-    QString plain = text;
-    plain.remove(QLatin1Char('\r'));
-    const QStringList lines = plain.split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
+    for (const QString &line : setsLines(text)) {
         if (line.isEmpty() || !line.contains(separator))
             continue;
         const QStringList pieces = line.split(separator);
         sets.append({ pieces.at(0), pieces.at(1) });
+    }
+    return sets;
+}
+
+QList<FindReplaceSet> parseSetsTextStrictly(
+    const QString &text, const QString &separator, const QString &name)
+{
+    const QString quotedSeparator = QLatin1Char('"') + separator + QLatin1Char('"');
+    // UTF-16 without its mark reads as 8-bit text with every other character a NUL.
+    if (text.contains(QChar(0))) {
+        throw Failure(QStringLiteral("the sets file %1 holds NUL characters (UTF-16 text without "
+                                     "its byte-order mark?); save it as UTF-8")
+                          .arg(name));
+    }
+    QList<FindReplaceSet> sets;
+    const QStringList lines = setsLines(text);
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        const QString &line = lines.at(index);
+        if (line.isEmpty())
+            continue;
+        const QStringList pieces = line.split(separator);
+        QString fault;
+        if (pieces.size() < 2)
+            fault = QStringLiteral("holds no separator ") + quotedSeparator;
+        else if (pieces.size() > 2)
+            fault = QStringLiteral("holds the separator %1 more than once").arg(quotedSeparator);
+        else if (pieces.at(0).isEmpty())
+            fault = QStringLiteral("has an empty find text");
+        if (!fault.isEmpty()) {
+            // A line of a file that is no sets file may be long and hold control characters.
+            constexpr qsizetype shown = 200;
+            QString quoted = line.size() > shown ? line.left(shown) + QStringLiteral("...") : line;
+            for (QChar &c : quoted) {
+                if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
+                    c = QLatin1Char('?');
+            }
+            throw Failure(QStringLiteral("the sets file %1, line %2, %3: \"%4\"")
+                              .arg(name, QString::number(index + 1), fault, quoted));
+        }
+        sets.append({ pieces.at(0), pieces.at(1) });
+    }
+    if (sets.isEmpty()) {
+        throw Failure(QStringLiteral("the sets file %1 holds no find/replace pair (one a line: "
+                                     "find%2replace)")
+                          .arg(name, separator));
     }
     return sets;
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One find/replace pair.
 struct FindReplaceSet
@@ -21,8 +22,19 @@ namespace Main {
 // file exists but cannot be read.
 QString ReadTextFile(const QString &path);
 
-// The sets of a sets file's text: CRs removed, one set per line, split at the separator
-// (exact match); lines without it are skipped; pieces after the second are dropped.
+// The lines of a sets file's text: CRs removed, split at line feeds.
+QStringList setsLines(const QString &text);
+
+// The sets of a sets file's text, as the window loads them: one set per line, split at the
+// separator (exact match); lines without it are skipped; pieces after the second are dropped.
 QList<FindReplaceSet> parseSetsText(const QString &text, const QString &separator);
+
+// The sets of a sets file's text as brimwell-cli takes them, which drops nothing in silence:
+// every line that is not empty holds the separator exactly once, after a find text that is not
+// empty, and the file holds at least one pair. Throws a Failure that names the file by name and
+// says what is wrong: the first line at fault (counted from 1) with its text, NUL characters (a
+// UTF-16 file without its mark), or no pair at all.
+QList<FindReplaceSet> parseSetsTextStrictly(
+    const QString &text, const QString &separator, const QString &name);
 
 } // namespace Main

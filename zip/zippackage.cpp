@@ -2,12 +2,15 @@
 
 #include "core/failure.h"
 
+#include <QUrl>
+
 #include <libdeflate.h>
 #include <zip.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -81,6 +84,7 @@ constexpr quint16 dataDescriptorFlag = 0x0008;
 constexpr quint16 compressionOptionFlags = 0x0006;
 constexpr quint16 methodStored = 0;
 constexpr quint16 methodDeflated = 8;
+constexpr quint16 storedVersion = 10;
 constexpr quint16 deflateVersion = 20;
 // A field of this value says the real one is in a ZIP64 record.
 constexpr quint16 zip64Count = 0xFFFF;
@@ -208,32 +212,88 @@ bool readsRaw(const ZipPackage::Entry &entry)
     return entry.method == Record::methodStored || entry.method == Record::methodDeflated;
 }
 
+// What is wrong with an entry's stored data, found by inflating it.
+enum class Damage { None, Checksum, Unpacking, Shorter, Longer };
+
+// The reason read() gives for a damaged entry.
+QString readReason(Damage damage)
+{
+    switch (damage) {
+    case Damage::None:
+        break;
+    case Damage::Checksum:
+        return QStringLiteral("the package is damaged: an entry fails its checksum");
+    case Damage::Unpacking:
+        return QStringLiteral("the package is damaged: an entry's compressed data is invalid");
+    case Damage::Shorter:
+        return QStringLiteral("it is shorter than the package says");
+    case Damage::Longer:
+        return QStringLiteral("it is longer than the package says");
+    }
+    return {};
+}
+
 // Inflates a stored or deflated entry into out, which holds the entry's size, and checks it
-// against its checksum; the reason it cannot be read, or nothing.
-QString inflateEntry(const QByteArray &archive, const ZipPackage::Entry &entry, char *out)
+// against its checksum.
+Damage inflateEntry(const QByteArray &archive, const ZipPackage::Entry &entry, char *out)
 {
     const char *stored = archive.constData() + entry.data;
     if (entry.method == Record::methodStored) {
-        if (entry.compressedSize != entry.size) {
-            return entry.compressedSize < entry.size
-                ? QStringLiteral("it is shorter than the package says")
-                : QStringLiteral("it is longer than the package says");
-        }
+        if (entry.compressedSize != entry.size)
+            return entry.compressedSize < entry.size ? Damage::Shorter : Damage::Longer;
         std::memcpy(out, stored, size_t(entry.size));
     } else {
         size_t got = 0;
         const libdeflate_result result = libdeflate_deflate_decompress(
             decompressor(), stored, size_t(entry.compressedSize), out, size_t(entry.size), &got);
         if (result == LIBDEFLATE_INSUFFICIENT_SPACE)
-            return QStringLiteral("it is longer than the package says");
+            return Damage::Longer;
         if (result != LIBDEFLATE_SUCCESS)
-            return QStringLiteral("the package is damaged: an entry's compressed data is invalid");
+            return Damage::Unpacking;
         if (qint64(got) != entry.size)
-            return QStringLiteral("it is shorter than the package says");
+            return Damage::Shorter;
     }
     if (libdeflate_crc32(0, out, size_t(entry.size)) != entry.crc)
-        return QStringLiteral("the package is damaged: an entry fails its checksum");
-    return {};
+        return Damage::Checksum;
+    return Damage::None;
+}
+
+// Inflates an entry through libzip in small pieces, which libzip checks against the checksum at
+// the end; Damage::None also for a method libzip cannot unpack, which tells nothing of damage.
+Damage streamEntry(zip_t *archive, int index, qint64 size)
+{
+    auto damageOf = [](zip_error_t *error) {
+        switch (zip_error_code_zip(error)) {
+        case ZIP_ER_COMPNOTSUPP:
+            return Damage::None;
+        case ZIP_ER_CRC:
+            return Damage::Checksum;
+        case ZIP_ER_MEMORY:
+            throw Failure(QStringLiteral("there is not enough memory"));
+        default:
+            return Damage::Unpacking;
+        }
+    };
+    zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(index), 0);
+    if (!file)
+        return damageOf(zip_get_error(archive));
+    std::vector<char> piece(64 * 1024);
+    qint64 got = 0;
+    Damage damage = Damage::None;
+    for (;;) {
+        const zip_int64_t count = zip_fread(file, piece.data(), piece.size());
+        if (count < 0) {
+            damage = damageOf(zip_file_get_error(file));
+            break;
+        }
+        if (count == 0)
+            break;
+        got += count;
+    }
+    zip_fclose(file);
+    if (damage == Damage::None && got != size)
+        damage = got < size ? Damage::Shorter : Damage::Longer;
+    return damage;
 }
 
 // The length of the data descriptor that follows an entry's data, 0 when the entry has none;
@@ -463,6 +523,13 @@ ZipPackage::ZipPackage(const QByteArray &bytes)
             reason = QStringLiteral("the package is encrypted");
         }
         m_entries.insert(key, int(index));
+        // The item of an OPC part is named by the part name's escaped form ("page%201.xml" for
+        // the part "page 1.xml"), which relationship targets may give either way.
+        if (std::strchr(name, '%')) {
+            const QString decoded = keyOf(QUrl::fromPercentEncoding(QByteArray(name)));
+            if (decoded != key && !m_escapedEntries.contains(decoded))
+                m_escapedEntries.insert(decoded, int(index));
+        }
         if (!reason.isEmpty()) {
             zip_discard(m_archive);
             m_archive = nullptr;
@@ -470,6 +537,7 @@ ZipPackage::ZipPackage(const QByteArray &bytes)
         }
     }
     m_layout = layoutOf(m_bytes, m_archive);
+    m_checked.assign(size_t(count), false);
 }
 
 ZipPackage::~ZipPackage()
@@ -480,7 +548,9 @@ ZipPackage::~ZipPackage()
 
 int ZipPackage::find(const QString &partName) const
 {
-    return m_entries.value(keyOf(partName), -1);
+    // An item of the very name comes first.
+    const QString key = keyOf(partName);
+    return m_entries.value(key, m_escapedEntries.value(key, -1));
 }
 
 QByteArray ZipPackage::read(int index, const QString &partName)
@@ -502,13 +572,16 @@ QByteArray ZipPackage::read(int index, const QString &partName)
     QByteArray data;
     if (raw) {
         data = QByteArray(qsizetype(size), Qt::Uninitialized);
-        const QString reason = inflateEntry(m_bytes, m_layout[size_t(index)], data.data());
-        if (!reason.isEmpty())
-            throw Failure(QStringLiteral("the part %1 cannot be read: %2").arg(partName, reason));
+        const Damage damage = inflateEntry(m_bytes, m_layout[size_t(index)], data.data());
+        if (damage != Damage::None) {
+            throw Failure(
+                QStringLiteral("the part %1 cannot be read: %2").arg(partName, readReason(damage)));
+        }
     } else {
         data = readThroughLibzip(index, partName, size);
     }
     m_inflated += size;
+    m_checked[size_t(index)] = true;
     return data;
 }
 
@@ -536,6 +609,8 @@ void ZipPackage::countRead(int index, const QString &partName)
     const Entry &entry = m_layout.at(size_t(index));
     admit(entry.size, entry.compressedSize, partName);
     m_inflated += entry.size;
+    // Its stored bytes and checksum are those of a part read before.
+    m_checked[size_t(index)] = true;
 }
 
 QByteArray ZipPackage::readThroughLibzip(int index, const QString &partName, qint64 size)
@@ -585,9 +660,51 @@ namespace {
 
 } // namespace
 
+void ZipPackage::checkCopied(const std::set<int> &replaced) const
+{
+    QByteArray inflated;
+    for (int index = 0; index < int(m_checked.size()); ++index) {
+        if (m_checked[size_t(index)] || replaced.count(index))
+            continue;
+        Damage damage = Damage::None;
+        const Entry *entry = m_layout.empty() ? nullptr : &m_layout[size_t(index)];
+        if (entry && entry->method == Record::methodStored) {
+            // Its stored bytes are the part: their checksum needs no copy of them.
+            if (entry->compressedSize != entry->size)
+                damage = Damage::Shorter;
+            else if (libdeflate_crc32(0, m_bytes.constData() + entry->data, size_t(entry->size))
+                != entry->crc)
+                damage = Damage::Checksum;
+        } else if (entry && entry->method == Record::methodDeflated
+            && entry->size <= wholeCheckSize) {
+            if (inflated.size() < entry->size)
+                inflated = QByteArray(qsizetype(entry->size), Qt::Uninitialized);
+            damage = inflateEntry(m_bytes, *entry, inflated.data());
+        } else {
+            zip_stat_t stat;
+            if (zip_stat_index(m_archive, zip_uint64_t(index), 0, &stat) != 0)
+                throw Failure(describeArchiveError(m_archive));
+            damage = streamEntry(m_archive, index, qint64(stat.size));
+        }
+        if (damage != Damage::None) {
+            const QString what = damage == Damage::Checksum ? QStringLiteral("checksum")
+                : damage == Damage::Unpacking               ? QStringLiteral("cannot be unpacked")
+                                                            : QStringLiteral("wrong size");
+            throw Failure(
+                QStringLiteral("its part %1 is damaged (%2); the file has not been changed")
+                    .arg(QString::fromUtf8(zip_get_name(m_archive, zip_uint64_t(index), 0)), what));
+        }
+        m_checked[size_t(index)] = true;
+    }
+}
+
 QByteArray ZipPackage::write(const std::map<int, QByteArray> &replacements,
     const std::function<void(QByteArray &archive)> &damage) const
 {
+    std::set<int> replaced;
+    for (const auto &[index, data] : replacements)
+        replaced.insert(index);
+    checkCopied(replaced);
     QByteArray out = m_layout.empty() ? writeThroughLibzip(replacements) : writeRaw(replacements);
     if (damage)
         damage(out);
@@ -640,9 +757,9 @@ QByteArray ZipPackage::writeRaw(const std::map<int, QByteArray> &replacements) c
         now.flags = read16(m_bytes, entry.local + localFlags)
             & ~(dataDescriptorFlag | compressionOptionFlags);
         now.method = entry.method == methodStored ? methodStored : methodDeflated;
-        now.version = read16(m_bytes, entry.local + localVersionNeeded);
-        if (now.method == methodDeflated)
-            now.version = std::max(now.version, deflateVersion);
+        // What the new data needs, not what the old one did: readers skip an entry that asks
+        // for a version they lack (unzip 6 stops at 4.6).
+        now.version = now.method == methodDeflated ? deflateVersion : storedVersion;
         now.crc = quint32(libdeflate_crc32(0, data.constData(), size_t(data.size())));
         now.size = data.size();
         if (now.method == methodStored) {
@@ -796,7 +913,7 @@ void ZipPackage::checkReadBack(
         }
         if (inflated.size() < entry.size)
             inflated = QByteArray(qsizetype(entry.size), Qt::Uninitialized);
-        same = inflateEntry(out, entry, inflated.data()).isEmpty()
+        same = inflateEntry(out, entry, inflated.data()) == Damage::None
             && std::memcmp(inflated.constData(), expected.constData(), size_t(expected.size()))
                 == 0;
     }

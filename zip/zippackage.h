@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 struct zip;
@@ -24,8 +25,9 @@ public:
     ZipPackage(const ZipPackage &) = delete;
     ZipPackage &operator=(const ZipPackage &) = delete;
 
-    // The entry of a part name ("/visio/document.xml"), compared without regard to ASCII case;
-    // -1 when there is none.
+    // The entry of a part name ("/visio/document.xml"), compared without regard to ASCII case:
+    // the item of that very name, else one whose percent-escapes decode to it ("page%201.xml"
+    // for "/page 1.xml"); -1 when there is none.
     int find(const QString &partName) const;
     // The entry's inflated bytes; throws a Failure for damaged entries or absurd sizes.
     QByteArray read(int index, const QString &partName);
@@ -42,13 +44,19 @@ public:
     // Counts the entry as read without inflating it (what is made of it was kept from another
     // package): throws the Failure read() would for its size.
     void countRead(int index, const QString &partName);
-    // A new archive: the replaced entries deflated anew, every other entry copied raw, names
-    // and order kept, no ZIP64 records. An archive whose records cannot be copied as they are
-    // (ZIP64 records, local headers that disagree with the directory) is written by libzip,
-    // which gives every entry a new local header. It is read back before it is given, after damage,
-    // when set, has had its way with it (for tests). Throws a Failure when it cannot be made, or
-    // when read() would refuse a replaced entry of it, or the entries read from this one with the
-    // new ones in their places.
+    // Throws a Failure naming the first entry, other than the replaced ones, whose stored data
+    // does not inflate to what its directory entry says (its checksum, its size, or no valid
+    // compressed data): a new archive would carry it over as it is, and other readers refuse
+    // such an archive. Entries read before are known to be whole; the others are inflated once.
+    void checkCopied(const std::set<int> &replaced) const;
+    // A new archive: every entry other than the replaced ones checked as checkCopied does, the
+    // replaced entries deflated anew, every other entry copied raw, names and order kept, no
+    // ZIP64 records. An archive whose records cannot be copied as they are (ZIP64 records,
+    // local headers that disagree with the directory) is written by libzip, which gives every
+    // entry a new local header. It is read back before it is given, after damage, when set, has
+    // had its way with it (for tests). Throws a Failure when it cannot be made, or when read()
+    // would refuse a replaced entry of it, or the entries read from this one with the new ones
+    // in their places.
     QByteArray write(const std::map<int, QByteArray> &replacements,
         const std::function<void(QByteArray &archive)> &damage = {}) const;
 
@@ -62,6 +70,9 @@ public:
     static constexpr qint64 maximumPartSize = 256ll * 1024 * 1024;
     static constexpr qint64 maximumTotalSize = 1024ll * 1024 * 1024;
     static constexpr qint64 maximumRatio = 1000;
+    // Entries up to this size are checked whole; larger ones in pieces, which bounds the memory
+    // that checking a large picture or a hostile entry takes.
+    static constexpr qint64 wholeCheckSize = 1024 * 1024;
     // Only parts of at least this size are held to the ratio: a smaller one does no harm
     // whatever it inflates to.
     static constexpr qint64 ratioCheckedSize = 1024 * 1024;
@@ -98,5 +109,9 @@ private:
     std::vector<Entry> m_layout;
     struct zip *m_archive = nullptr;
     QHash<QString, int> m_entries;
+    // The entries whose names hold percent-escapes, by their names decoded.
+    QHash<QString, int> m_escapedEntries;
     qint64 m_inflated = 0;
+    // The entries known to inflate to their checksum: read, or checked before a write.
+    mutable std::vector<bool> m_checked;
 };

@@ -80,6 +80,11 @@ bool DirectDocument::saved() const
     return !m_file->hasUnsavedChanges();
 }
 
+QStringList DirectDocument::saveNotes() const
+{
+    return m_file ? m_file->saveNotes() : QStringList();
+}
+
 void DirectDocument::close()
 {
     if (!m_file)

@@ -29,7 +29,7 @@ public:
     void saveCopy(const QString &path, bool replaceFile) override;
     void saveKeepingBackup(const QString &backupPath) override;
     bool saved() const override;
-    void rehearseSaves(bool rehearse) override { m_rehearse = rehearse; }
+    QStringList saveNotes() const override;
     void close() override;
 
     bool isOpen() const { return bool(m_file); }

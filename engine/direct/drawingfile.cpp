@@ -25,8 +25,11 @@ constexpr qint64 maximumFileSize = 512ll * 1024 * 1024;
 
 QString notSaved(const QString &path, const QString &reason)
 {
-    return QStringLiteral("\"%1\" could not be saved: %2. The file has not been changed.")
-        .arg(QFileInfo(path).fileName(), reason);
+    // A reason that says so itself is not followed by the same sentence.
+    const bool toldUnchanged = reason.endsWith(QLatin1String("the file has not been changed"));
+    return QStringLiteral("\"%1\" could not be saved: %2.%3")
+        .arg(QFileInfo(path).fileName(), reason,
+            toldUnchanged ? QString() : QStringLiteral(" The file has not been changed."));
 }
 
 bool sameFile(const QString &left, const QString &right)
@@ -232,6 +235,7 @@ void DrawingFile::saveAs(
     if (modified) {
         checkSave(path);
         try {
+            m_saveNotes.clear();
             bytes = render();
             if (bytes.size() > maximumFileSize)
                 throw Failure(QStringLiteral("it would be %1 bytes long, more than the %2 bytes "

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
@@ -127,6 +128,10 @@ public:
     // is written.
     void checkSave(const QString &path) const;
 
+    // What the last save that wrote changes left undone and the user should know: a save time
+    // that could not be stamped.
+    const QStringList &saveNotes() const { return m_saveNotes; }
+
     // Wraps a failure of a later step so that it names the file.
     QString unreadableMessage(const QString &detail) const;
 
@@ -152,6 +157,8 @@ protected:
     // Throws a Failure when the changed drawing must not be written.
     virtual void checkCanSave() const { }
 
+    // Keeps a note for saveNotes(), while the drawing is rendered.
+    void addSaveNote(const QString &note) { m_saveNotes << note; }
     const QByteArray &fileBytes() const { return m_bytes; }
     const DrawingFileSettings &settings() const { return m_settings; }
 
@@ -170,6 +177,7 @@ private:
     QByteArray m_bytes;
     std::map<QByteArray, Master> m_masters;
     std::unique_ptr<PageRenames> m_pageRenames;
+    QStringList m_saveNotes;
     bool m_diskModified = false;
     quint64 m_diskRevision = 0;
 };

@@ -9,6 +9,7 @@
 #include "zip/zippackage.h"
 
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -27,7 +28,10 @@ void PackageDrawing::stampCoreProperties()
     try {
         core = optionalPart(m_corePropertiesPart, m_corePropertiesPartName);
     } catch (const Failure &) {
-        // Properties that cannot be read are no reason to refuse the save: they stay as they are.
+        // Properties that cannot be read are no reason to refuse the save: they stay as they
+        // are, and the user is told that the drawing does not say when it was saved.
+        addSaveNote(QStringLiteral("the save time was not stamped: %1 cannot be read")
+                        .arg(m_corePropertiesPartName.mid(1)));
         return;
     }
     if (!core)
@@ -387,4 +391,11 @@ void PackageDrawing::checkCanSave() const
         throw Failure(QStringLiteral("the drawing is digitally signed, and changing it would "
                                      "break the signature"));
     }
+    // What is copied as it is must be whole, or the new file carries the damage over.
+    std::set<int> replaced;
+    for (const auto &[name, part] : editableParts()) {
+        if (part && part->isModified())
+            replaced.insert(m_zip->find(*name));
+    }
+    m_zip->checkCopied(replaced);
 }

@@ -3,6 +3,7 @@
 #include "engine/model/replacetext.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -182,6 +183,9 @@ public:
     // checked included, fail as the save would, and leave every file as it was: what a run that
     // saves nothing tells of its drawings.
     virtual void rehearseSaves(bool rehearse) = 0;
+    // What the last save (or rehearsed save) left undone that the user should know of (a save
+    // time that could not be stamped), one sentence each.
+    virtual QStringList saveNotes() const { return {}; }
     virtual void close() = 0;
 };
 

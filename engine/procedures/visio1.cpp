@@ -430,12 +430,24 @@ public:
         m_told.clear();
     }
 
-    void setWritten(bool written) { m_written = written; }
+    // Keeps the document where the options say, and what its save left undone to tell.
+    // Keeps the document where the options say. A run that saves nothing goes through the
+    // whole save but its last step, and so meets whatever would keep the drawing from being
+    // saved, and what the save would leave undone.
+    void keep(const QString &path, const DocumentOptions &options)
+    {
+        Automation::Document &document = application().activeDocument();
+        document.rehearseSaves(!options.save);
+        const bool changed = keepDocument(document, path, options);
+        m_written = changed && options.save;
+        if (changed)
+            m_saveNotes = document.saveNotes();
+    }
 
     DocumentResult result() const
     {
         return { m_replacements, p.failureCount(), m_byPlace, m_inheritedLeftAlone, m_leftToCompute,
-            m_written };
+            m_written, m_saveNotes };
     }
 
     ReportingProcedure p;
@@ -616,6 +628,7 @@ private:
     int m_inheritedLeftAlone = 0;
     int m_leftToCompute = 0;
     bool m_written = false;
+    QStringList m_saveNotes;
 };
 
 // The statements of a text step: how many pairs there are (none for the single pair, which
@@ -743,15 +756,7 @@ DocumentResult replaceInDrawing(const QString &path, const ProcedureLines &lines
     d.replaceInDocument();
     p.step(lines.guarded, [&] { d.reportGuardedShapes(); });
     d.tellChanges();
-    // A run that saves nothing goes through the whole save but its last step, and so meets
-    // whatever would keep the drawing from being saved.
-    const bool kept = !d.leftUnchanged() && p.step(lines.save, [&] {
-        Automation::Document &document = d.application().activeDocument();
-        document.rehearseSaves(!options.save);
-        const bool written = keepDocument(document, path, options);
-        if (options.save)
-            d.setWritten(written);
-    });
+    const bool kept = !d.leftUnchanged() && p.step(lines.save, [&] { d.keep(path, options); });
     if (!kept)
         d.discardReplacements();
     p.step(lines.close, [&] { d.document().close(); });

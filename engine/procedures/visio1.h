@@ -4,6 +4,7 @@
 #include "engine/model/textmatch.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -74,6 +75,9 @@ struct DocumentResult
     int leftToCompute = 0;
     // True when a file was written: the drawing changed and its save went through.
     bool written = false;
+    // What the save left undone that the user should know of (a save time that could not be
+    // stamped), one sentence each.
+    QStringList notes = {};
 };
 
 // The document procedures and the check for a running Visio.

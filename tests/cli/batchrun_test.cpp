@@ -2,6 +2,7 @@
 #include "cli/drawingsource.h"
 
 #include "capturedstream.h"
+#include "drawingfixture.h"
 #include "independentreader.h"
 #include "testdrawings.h"
 
@@ -299,6 +300,88 @@ TEST(BatchRun, AnOutputFolderIsRefusedWhenTheRootFolderIsSearched)
             .toStdString());
     EXPECT_EQ(run.out.toStdString(), "");
     EXPECT_FALSE(QFileInfo::exists(output));
+}
+
+// A drawing whose save time cannot be stamped says so on its line; one that holds a damaged
+// entry is not written, so that no run leaves a file other readers refuse.
+TEST(BatchRun, WhatASaveLeftUndoneOrRefusedIsToldOnTheDrawingsLine)
+{
+    QTemporaryDir dir;
+    const QStringList drawings = drawingsIn(dir, 2);
+    DrawingFixture::Entries entries = DrawingFixture::unzip(bytesOf(drawings[0]));
+    for (auto &[name, content] : entries) {
+        if (name == QLatin1String("docProps/core.xml"))
+            content = "<cp:coreProperties <<<";
+    }
+    DrawingFixture::writeFile(drawings[0], DrawingFixture::zip(entries));
+    QByteArray damaged = bytesOf(drawings[1]);
+    DrawingFixture::breakChecksum(damaged, "docProps/core.xml");
+    DrawingFixture::writeFile(drawings[1], damaged);
+
+    const InProcessRun run = runWith(pumpToFan + drawings);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+        drawings[0]
+            + QStringLiteral(": 4 replacements (the save time was not stamped: docProps/core.xml "
+                             "cannot be read)\n")
+            + drawings[1]
+            + QStringLiteral(": 0 replacements, 1 failure\n2 drawings, 4 replacements, 1 drawing "
+                             "with failures\n"));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("\"2.vsdx\" could not be saved: its part "
+                                                "docProps/core.xml is damaged (checksum); the file "
+                                                "has not been changed.")))
+        << run.err.toStdString();
+    EXPECT_EQ(bytesOf(drawings[1]), damaged);
+    EXPECT_TRUE(IndependentReader::text(drawings[0]).contains(QStringLiteral("fan")));
+}
+
+// A sets file's line that is not one pair, or a file without any, is a usage error that names
+// the line; the window's Load Sets passes over such lines, but a run must not drop a pair in
+// silence.
+TEST(BatchRun, ASetsFileLineThatIsNoPairStopsTheRunBeforeAnyDrawingIsTouched)
+{
+    QTemporaryDir dir;
+    const QStringList drawings = drawingsIn(dir, 1);
+    const QByteArray before = bytesOf(drawings[0]);
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *separator;
+        QString error; // after "brimwell-cli: the sets file PATH"
+    } cases[] = {
+        { "one colon where the separator is two", "pump::fan\nContoso:Northwind\n",
+            "::", QStringLiteral(", line 2, holds no separator \"::\": \"Contoso:Northwind\"") },
+        { "the separator twice", "Pharmaceuticals::Pharma::Group\r\n", "::",
+            QStringLiteral(", line 1, holds the separator \"::\" more than once: "
+                           "\"Pharmaceuticals::Pharma::Group\"") },
+        { "an empty find text", "pump::fan\n::nothing\n",
+            "::", QStringLiteral(", line 2, has an empty find text: \"::nothing\"") },
+        { "an empty file", "",
+            "::", QStringLiteral(" holds no find/replace pair (one a line: find::replace)") },
+        { "garbage", "\x89PNG\r\n", ",",
+            QStringLiteral(", line 1, holds no separator \",\": \"\u2030PNG\"") },
+        { "UTF-16 without its mark", QByteArray("p\0u\0m\0p\0:\0:\0f\0a\0n\0", 18), "::",
+            QStringLiteral(" holds NUL characters (UTF-16 text without its byte-order mark?); "
+                           "save it as UTF-8") },
+    };
+    const QString sets = dir.filePath(QStringLiteral("sets.txt"));
+    for (const auto &c : cases) {
+        QFile file(sets);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        const InProcessRun run
+            = runWith(QStringList { QStringLiteral("--sets"), sets, QStringLiteral("--separator"),
+                          QLatin1String(c.separator) }
+                + drawings);
+        EXPECT_EQ(run.status, 2) << c.name;
+        EXPECT_EQ(run.err,
+            QStringLiteral("brimwell-cli: the sets file ") + sets + c.error + QLatin1Char('\n'))
+            << c.name;
+        EXPECT_EQ(run.out, QString()) << c.name;
+    }
+    EXPECT_EQ(bytesOf(drawings[0]), before);
 }
 
 // A drawing another run holds locked is waited for as --lock-wait says, and the wait is told as

@@ -233,8 +233,7 @@ TEST(CliEndToEnd, SetsFileInUtf16IsAppliedInOrder)
     QTemporaryDir dir;
     const QString drawing = copyCorpus("poi-test.vsdx", dir.filePath(QStringLiteral("a.vsdx")));
     const QString sets = dir.filePath(QStringLiteral("sets.txt"));
-    writeFile(sets,
-        utf16WithMark(QStringLiteral("fancy;plain\r\nplain;très simple\r\nno separator here\r\n")));
+    writeFile(sets, utf16WithMark(QStringLiteral("fancy;plain\r\nplain;très simple\r\n")));
 
     const CliRun run = runCli({ QStringLiteral("--sets"), sets, QStringLiteral("--separator"),
         QStringLiteral(";"), drawing });
@@ -364,9 +363,7 @@ TEST(CliOnFixtureDrawings, SetsFileInUtf16IsAppliedInOrder)
     const QString drawing
         = copyFixture("formatted-runs-and-field.vsdx", dir.filePath(QStringLiteral("a.vsdx")));
     const QString sets = dir.filePath(QStringLiteral("sets.txt"));
-    writeFile(sets,
-        utf16WithMark(
-            QStringLiteral("pump;motor\r\nmotor;très petit moteur\r\nno separator here\r\n")));
+    writeFile(sets, utf16WithMark(QStringLiteral("pump;motor\r\nmotor;très petit moteur\r\n")));
 
     const CliRun run = runCli({ QStringLiteral("--sets"), sets, QStringLiteral("--separator"),
         QStringLiteral(";"), drawing });

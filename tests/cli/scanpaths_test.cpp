@@ -307,3 +307,32 @@ TEST(CliScanPaths, FilesTheWindowsScanLeavesOutAreToldOneByOne)
     EXPECT_EQ(linesOf(filtered.err),
         QStringList({ QStringLiteral("skipped, its name starts with \"~\": ") + lock }));
 }
+
+// A file is taken by its whole extension, letter case ignored: a piece of one ("m" of "vsdm",
+// "st" of "vst") or none after the dot is no drawing's.
+TEST(CliScanPaths, ExtensionsAreComparedWholeIgnoringCase)
+{
+    QTemporaryDir dir;
+    const QString top = dir.filePath(QStringLiteral("tree"));
+    const QString drawing = copyDrawing(top + QStringLiteral("/x.VSDX"));
+    QStringList told;
+    for (const char *name :
+        { "analysis.m", "deps.d", "start.s", "notes.", "report.v", "data.sx", "Makefile.st" }) {
+        const QString path = top + QLatin1Char('/') + QLatin1String(name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a drawing\n");
+        told << QStringLiteral("skipped, not a drawing by its extension: ") + path;
+    }
+
+    const ShellRun run = runCli(dryRunPumpToFan + QStringList { top });
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QStringList errors = linesOf(run.err);
+    errors.sort();
+    told.sort();
+    EXPECT_EQ(errors, told);
+    EXPECT_EQ(linesOf(run.out),
+        QStringList({ drawing + QStringLiteral(": 4 replacements"),
+            QStringLiteral("1 drawing, 4 replacements (dry run: nothing saved), 0 drawings with "
+                           "failures") }));
+}

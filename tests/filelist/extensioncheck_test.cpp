@@ -57,6 +57,35 @@ TEST(ExtensionCheck, AcceptanceIsASubstringSearchIgnoringCase)
         EXPECT_EQ(Main::HasAcceptedExtension(QString::fromUtf8(c.path)), c.accepted) << c.path;
 }
 
+// brimwell-cli compares the file name's extension whole with each one known.
+TEST(ExtensionCheck, DrawingExtensionsAreComparedWholeIgnoringCase)
+{
+    const struct
+    {
+        const char *path;
+        bool drawing;
+    } cases[] = {
+        { "/a/x.VSDX", true },
+        { "/a/b.vsd", true },
+        { "/a/b.Vstm", true },
+        { "/a/b.vdw", true },
+        { "/a/b.tar.vsdx", true },
+        { "/a/analysis.m", false },
+        { "/a/deps.d", false },
+        { "/a/start.s", false },
+        { "/a/notes.", false },
+        { "/a/report.v", false },
+        { "/a/data.sx", false },
+        { "/a/Makefile.st", false },
+        { "/a/b.d,v", false },
+        { "/a/b.vsdx.bak", false },
+        { "/a.vsdx/plan", false },
+        { "vsdx", false },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Main::HasDrawingExtension(QString::fromUtf8(c.path)), c.drawing) << c.path;
+}
+
 TEST(ExtensionCheck, RejectedRowsAreListedOnceAndRemovedOnYes)
 {
     FileListModel rows;

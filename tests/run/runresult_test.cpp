@@ -47,6 +47,12 @@ TEST(RunResult, DetailsCountTheDrawingsAndGiveOneLineEach)
             u"Stopped after a.vsdx as asked; 2 drawings were not begun.\n"
             u"1 follow-on report of the failed drawings was counted, not shown.\n\n"
             u"/d/a.vsdx: changed, 1 replacement (and 1 follow-on report)\n"_s },
+        { "a save that left something undone",
+            RunResult { { { u"/d/a.vsdx"_s, 1, true, {}, 0,
+                { u"the save time was not stamped: docProps/core.xml cannot be read"_s } } } },
+            u"1 drawing processed: 1 changed, 0 unchanged, 0 failed; 1 replacement in all.\n\n"
+            u"/d/a.vsdx: changed, 1 replacement (the save time was not stamped: "
+            u"docProps/core.xml cannot be read)\n"_s },
         { "stopped before any drawing", RunResult { {}, true, 1 },
             u"0 drawings processed: 0 changed, 0 unchanged, 0 failed; 0 replacements in all.\n"
             u"Stopped before the first drawing as asked; 1 drawing was not begun.\n\n"_s },

@@ -1,3 +1,4 @@
+#include "core/failure.h"
 #include "sets/savesets.h"
 #include "sets/setsfile.h"
 
@@ -159,5 +160,53 @@ TEST(SetsFile, LinesFollowTheLineRule)
         EXPECT_EQ(
             Main::parseSetsText(QString::fromUtf8(c.text), QString::fromUtf8(c.separator)), c.sets)
             << c.name;
+    }
+}
+
+// brimwell-cli passes over no line: a line that is not one pair, and a file without a pair, are
+// told with the line's number and text before anything is done.
+TEST(SetsFile, TheStrictReadingTellsEveryLineThatIsNotOnePair)
+{
+    const struct
+    {
+        const char *name;
+        QString text;
+        const char *separator;
+        QString error; // empty when the file is taken
+    } cases[] = {
+        { "a separator of one colon in a file of two", S("pump::fan\r\nContoso:Northwind\r\n"),
+            "::",
+            S("the sets file s.txt, line 2, holds no separator \"::\": "
+              "\"Contoso:Northwind\"") },
+        { "the separator twice", S("Pharmaceuticals::Pharma::Group"), "::",
+            S("the sets file s.txt, line 1, holds the separator \"::\" more than once: "
+              "\"Pharmaceuticals::Pharma::Group\"") },
+        { "an empty find text", S("a::b\n\n::nothing\n"),
+            "::", S("the sets file s.txt, line 3, has an empty find text: \"::nothing\"") },
+        { "a line of blanks", S("a::b\n  \n"),
+            "::", S("the sets file s.txt, line 2, holds no separator \"::\": \"  \"") },
+        { "control characters are shown as ?", S("a\x1b[2Jb\n"), ",",
+            S("the sets file s.txt, line 1, holds no separator \",\": \"a?[2Jb\"") },
+        { "an empty file", QString(),
+            "::", S("the sets file s.txt holds no find/replace pair (one a line: find::replace)") },
+        { "empty lines only", S("\r\n\r\n"), ";",
+            S("the sets file s.txt holds no find/replace pair (one a line: find;replace)") },
+        { "UTF-16 without its mark", QString::fromLatin1("a\0:\0:\0b\0", 8), "::",
+            S("the sets file s.txt holds NUL characters (UTF-16 text without its byte-order "
+              "mark?); save it as UTF-8") },
+        { "pairs, empty lines and an empty replace text", S("a::b\r\n\r\nc::\n"), "::", {} },
+    };
+    for (const auto &c : cases) {
+        QString error;
+        QList<FindReplaceSet> sets;
+        try {
+            sets = Main::parseSetsTextStrictly(c.text, QString::fromUtf8(c.separator), S("s.txt"));
+        } catch (const Failure &failure) {
+            error = failure.description();
+        }
+        EXPECT_EQ(error, c.error) << c.name;
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(sets, Main::parseSetsText(c.text, QString::fromUtf8(c.separator))) << c.name;
+        }
     }
 }

@@ -323,4 +323,40 @@ std::vector<std::pair<QByteArray, QByteArray>> storedEntries(const QByteArray &a
     return result;
 }
 
+EntryRecords entryRecords(const QByteArray &archive, const QByteArray &name)
+{
+    const qsizetype end = archive.lastIndexOf(QByteArrayView("PK\x05\x06", 4));
+    if (end < 0)
+        return {};
+    qsizetype at = read32(archive, end + 16);
+    for (int i = 0; i < read16(archive, end + 10); ++i) {
+        const quint16 nameLength = read16(archive, at + 28);
+        if (archive.mid(at + 46, nameLength) == name) {
+            const qsizetype local = read32(archive, at + 42);
+            return { local, local + 30 + read16(archive, local + 26) + read16(archive, local + 28),
+                at };
+        }
+        at += 46 + nameLength + read16(archive, at + 30) + read16(archive, at + 32);
+    }
+    return {};
+}
+
+void breakChecksum(QByteArray &archive, const QByteArray &name)
+{
+    const EntryRecords records = entryRecords(archive, name);
+    if (records.local < 0)
+        throw std::runtime_error("no such entry");
+    archive[records.local + 14] = char(archive[records.local + 14] ^ 0x01);
+    archive[records.central + 16] = char(archive[records.central + 16] ^ 0x01);
+}
+
+void breakDeflateData(QByteArray &archive, const QByteArray &name)
+{
+    const EntryRecords records = entryRecords(archive, name);
+    if (records.local < 0)
+        throw std::runtime_error("no such entry");
+    // A last block of the reserved type, which no inflater takes.
+    archive[records.data] = char(0xFF);
+}
+
 } // namespace DrawingFixture

@@ -63,4 +63,20 @@ void writeFile(const QString &path, const QByteArray &bytes);
 // entry was copied without being recompressed.
 std::vector<std::pair<QByteArray, QByteArray>> storedEntries(const QByteArray &archive);
 
+// Where an entry's records lie in an archive: its local header, its stored data and its
+// directory entry; -1 each when the archive holds no entry of that name.
+struct EntryRecords
+{
+    qsizetype local = -1;
+    qsizetype data = -1;
+    qsizetype central = -1;
+};
+EntryRecords entryRecords(const QByteArray &archive, const QByteArray &name);
+
+// Damages the stored entry of that name as a broken disk or a careless writer does: its
+// checksum changed in both headers, so that only its data can tell, or its data made invalid
+// deflate data.
+void breakChecksum(QByteArray &archive, const QByteArray &name);
+void breakDeflateData(QByteArray &archive, const QByteArray &name);
+
 } // namespace DrawingFixture

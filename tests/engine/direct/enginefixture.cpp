@@ -46,6 +46,11 @@ Automation::Document &EngineFixture::open()
     return *m_document;
 }
 
+Automation::Document &EngineFixture::document()
+{
+    return m_document ? *m_document : open();
+}
+
 Automation::Shape &EngineFixture::shape(const std::vector<int> &path, int page)
 {
     if (!m_document)

@@ -24,6 +24,8 @@ public:
     // Writes arbitrary bytes as the fixture's file.
     void writeBytes(const QByteArray &bytes, const QString &name = QString());
     Automation::Document &open();
+    // The document opened last, opened when none is.
+    Automation::Document &document();
     // The shape at a path of 1-based positions: top-level shape, member, member's member...
     Automation::Shape &shape(const std::vector<int> &path, int page = 1);
     void save();

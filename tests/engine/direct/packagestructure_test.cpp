@@ -1,6 +1,12 @@
 #include "enginefixture.h"
 
 #include "core/failure.h"
+#include "independentreader.h"
+#include "testdrawings.h"
+
+#include <QProcess>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -58,12 +64,10 @@ TEST(PackageStructure, partsAreFoundThroughTheRelationshipsWhereverTheyAre)
 TEST(PackageStructure, partsTheWalkDoesNotNeedAreNeverRead)
 {
     Entries entries = DrawingFixture::packageEntries(instanceDrawing);
-    // An unused master that is no XML at all, and a damaged theme the engine has no use for.
+    // An unused master and a theme the engine has no use for, neither of them XML at all.
     content(entries, QStringLiteral("visio/masters/master2.xml")) = "not xml <<<";
-    entries.emplace_back(QStringLiteral("visio/theme/theme1.xml"), QByteArray(2000, 'x'));
-    QByteArray archive = DrawingFixture::zip(entries);
-    const qsizetype theme = archive.indexOf("visio/theme/theme1.xml");
-    archive[theme + 22 + 10] = char(archive[theme + 22 + 10] ^ 0x5A);
+    entries.emplace_back(QStringLiteral("visio/theme/theme1.xml"), "not a theme <<<");
+    const QByteArray archive = DrawingFixture::zip(entries);
     EngineFixture fixture(Format::Package);
     fixture.writeBytes(archive);
     EXPECT_EQ(fixture.shape({ 1 }).characters().text(), QStringLiteral("Inherited"));
@@ -74,6 +78,138 @@ TEST(PackageStructure, partsTheWalkDoesNotNeedAreNeverRead)
     const auto after = DrawingFixture::storedEntries(saved);
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(after.back(), before.back()) << "the unread entry was not copied as it was";
+}
+
+// The entries of instanceDrawing with core properties and a thumbnail, as Visio writes them.
+Entries entriesWithProperties(const QByteArray &core)
+{
+    Entries entries = DrawingFixture::packageEntries(instanceDrawing);
+    content(entries, QStringLiteral("_rels/.rels"))
+        .replace("</Relationships>",
+            "<Relationship Id=\"rId7\" Type=\"http://schemas.openxmlformats.org/package/2006/"
+            "relationships/metadata/core-properties\" Target=\"docProps/core.xml\"/>"
+            "<Relationship Id=\"rId8\" Type=\"http://schemas.openxmlformats.org/package/2006/"
+            "relationships/metadata/thumbnail\" Target=\"docProps/thumbnail.emf\"/>"
+            "</Relationships>");
+    entries.emplace_back(QStringLiteral("docProps/core.xml"), core);
+    QByteArray thumbnail;
+    for (int i = 0; i < 4000; ++i)
+        thumbnail += char(i * 7 % 251);
+    entries.emplace_back(QStringLiteral("docProps/thumbnail.emf"), thumbnail);
+    return entries;
+}
+
+const QByteArray coreProperties
+    = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<cp:coreProperties "
+      "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+      "xmlns:dcterms=\"http://purl.org/dc/terms/\"><dcterms:modified>2020-01-01T00:00:00Z"
+      "</dcterms:modified></cp:coreProperties>";
+
+// A damaged entry the save would copy as it lies is not carried into the new file: the save is
+// refused, naming it, and so is a run that saves nothing, as the save would be.
+TEST(PackageStructure, aDamagedEntryIsNotCarriedIntoTheSavedFile)
+{
+    const struct
+    {
+        const char *name;
+        void (*damage)(QByteArray &archive, const QByteArray &name);
+        QByteArray entry;
+        const char *fault;
+    } cases[] = {
+        { "a thumbnail that fails its checksum", DrawingFixture::breakChecksum,
+            "docProps/thumbnail.emf", "checksum" },
+        { "core properties that fail their checksum", DrawingFixture::breakChecksum,
+            "docProps/core.xml", "checksum" },
+        { "content types that are no deflate data", DrawingFixture::breakDeflateData,
+            "[Content_Types].xml", "cannot be unpacked" },
+    };
+    for (const auto &c : cases) {
+        QByteArray archive = DrawingFixture::zip(entriesWithProperties(coreProperties));
+        c.damage(archive, c.entry);
+        const QString refusal = QStringLiteral("\"drawing.vsdx\" could not be saved: its part %1 "
+                                               "is damaged (%2); the file has not been changed.")
+                                    .arg(QString::fromLatin1(c.entry), QLatin1String(c.fault));
+        EngineFixture fixture(Format::Package);
+        fixture.writeBytes(archive);
+        fixture.shape({ 2 }).characters().setText(QStringLiteral("Changed"));
+        auto said = [](const std::function<void()> &statement) {
+            try {
+                statement();
+            } catch (const Failure &failure) {
+                return failure.description();
+            }
+            return QStringLiteral("(no failure)");
+        };
+        EXPECT_EQ(said([&] { fixture.document().checkChanges(); }), refusal) << c.name;
+        EXPECT_EQ(said([&] { fixture.save(); }), refusal) << c.name;
+        EXPECT_EQ(fixture.fileBytes(), archive) << c.name;
+    }
+}
+
+// Core properties that cannot be read keep no save from going through, but the drawing then
+// does not say when it was saved: the save says so.
+TEST(PackageStructure, aSaveTimeThatCannotBeStampedIsTold)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray core;
+        QStringList notes;
+    } cases[] = {
+        { "core properties that are no XML", "<cp:coreProperties <<<",
+            { QStringLiteral("the save time was not stamped: docProps/core.xml cannot be read") } },
+        { "core properties as Visio writes them", coreProperties, {} },
+    };
+    for (const auto &c : cases) {
+        EngineFixture fixture(Format::Package);
+        fixture.writeBytes(DrawingFixture::zip(entriesWithProperties(c.core)));
+        fixture.shape({ 2 }).characters().setText(QStringLiteral("Changed"));
+        fixture.save();
+        EXPECT_EQ(fixture.document().saveNotes(), c.notes) << c.name;
+        const QByteArray core
+            = DrawingFixture::entry(fixture.fileBytes(), QStringLiteral("docProps/core.xml"));
+        // Kept as they were where they cannot be read, stamped where they can.
+        EXPECT_EQ(core == c.core, !c.notes.isEmpty()) << c.name;
+        EXPECT_TRUE(
+            DrawingFixture::entry(fixture.fileBytes(), QStringLiteral("visio/pages/page1.xml"))
+                .contains("Changed"))
+            << c.name;
+    }
+}
+
+// An item is named by the escaped form of its part name ("page%201.xml" for the part "page
+// 1.xml"); a relationship may give its target escaped or not. Such a drawing is edited, and
+// unzip and libvisio read the saved file (libvisio only where the target is escaped too).
+TEST(PackageStructure, aPartWhoseItemNameIsEscapedIsFoundAndSaved)
+{
+    for (const QByteArray target : { "page%201.xml", "page 1.xml" }) {
+        Entries entries = DrawingFixture::unzip(DrawingFixture::readFile(
+            TestDrawings::fixture(QStringLiteral("background-page.vsdx"))));
+        rename(entries, QStringLiteral("visio/pages/page1.xml"),
+            QStringLiteral("visio/pages/page%201.xml"));
+        content(entries, QStringLiteral("[Content_Types].xml"))
+            .replace("/visio/pages/page1.xml", "/visio/pages/page%201.xml");
+        content(entries, QStringLiteral("visio/pages/_rels/pages.xml.rels"))
+            .replace("Target=\"page1.xml\"", "Target=\"" + target + '"');
+        EngineFixture fixture(Format::Package);
+        fixture.writeBytes(DrawingFixture::zip(entries));
+        EXPECT_EQ(fixture.shape({ 1 }).characters().text(), QStringLiteral("Pump P-101"));
+        fixture.shape({ 1 }).characters().setText(QStringLiteral("Fan P-101"));
+        fixture.save();
+        EXPECT_TRUE(
+            DrawingFixture::entry(fixture.fileBytes(), QStringLiteral("visio/pages/page%201.xml"))
+                .contains("Fan P-101"))
+            << target.constData();
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), { QStringLiteral("-tq"), fixture.path() });
+        ASSERT_TRUE(unzip.waitForFinished(60000));
+        EXPECT_EQ(unzip.exitCode(), 0) << target.constData() << unzip.readAll().constData();
+        if (target.contains('%')) {
+            EXPECT_TRUE(
+                IndependentReader::textLines(fixture.path()).contains(QStringLiteral("Fan P-101")))
+                << IndependentReader::text(fixture.path()).toStdString();
+        }
+    }
 }
 
 TEST(PackageStructure, prefixedElementsGetPrefixedEdits)

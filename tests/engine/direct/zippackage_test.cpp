@@ -3,7 +3,9 @@
 #include "testnames.h"
 #include "zip/zippackage.h"
 
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <libdeflate.h>
@@ -416,6 +418,181 @@ TEST(ZipPackageWrite, aPartTheReaderWouldRefuseIsNotWritten)
     const QByteArray written = plain.write({ { 1, QByteArray(16'384'000, 'x') } });
     ZipPackage again(written);
     EXPECT_EQ(again.read(1, QString::fromUtf8("/" + pageName)), QByteArray(16'384'000, 'x'));
+}
+
+// An entry a write copies as it lies must be whole: a damaged one is refused, named, whatever
+// way it is checked (whole, in pieces, or in a package libzip writes).
+struct CopiedFault
+{
+    const char *name;
+    std::function<void(QByteArray &archive)> apply;
+    const char *refusal; // empty when the write goes through
+};
+
+void PrintTo(const CopiedFault &fault, std::ostream *out)
+{
+    *out << fault.name;
+}
+
+std::vector<HandEntry> packageEntries()
+{
+    QByteArray picture(1'500'000, Qt::Uninitialized);
+    QRandomGenerator random(11);
+    for (char &c : picture)
+        c = char(random.bounded(16));
+    return {
+        { "[Content_Types].xml", "<Types>" + QByteArray(200, 't') + "</Types>" },
+        { "visio/pages/page1.xml", "<PageContents>old</PageContents>" },
+        { "docProps/thumbnail.emf", picture.left(5000) },
+        { "docProps/core.xml", "<coreProperties/>", 0, false },
+        { "visio/media/image1.emf", picture },
+    };
+}
+
+// Makes the page's local header claim a compression option its directory entry does not, so
+// that the package is written by libzip.
+void makeHeadersDisagree(QByteArray &archive)
+{
+    const qsizetype local = DrawingFixture::entryRecords(archive, "visio/pages/page1.xml").local;
+    archive[local + 6] = char(archive[local + 6] | 0x02);
+}
+
+const CopiedFault copiedFaults[] = {
+    { "a deflated entry that fails its checksum",
+        [](QByteArray &archive) {
+            DrawingFixture::breakChecksum(archive, "docProps/thumbnail.emf");
+        },
+        "its part docProps/thumbnail.emf is damaged (checksum); the file has not been changed" },
+    { "a stored entry that fails its checksum",
+        [](QByteArray &archive) { DrawingFixture::breakChecksum(archive, "docProps/core.xml"); },
+        "its part docProps/core.xml is damaged (checksum); the file has not been changed" },
+    { "deflated data that is no deflate stream",
+        [](QByteArray &archive) {
+            DrawingFixture::breakDeflateData(archive, "[Content_Types].xml");
+        },
+        "its part [Content_Types].xml is damaged (cannot be unpacked); the file has not been "
+        "changed" },
+    { "an entry shorter than its size",
+        [](QByteArray &archive) {
+            const auto records = DrawingFixture::entryRecords(archive, "docProps/thumbnail.emf");
+            for (const qsizetype at : { records.local + 22, records.central + 24 })
+                archive[at] = char(archive[at] + 1);
+        },
+        "its part docProps/thumbnail.emf is damaged (wrong size); the file has not been changed" },
+    { "an entry too large to be checked whole that fails its checksum",
+        [](QByteArray &archive) {
+            DrawingFixture::breakChecksum(archive, "visio/media/image1.emf");
+        },
+        "its part visio/media/image1.emf is damaged (checksum); the file has not been changed" },
+    { "an entry that fails its checksum in a package libzip writes",
+        [](QByteArray &archive) {
+            makeHeadersDisagree(archive);
+            DrawingFixture::breakChecksum(archive, "docProps/thumbnail.emf");
+        },
+        "its part docProps/thumbnail.emf is damaged (checksum); the file has not been changed" },
+    { "invalid deflate data in a package libzip writes",
+        [](QByteArray &archive) {
+            makeHeadersDisagree(archive);
+            DrawingFixture::breakDeflateData(archive, "[Content_Types].xml");
+        },
+        "its part [Content_Types].xml is damaged (cannot be unpacked); the file has not been "
+        "changed" },
+    { "a damaged entry that is replaced",
+        [](QByteArray &archive) {
+            DrawingFixture::breakChecksum(archive, "visio/pages/page1.xml");
+        },
+        "" },
+};
+
+class ZipPackageCopiedFault : public testing::TestWithParam<CopiedFault>
+{
+};
+
+TEST_P(ZipPackageCopiedFault, isRefusedBeforeAnythingIsWritten)
+{
+    QByteArray archive = handMadeZip(packageEntries());
+    GetParam().apply(archive);
+    ZipPackage package(archive);
+    const QByteArray page = "<PageContents>new</PageContents>";
+    std::string refusal;
+    QByteArray written;
+    try {
+        written = package.write({ { 1, page } });
+    } catch (const Failure &failure) {
+        refusal = failure.description().toStdString();
+    }
+    EXPECT_EQ(refusal, GetParam().refusal);
+    if (refusal.empty()) {
+        EXPECT_EQ(DrawingFixture::entry(written, QStringLiteral("visio/pages/page1.xml")), page);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ZipPackageCopiedFault, testing::ValuesIn(copiedFaults), TestNames::BySentence());
+
+// What unzip says of an archive: its exit status under "unzip -tq".
+int unzipTest(const QByteArray &archive)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.zip"));
+    DrawingFixture::writeFile(path, archive);
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), { QStringLiteral("-tq"), path });
+    EXPECT_TRUE(unzip.waitForFinished(60000)) << "unzip did not run";
+    return unzip.exitStatus() == QProcess::NormalExit ? unzip.exitCode() : -1;
+}
+
+// A rewritten entry asks for the version its new data needs, not the one its old data asked
+// for: unzip skips an entry that asks for more than it knows (6.3 here, as some writers put).
+TEST(ZipPackageWrite, aRewrittenEntryAsksForTheVersionItsNewDataNeeds)
+{
+    QByteArray before
+        = handMadeZip({ { "visio/pages/page1.xml", "<PageContents>old</PageContents>" },
+            { "visio/pages/page2.xml", "<PageContents>stored</PageContents>", 0, false } });
+    for (const QByteArray name : { "visio/pages/page1.xml", "visio/pages/page2.xml" }) {
+        const auto records = DrawingFixture::entryRecords(before, name);
+        before[records.local + 4] = char(63);
+        before[records.central + 6] = char(63);
+    }
+    ASSERT_NE(unzipTest(before), 0) << "unzip took the entries that ask for version 6.3";
+    ZipPackage package(before);
+    const QByteArray after = package.write({ { 0, "<PageContents>new</PageContents>" },
+        { 1, "<PageContents>new, stored</PageContents>" } });
+    const struct
+    {
+        QByteArray name;
+        quint16 version;
+    } expected[] = { { "visio/pages/page1.xml", 20 }, { "visio/pages/page2.xml", 10 } };
+    for (const auto &e : expected) {
+        const auto records = DrawingFixture::entryRecords(after, e.name);
+        EXPECT_EQ(read16(after, records.local + 4), e.version) << e.name.constData();
+        EXPECT_EQ(read16(after, records.central + 6), e.version) << e.name.constData();
+    }
+    EXPECT_EQ(unzipTest(after), 0);
+}
+
+// An OPC item is named by its part name's escaped form; a relationship may name the part either
+// way, and an item of the very name comes first.
+TEST(ZipPackageFind, anItemIsFoundByItsPartNameEscapedOrNot)
+{
+    ZipPackage package(
+        handMadeZip({ { "visio/pages/page%201.xml", "one" }, { "visio/pages/a b.xml", "plain" },
+            { "visio/pages/a%20b.xml", "escaped" }, { "visio/pages/%C3%A4.xml", "a umlaut" } }));
+    const struct
+    {
+        const char *partName;
+        int entry;
+    } cases[] = {
+        { "/visio/pages/page 1.xml", 0 },
+        { "/visio/pages/page%201.xml", 0 },
+        { "/VISIO/Pages/PAGE 1.xml", 0 },
+        { "/visio/pages/a b.xml", 1 },
+        { "/visio/pages/a%20b.xml", 2 },
+        { "/visio/pages/\xC3\xA4.xml", 3 },
+        { "/visio/pages/page 2.xml", -1 },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(package.find(QString::fromUtf8(c.partName)), c.entry) << c.partName;
 }
 
 } // namespace
