@@ -57,6 +57,7 @@ DrawingOutcome processDrawing(const QString &path, const Replacement &replacemen
     outcome.byPlace = result.byPlace;
     outcome.inheritedLeftAlone = result.inheritedLeftAlone;
     outcome.leftToCompute = result.leftToCompute;
+    outcome.notes = result.notes;
     // Changes a failed save did not keep are not told; inherited values left alone are, as
     // they are what a second look must find.
     const bool kept = result.written || !options.save;

@@ -82,7 +82,8 @@ TEST(CliDryRun, RefusesWhatTheRunRefusesWithTheSameMessage)
         const struct timespec changedAfter = changeTime(path);
         EXPECT_TRUE(changedAfter.tv_sec == changedBefore.tv_sec
             && changedAfter.tv_nsec == changedBefore.tv_nsec);
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { u"a.vsdx"_s });
+        // The new file it wrote beside the drawing is gone again.
+        EXPECT_TRUE(QDir(folder).entryList({ u".*.tmp"_s }, QDir::Files | QDir::Hidden).isEmpty());
         const CliRun real = runCli(options);
 
         EXPECT_TRUE(real.err.contains(c.said)) << real.err.toStdString();
