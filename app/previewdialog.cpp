@@ -102,13 +102,23 @@ const QStringList &PreviewDialog::drawings() const
 QString PreviewDialog::summaryText(const ChangePreview &preview)
 {
     const QString lookedAt = counted(preview.drawingsLookedAt(), "drawing", "drawings");
-    if (preview.changes().empty())
-        return QStringLiteral("Nothing would change in the %1 looked at.").arg(lookedAt);
-    const QString texts = counted(qsizetype(preview.changes().size()), "text", "texts");
-    if (preview.drawings().size() == preview.drawingsLookedAt())
-        return QStringLiteral("%1 would change in %2.").arg(texts, lookedAt);
-    return QStringLiteral("%1 would change in %2 of the %3 looked at.")
-        .arg(texts)
-        .arg(preview.drawings().size())
-        .arg(lookedAt);
+    const qsizetype changed = qsizetype(preview.changes().size()) - preview.binaryTexts();
+    QString text;
+    if (changed == 0) {
+        text = QStringLiteral("Nothing would change in the %1 looked at.").arg(lookedAt);
+    } else if (preview.drawings().size() == preview.drawingsLookedAt()) {
+        text = QStringLiteral("%1 would change in %2.")
+                   .arg(counted(changed, "text", "texts"), lookedAt);
+    } else {
+        text = QStringLiteral("%1 would change in %2 of the %3 looked at.")
+                   .arg(counted(changed, "text", "texts"))
+                   .arg(preview.drawings().size())
+                   .arg(lookedAt);
+    }
+    if (preview.binaryTexts() > 0) {
+        text += QStringLiteral(" %1 of binary drawings hold matches; they are listed and not "
+                               "changed.")
+                    .arg(counted(preview.binaryTexts(), "text", "texts"));
+    }
+    return text;
 }

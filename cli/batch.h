@@ -24,6 +24,8 @@ struct FileOutcome
     bool written = false;
     // The changed texts the drawing keeps, for --report.
     std::vector<ChangeRow> changes;
+    // The matches of a drawing in the binary format, which is never changed.
+    int binaryMatches = 0;
 };
 
 // One drawing of a run: its path, and its path below the folder it was found in (its name when

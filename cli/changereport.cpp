@@ -104,6 +104,7 @@ QByteArray ChangeReport::jsonLine(const ChangeRow &row)
         { QStringLiteral("inherited"), row.inherited },
         { QStringLiteral("left_alone"), row.leftAlone },
         { QStringLiteral("left_to_compute"), row.leftToCompute },
+        { QStringLiteral("kind"), row.kind() },
     };
     return QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
 }
@@ -111,7 +112,7 @@ QByteArray ChangeReport::jsonLine(const ChangeRow &row)
 QByteArray ChangeReport::csvHeader()
 {
     return "file,page,shape_id,shape_name,place,cell,before,after,inherited,left_alone,"
-           "left_to_compute\r\n";
+           "left_to_compute,kind\r\n";
 }
 
 QByteArray ChangeReport::csvLine(const ChangeRow &row)
@@ -120,7 +121,7 @@ QByteArray ChangeReport::csvLine(const ChangeRow &row)
         + csvField(row.shapeName) + ',' + csvField(row.place) + ',' + csvField(row.cell) + ','
         + csvField(row.before) + ',' + csvField(row.after) + ','
         + (row.inherited ? "true" : "false") + ',' + (row.leftAlone ? "true" : "false") + ','
-        + QByteArray::number(row.leftToCompute) + "\r\n";
+        + QByteArray::number(row.leftToCompute) + ',' + csvField(row.kind()) + "\r\n";
 }
 
 void ChangeReport::add(const ChangeRow &row)

@@ -85,11 +85,11 @@ FileOutcome DrawingJob::operator()(const BatchDrawing &drawing) const
         ? Visio1::ReplaceByFileXYCombo(drawing.path, m_sets, context, options)
         : Visio1::ReplaceByFileXY(
             drawing.path, *m_options.findText, *m_options.replaceText, context, options);
-    // Changes a failed save did not keep are not reported; inherited values left alone are, as
-    // they are what a second look must find.
+    // Changes a failed save did not keep are not reported; inherited values left alone and the
+    // matches of binary drawings are, as they are what a second look must find.
     std::vector<ChangeRow> kept;
     for (ChangeRow &row : changes.rows) {
-        if (row.leftAlone || result.written || m_options.dryRun)
+        if (row.leftAlone || row.binary || result.written || m_options.dryRun)
             kept.push_back(std::move(row));
     }
     std::vector<std::pair<QString, int>> byPlace;
@@ -100,8 +100,12 @@ FileOutcome DrawingJob::operator()(const BatchDrawing &drawing) const
         }
     }
     // A drawing counts as one failure however many statements its first failure brought down
-    // after it.
-    return FileOutcome { result.replacements, result.failures > 0 ? 1 : 0, prompter.output(),
+    // after it. A binary drawing that holds matches is one too: what was asked is not done.
+    QString messages = prompter.output();
+    if (result.binaryMatches > 0)
+        messages += drawing.path + QStringLiteral(": ") + binaryMatchNote() + QLatin1Char('\n');
+    return FileOutcome { result.replacements,
+        result.failures > 0 || result.binaryMatches > 0 ? 1 : 0, messages,
         MatchSetup::placeCounts(result, m_options.places), std::move(byPlace), result.written,
-        std::move(kept) };
+        std::move(kept), result.binaryMatches };
 }

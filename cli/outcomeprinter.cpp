@@ -36,6 +36,8 @@ OutcomePrinter::OutcomePrinter(std::FILE *out, std::FILE *err, bool json, bool p
 
 QString OutcomePrinter::line(const BatchDrawing &drawing, const FileOutcome &outcome)
 {
+    if (outcome.binaryMatches > 0)
+        return drawing.path + QStringLiteral(": ") + binaryMatchesText(outcome.binaryMatches);
     return drawing.path + QStringLiteral(": ") + plural(outcome.replacements, "replacement")
         + outcome.detail
         + (outcome.failures > 0 ? QStringLiteral(", ") + plural(outcome.failures, "failure")
@@ -54,7 +56,8 @@ QJsonObject OutcomePrinter::record(const BatchDrawing &drawing, const FileOutcom
         { QStringLiteral("path"), drawing.path },
         { QStringLiteral("replacements"), outcome.replacements },
         { QStringLiteral("places"), places }, { QStringLiteral("failures"), outcome.failures },
-        { QStringLiteral("messages"), messages }, { QStringLiteral("written"), outcome.written } };
+        { QStringLiteral("messages"), messages }, { QStringLiteral("written"), outcome.written },
+        { QStringLiteral("binary_matches"), outcome.binaryMatches } };
 }
 
 void OutcomePrinter::error(const QString &text)

@@ -16,6 +16,7 @@ void RunSummary::add(const FileOutcome &outcome)
 {
     ++drawings;
     replacements += outcome.replacements;
+    binaryMatches += outcome.binaryMatches;
     if (outcome.failures > 0)
         ++failedDrawings;
 }
@@ -26,6 +27,10 @@ QString RunSummary::line() const
         + plural(replacements, QStringLiteral("replacement"))
         + (dryRun ? QStringLiteral(" (dry run: nothing saved)") : QString()) + QStringLiteral(", ")
         + plural(failedDrawings, QStringLiteral("drawing")) + QStringLiteral(" with failures");
+    if (binaryMatches > 0)
+        text += QStringLiteral(", %1 in binary drawings (not changed)")
+                    .arg(binaryMatches == 1 ? QStringLiteral("1 match")
+                                            : QStringLiteral("%1 matches").arg(binaryMatches));
     if (missingPaths > 0)
         text += QStringLiteral(", ") + plural(missingPaths, QStringLiteral("path"))
             + QStringLiteral(" named nothing");
@@ -43,6 +48,7 @@ QJsonObject RunSummary::json() const
     return { { QStringLiteral("type"), QStringLiteral("summary") },
         { QStringLiteral("drawings"), drawings }, { QStringLiteral("replacements"), replacements },
         { QStringLiteral("failed_drawings"), failedDrawings },
+        { QStringLiteral("binary_matches"), binaryMatches },
         { QStringLiteral("missing_paths"), missingPaths },
         { QStringLiteral("unreadable_folders"), unreadableFolders },
         { QStringLiteral("undecided_files"), undecidedFiles },

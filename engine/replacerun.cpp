@@ -5,6 +5,7 @@
 #include "core/failure.h"
 #include "core/globals.h"
 #include "core/prompter.h"
+#include "engine/changerow.h"
 #include "engine/drawingreports.h"
 #include "engine/filename.h"
 #include "engine/replacerundisplay.h"
@@ -112,8 +113,15 @@ void ReplaceRun::start()
                 124, [&] { done = Visio1::ReplaceByFileXYCombo(*path, m_inputs.sets(), context); });
         }
         if (done || reports.reports() > 0) {
+            // A binary drawing that holds matches failed at what was asked, with no report.
+            QString report = reports.firstReport();
+            if (report.isEmpty() && done && done->binaryMatches > 0) {
+                report = QStringLiteral("\"%1\": %2 (%3)")
+                             .arg(Main::GetFileName(*path), binaryMatchesText(done->binaryMatches),
+                                 binaryMatchNote());
+            }
             m_result.drawings.push_back({ *path, done ? done->replacements : 0,
-                done && done->written, reports.firstReport(), std::max(0, reports.reports() - 1) });
+                done && done->written, report, std::max(0, reports.reports() - 1) });
         }
     }
 

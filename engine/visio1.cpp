@@ -4,6 +4,7 @@
 #include "core/failure.h"
 #include "core/prompter.h"
 #include "engine/automation.h"
+#include "engine/binarydrawingsearch.h"
 #include "engine/headerfootertext.h"
 #include "engine/pause.h"
 #include "engine/replacetext.h"
@@ -440,10 +441,32 @@ public:
 
     void setWritten(bool written) { m_written = written; }
 
+    // Lists the matches of a drawing in the binary format, which is never opened for a change:
+    // true when the file is one (searched, or reported as unreadable), false when the procedure
+    // goes on to open it.
+    bool searchBinary(int line)
+    {
+        const BinaryDrawingSearch *search = m_context.factory.binaryDrawings();
+        if (!search)
+            return false;
+        std::optional<BinaryMatches> found;
+        const BinarySearchRequest request { m_pairs, m_context.matchCase, m_options.match,
+            m_options.places };
+        // Only a binary drawing that cannot be read or searched fails here.
+        if (!p.step(line, [&] { found = search->search(m_path, request); }))
+            return true;
+        if (!found)
+            return false;
+        m_binaryMatches = found->count;
+        for (TextChange &change : found->texts)
+            tell(std::move(change));
+        return true;
+    }
+
     DocumentResult result() const
     {
         return { m_replacements, p.failureCount(), m_byPlace, m_inheritedLeftAlone, m_leftToCompute,
-            m_written };
+            m_written, m_binaryMatches };
     }
 
     ReportingProcedure p;
@@ -624,6 +647,7 @@ private:
     int m_inheritedLeftAlone = 0;
     int m_leftToCompute = 0;
     bool m_written = false;
+    int m_binaryMatches = 0;
 };
 
 } // namespace
@@ -650,6 +674,12 @@ DocumentResult ReplaceByFileXY(const QString &path, const QString &findText,
     using Automation::Characters;
     using Automation::Shape;
     using Automation::Shapes;
+
+    // A binary drawing is searched before anything else, under a number after the last.
+    if (d.searchBinary(168)) {
+        d.tellChanges();
+        return d.result();
+    }
 
     const auto replaceWithLines = [&](Characters *characters, int matchCaseLine, int replaceLine) {
         bool exact = true;
@@ -727,6 +757,12 @@ DocumentResult ReplaceByFileXYCombo(const QString &path, const SetsSource &sets,
     using Automation::Characters;
     using Automation::Shape;
     using Automation::Shapes;
+
+    // A binary drawing is searched before anything else, under a number after the last.
+    if (d.searchBinary(172)) {
+        d.tellChanges();
+        return d.result();
+    }
 
     // A missing shape is reported before a missing list entry.
     const auto applySet = [&](Characters *characters, int index, bool exact) {

@@ -73,6 +73,9 @@ struct DocumentResult
     int leftToCompute = 0;
     // True when a file was written: the drawing changed and its save went through.
     bool written = false;
+    // The matches found in a drawing of the binary format, which is read and never changed;
+    // each text that holds one is told to the observer as a binary change.
+    int binaryMatches = 0;
 };
 
 // The document procedures and the check for a running Visio.
@@ -83,7 +86,8 @@ QString visioProgId();
 
 // Replaces one find/replace pair in every text of the drawing at path and saves it in place.
 // Every failing step is reported and the procedure goes on with the next step; it always
-// returns normally.
+// returns normally. A drawing in the binary format, where the factory has a reader for it, is
+// only searched: its matches are counted and told, and the file is left as it is.
 DocumentResult ReplaceByFileXY(const QString &path, const QString &findText,
     const QString &replaceText, const DocumentContext &context,
     const DocumentOptions &options = {});
