@@ -115,10 +115,13 @@ QString PreviewDialog::summaryText(const ChangePreview &preview)
                    .arg(preview.drawings().size())
                    .arg(lookedAt);
     }
-    if (preview.binaryTexts() > 0) {
-        text += QStringLiteral(" %1 of binary drawings hold matches; they are listed and not "
-                               "changed.")
-                    .arg(counted(preview.binaryTexts(), "text", "texts"));
+    if (preview.binaryTexts() == 1) {
+        text += QStringLiteral(" 1 text of a binary drawing holds matches; it is listed and not "
+                               "changed.");
+    } else if (preview.binaryTexts() > 1) {
+        text += QStringLiteral(" %1 texts of binary drawings hold matches; they are listed and "
+                               "not changed.")
+                    .arg(preview.binaryTexts());
     }
     return text;
 }
