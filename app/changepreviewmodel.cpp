@@ -27,6 +27,8 @@ QString placeText(const ChangeRow &row)
 
 QString noteText(const ChangeRow &row)
 {
+    if (row.binary)
+        return binaryMatchNote();
     if (row.leftAlone)
         return QStringLiteral("inherited from its master, left alone");
     if (row.inherited)

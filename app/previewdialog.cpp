@@ -99,13 +99,25 @@ const QStringList &PreviewDialog::drawings() const
 QString PreviewDialog::summaryText(const ChangePreview &preview)
 {
     const QString lookedAt = counted(preview.drawingsLookedAt(), u"drawing");
-    if (preview.changes().empty())
-        return QStringLiteral("Nothing would change in the %1 looked at.").arg(lookedAt);
-    const QString texts = counted(qsizetype(preview.changes().size()), u"text");
-    if (preview.drawings().size() == preview.drawingsLookedAt())
-        return QStringLiteral("%1 would change in %2.").arg(texts, lookedAt);
-    return QStringLiteral("%1 would change in %2 of the %3 looked at.")
-        .arg(texts)
-        .arg(preview.drawings().size())
-        .arg(lookedAt);
+    const qsizetype changed = qsizetype(preview.changes().size()) - preview.binaryTexts();
+    QString text;
+    if (changed == 0) {
+        text = QStringLiteral("Nothing would change in the %1 looked at.").arg(lookedAt);
+    } else if (preview.drawings().size() == preview.drawingsLookedAt()) {
+        text = QStringLiteral("%1 would change in %2.").arg(counted(changed, u"text"), lookedAt);
+    } else {
+        text = QStringLiteral("%1 would change in %2 of the %3 looked at.")
+                   .arg(counted(changed, u"text"))
+                   .arg(preview.drawings().size())
+                   .arg(lookedAt);
+    }
+    if (preview.binaryTexts() == 1) {
+        text += QStringLiteral(" 1 text of a binary drawing holds matches; it is listed and not "
+                               "changed.");
+    } else if (preview.binaryTexts() > 1) {
+        text += QStringLiteral(" %1 texts of binary drawings hold matches; they are listed and "
+                               "not changed.")
+                    .arg(preview.binaryTexts());
+    }
+    return text;
 }

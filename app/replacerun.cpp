@@ -125,6 +125,12 @@ void ReplaceRun::start()
                 done = processDrawing(*path, replacement, m_factory, m_prompter, m_waiter);
             });
         }
+        if (done && done->report.isEmpty() && done->binaryMatches > 0) {
+            // A binary drawing that holds matches failed at what was asked, with no report.
+            done->report = QStringLiteral("\"%1\": %2 (%3)")
+                               .arg(Main::GetFileName(*path),
+                                   binaryMatchesText(done->binaryMatches), binaryMatchNote());
+        }
         if (done)
             m_result.drawings.push_back(std::move(*done));
     }

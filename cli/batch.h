@@ -27,6 +27,8 @@ struct FileOutcome
     std::vector<ChangeRow> changes;
     // What its save left undone that the user should know of, told on its line.
     QStringList notes = {};
+    // The matches of a drawing in the binary format, which is never changed.
+    int binaryMatches = 0;
 };
 
 // One drawing of a run: its path, and its path below the folder it was found in (its name when

@@ -106,8 +106,11 @@ FileOutcome DrawingJob::operator()(const BatchDrawing &drawing) const
                         .arg(counted(done.followOnReports, u"follow-on report"));
     }
     // A drawing counts as one failure however many statements its first failure brought down
-    // after it.
-    return FileOutcome { done.replacements, done.report.isEmpty() ? 0 : 1, messages,
+    // after it. A binary drawing that holds matches is one too: what was asked is not done.
+    if (done.binaryMatches > 0)
+        messages += drawing.path + QStringLiteral(": ") + binaryMatchNote() + QLatin1Char('\n');
+    return FileOutcome { done.replacements,
+        !done.report.isEmpty() || done.binaryMatches > 0 ? 1 : 0, messages,
         MatchSetup::placeCounts(done, m_options.places), std::move(byPlace), done.written,
-        std::move(done.changes), done.notes };
+        std::move(done.changes), done.notes, done.binaryMatches };
 }

@@ -22,6 +22,8 @@ OutcomePrinter::OutcomePrinter(std::FILE *out, std::FILE *err, bool json, bool p
 
 QString OutcomePrinter::line(const BatchDrawing &drawing, const FileOutcome &outcome)
 {
+    if (outcome.binaryMatches > 0)
+        return drawing.path + QStringLiteral(": ") + binaryMatchesText(outcome.binaryMatches);
     QString notes;
     for (const QString &note : outcome.notes)
         notes += QStringLiteral(" (") + note + QLatin1Char(')');
@@ -43,7 +45,8 @@ QJsonObject OutcomePrinter::record(const BatchDrawing &drawing, const FileOutcom
         { QStringLiteral("path"), drawing.path },
         { QStringLiteral("replacements"), outcome.replacements },
         { QStringLiteral("places"), places }, { QStringLiteral("failures"), outcome.failures },
-        { QStringLiteral("messages"), messages }, { QStringLiteral("written"), outcome.written } };
+        { QStringLiteral("messages"), messages }, { QStringLiteral("written"), outcome.written },
+        { QStringLiteral("binary_matches"), outcome.binaryMatches } };
     if (!outcome.notes.isEmpty())
         object.insert(QStringLiteral("notes"), QJsonArray::fromStringList(outcome.notes));
     return object;

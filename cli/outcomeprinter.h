@@ -31,7 +31,8 @@ public:
     // The closing line or JSON summary. Throws a Failure as outcome does.
     void summary(const RunSummary &summary);
 
-    // "a.vsdx: 4 replacements: 3 text, 1 data, 1 failure"
+    // "a.vsdx: 4 replacements: 3 text, 1 data, 1 failure"; for a binary drawing that holds
+    // matches "a.vsd: 3 matches in a binary drawing, not changed"
     static QString line(const BatchDrawing &drawing, const FileOutcome &outcome);
     // The --json object of one drawing.
     static QJsonObject record(const BatchDrawing &drawing, const FileOutcome &outcome);

@@ -8,6 +8,7 @@ void RunSummary::add(const FileOutcome &outcome)
 {
     ++drawings;
     replacements += outcome.replacements;
+    binaryMatches += outcome.binaryMatches;
     if (outcome.failures > 0)
         ++failedDrawings;
 }
@@ -18,6 +19,10 @@ QString RunSummary::line() const
         + counted(replacements, u"replacement")
         + (dryRun ? QStringLiteral(" (dry run: nothing saved)") : QString()) + QStringLiteral(", ")
         + counted(failedDrawings, u"drawing") + QStringLiteral(" with failures");
+    if (binaryMatches > 0)
+        text += QStringLiteral(", %1 in binary drawings (not changed)")
+                    .arg(binaryMatches == 1 ? QStringLiteral("1 match")
+                                            : QStringLiteral("%1 matches").arg(binaryMatches));
     if (missingPaths > 0)
         text += QStringLiteral(", ") + counted(missingPaths, u"path")
             + QStringLiteral(" named nothing");
@@ -35,6 +40,7 @@ QJsonObject RunSummary::json() const
     return { { QStringLiteral("type"), QStringLiteral("summary") },
         { QStringLiteral("drawings"), drawings }, { QStringLiteral("replacements"), replacements },
         { QStringLiteral("failed_drawings"), failedDrawings },
+        { QStringLiteral("binary_matches"), binaryMatches },
         { QStringLiteral("missing_paths"), missingPaths },
         { QStringLiteral("unreadable_folders"), unreadableFolders },
         { QStringLiteral("undecided_files"), undecidedFiles },

@@ -12,6 +12,8 @@ struct RunSummary
     int drawings = 0;
     int replacements = 0;
     int failedDrawings = 0;
+    // Matches in drawings of the binary format, which are never changed.
+    int binaryMatches = 0;
     // PATHs and list entries that named no file or folder.
     int missingPaths = 0;
     // Folders of the scanned trees that could not be read.
@@ -29,8 +31,8 @@ struct RunSummary
     // Counts one drawing's outcome.
     void add(const FileOutcome &outcome);
 
-    // "3 drawings, 5 replacements, 0 drawings with failures", and the paths that named nothing
-    // and the folders that could not be read when there were any.
+    // "3 drawings, 5 replacements, 0 drawings with failures", and the matches in binary drawings,
+    // the paths that named nothing and the folders that could not be read when there were any.
     QString line() const;
     // The last object of --json.
     QJsonObject json() const;

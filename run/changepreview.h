@@ -22,10 +22,13 @@ public:
     // report (empty when it did not).
     void addDrawing(const QString &path, std::vector<ChangeRow> changes, const QString &report);
 
-    // Every changed text, drawing by drawing in the order they were added.
+    // Every changed text, drawing by drawing in the order they were added, with the texts of
+    // binary drawings that hold matches among them.
     const std::vector<ChangeRow> &changes() const { return m_changes; }
+    // How many of the changes are texts of binary drawings, listed but never changed.
+    int binaryTexts() const { return m_binaryTexts; }
     // The drawings with changes, each once, in the order they were added: what a run after
-    // the preview works on.
+    // the preview works on. A binary drawing is none of them.
     const QStringList &drawings() const { return m_drawings; }
     const std::vector<PreviewFailure> &failures() const { return m_failures; }
     // The drawings a run after the preview works on, each once, in the order they were added:
@@ -36,6 +39,7 @@ public:
 
 private:
     std::vector<ChangeRow> m_changes;
+    int m_binaryTexts = 0;
     QStringList m_drawings;
     std::vector<PreviewFailure> m_failures;
     QStringList m_toRun;

@@ -92,6 +92,7 @@ QByteArray ChangeReport::jsonLine(const ChangeRow &row)
         { QStringLiteral("inherited"), row.inherited },
         { QStringLiteral("left_alone"), row.leftAlone },
         { QStringLiteral("left_to_compute"), row.leftToCompute },
+        { QStringLiteral("kind"), row.kind() },
     };
     return Records::jsonLine(record);
 }
@@ -99,7 +100,7 @@ QByteArray ChangeReport::jsonLine(const ChangeRow &row)
 QByteArray ChangeReport::csvHeader()
 {
     return "file,page,shape_id,shape_name,place,cell,before,after,inherited,left_alone,"
-           "left_to_compute\r\n";
+           "left_to_compute,kind\r\n";
 }
 
 QByteArray ChangeReport::csvLine(const ChangeRow &row)
@@ -109,7 +110,7 @@ QByteArray ChangeReport::csvLine(const ChangeRow &row)
     };
     return Records::csvLine({ row.file, row.page, row.shapeId, row.shapeName, row.place, row.cell,
         row.before, row.after, flag(row.inherited), flag(row.leftAlone),
-        QString::number(row.leftToCompute) });
+        QString::number(row.leftToCompute), row.kind() });
 }
 
 void ChangeReport::add(const ChangeRow &row)

@@ -58,11 +58,12 @@ DrawingOutcome processDrawing(const QString &path, const Replacement &replacemen
     outcome.inheritedLeftAlone = result.inheritedLeftAlone;
     outcome.leftToCompute = result.leftToCompute;
     outcome.notes = result.notes;
-    // Changes a failed save did not keep are not told; inherited values left alone are, as
-    // they are what a second look must find.
+    outcome.binaryMatches = result.binaryMatches;
+    // Changes a failed save did not keep are not told; inherited values left alone and the
+    // matches of binary drawings are, as they are what a second look must find.
     const bool kept = result.written || !options.save;
     for (ChangeRow &row : changes.rows) {
-        if (row.leftAlone || kept)
+        if (row.leftAlone || row.binary || kept)
             outcome.changes.push_back(std::move(row));
     }
     return outcome;

@@ -32,6 +32,8 @@ struct DrawingOutcome
     std::vector<ChangeRow> changes = {};
     // What its save left undone that the user should know of, shown on its line.
     QStringList notes = {};
+    // The matches of a drawing in the binary format, which is read and never changed.
+    int binaryMatches = 0;
 
     // "changed", "unchanged" or "failed": a drawing saved with changes counts as changed even
     // when a part of it was reported.

@@ -1,6 +1,7 @@
 #include "engine/direct/directapplicationfactory.h"
 
 #include "core/failure.h"
+#include "engine/binary/libvisiodrawingsearch.h"
 #include "engine/direct/directapplication.h"
 
 DirectApplicationFactory::DirectApplicationFactory(DrawingFileSettings settings)
@@ -19,4 +20,10 @@ std::unique_ptr<Automation::Application> DirectApplicationFactory::attach(const 
     // Nothing of the kind runs on this system, so there is never an instance to reach.
     throw Failure(
         QStringLiteral("ActiveX component can't create object: no running %1").arg(progId));
+}
+
+const BinaryDrawingSearch *DirectApplicationFactory::binaryDrawings() const
+{
+    static const LibvisioDrawingSearch search;
+    return &search;
 }

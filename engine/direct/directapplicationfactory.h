@@ -13,6 +13,8 @@ public:
 
     std::unique_ptr<Automation::Application> create(const QString &progId) override;
     std::unique_ptr<Automation::Application> attach(const QString &progId) override;
+    // libvisio's reader: the engine refuses to open binary drawings, so they are only searched.
+    const BinaryDrawingSearch *binaryDrawings() const override;
 
 private:
     DrawingFileSettings m_settings;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+class BinaryDrawingSearch;
+
 // The drawing application's object model, as document replacement uses it. Backends (the
 // built-in file engine, the test fake, one day a Windows COM bridge) implement these classes.
 // Every operation either succeeds or throws a Failure whose description the user reads.
@@ -219,6 +221,10 @@ public:
     virtual std::unique_ptr<Application> create(const QString &progId) = 0;
     // The running instance; throws a Failure when none runs.
     virtual std::unique_ptr<Application> attach(const QString &progId) = 0;
+    // What lists the matches in drawings of the binary format, which this backend's
+    // applications cannot change; none when they open such drawings themselves, or when it has
+    // no reader for them.
+    virtual const BinaryDrawingSearch *binaryDrawings() const { return nullptr; }
 };
 
 // Section, row and column of the text-edit lock cell.

@@ -46,6 +46,9 @@ struct TextChange
     // Values computed from the written one (by formulas other than a field that shows it as it
     // is) that were left as the file held them, for Visio to compute anew.
     int leftToCompute = 0;
+    // A match in a drawing of the binary format: after is what a replacement would give, and
+    // the drawing is never changed. replacements counts the matches.
+    bool binary = false;
 };
 
 // Told of every changed text, one call each, on the thread that processes the drawing.

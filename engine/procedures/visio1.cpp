@@ -4,6 +4,7 @@
 #include "core/failure.h"
 #include "core/prompter.h"
 #include "engine/model/automation.h"
+#include "engine/model/binarydrawingsearch.h"
 #include "engine/model/headerfootertext.h"
 #include "engine/model/replacetext.h"
 #include "engine/model/textmatch.h"
@@ -444,10 +445,32 @@ public:
             m_saveNotes = document.saveNotes();
     }
 
+    // Lists the matches of a drawing in the binary format, which is never opened for a change:
+    // true when the file is one (searched, or reported as unreadable), false when the procedure
+    // goes on to open it.
+    bool searchBinary(int line)
+    {
+        const BinaryDrawingSearch *search = m_context.factory.binaryDrawings();
+        if (!search)
+            return false;
+        std::optional<BinaryMatches> found;
+        const BinarySearchRequest request { m_pairs, m_context.matchCase, m_options.match,
+            m_options.places };
+        // Only a binary drawing that cannot be read or searched fails here.
+        if (!p.step(line, [&] { found = search->search(m_path, request); }))
+            return true;
+        if (!found)
+            return false;
+        m_binaryMatches = found->count;
+        for (TextChange &change : found->texts)
+            tell(std::move(change));
+        return true;
+    }
+
     DocumentResult result() const
     {
         return { m_replacements, p.failureCount(), m_byPlace, m_inheritedLeftAlone, m_leftToCompute,
-            m_written, m_saveNotes };
+            m_written, m_saveNotes, m_binaryMatches };
     }
 
     ReportingProcedure p;
@@ -629,6 +652,7 @@ private:
     int m_leftToCompute = 0;
     bool m_written = false;
     QStringList m_saveNotes;
+    int m_binaryMatches = 0;
 };
 
 // The statements of a text step: how many pairs there are (none for the single pair, which
@@ -660,15 +684,17 @@ struct ProcedureLines
     int close;
     int quit;
     DocumentSteps::PlaceLines places;
+    // The search of a binary drawing, numbered after the last statement.
+    int binary;
 };
 
 constexpr ProcedureLines pairLines { "ReplaceByFileXY", 108, 146, 110, 144, 124, 140,
     { 112, 114, 116, 118, 142, 154 }, { 126, 128, 130, 132, 138, 156 }, { 0, 120, 122 },
-    { 0, 134, 136 }, 166, 148, 150, 152, { 158, 160, 162, 164 } };
+    { 0, 134, 136 }, 166, 148, 150, 152, { 158, 160, 162, 164 }, 168 };
 
 constexpr ProcedureLines setsLines { "ReplaceByFileXYCombo", 108, 150, 110, 148, 126, 144,
     { 112, 114, 116, 118, 146, 158 }, { 128, 130, 132, 134, 142, 160 }, { 120, 122, 124 },
-    { 136, 138, 140 }, 170, 152, 154, 156, { 162, 164, 166, 168 } };
+    { 136, 138, 140 }, 170, 152, 154, 156, { 162, 164, 166, 168 }, 172 };
 
 // The pairs a procedure applies: the single pair, or the sets, read anew by index each time.
 struct PairSource
@@ -696,6 +722,12 @@ DocumentResult replaceInDrawing(const QString &path, const ProcedureLines &lines
     using Automation::Characters;
     using Automation::Shape;
     using Automation::Shapes;
+
+    // A binary drawing is searched before anything else, and never opened to be changed.
+    if (d.searchBinary(lines.binary)) {
+        d.tellChanges();
+        return d.result();
+    }
 
     // A missing shape is reported before a missing list entry.
     const auto applyPairs = [&](Characters *characters, const TextLines &text) {

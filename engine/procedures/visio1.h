@@ -78,6 +78,9 @@ struct DocumentResult
     // What the save left undone that the user should know of (a save time that could not be
     // stamped), one sentence each.
     QStringList notes = {};
+    // The matches found in a drawing of the binary format, which is read and never changed;
+    // each text that holds one is told to the observer as a binary change.
+    int binaryMatches = 0;
 };
 
 // The document procedures and the check for a running Visio.
@@ -88,7 +91,8 @@ QString visioProgId();
 
 // Replaces one find/replace pair in every text of the drawing at path and saves it in place.
 // Every failing step is reported and the procedure goes on with the next step; it always
-// returns normally.
+// returns normally. A drawing in the binary format, where the factory has a reader for it, is
+// only searched: its matches are counted and told, and the file is left as it is.
 DocumentResult ReplaceByFileXY(const QString &path, const QString &findText,
     const QString &replaceText, const DocumentContext &context,
     const DocumentOptions &options = {});

@@ -360,6 +360,8 @@ TEST(PreviewDialogSummary, CountsTheTextsAndTheDrawingsTheyAreIn)
         const char *name;
         std::vector<int> changesPerDrawing;
         QString summary;
+        // Binary drawings looked at after the others, with their texts that hold matches.
+        std::vector<int> binaryTextsPerDrawing = {};
     } cases[] = {
         { "one drawing, nothing found", { 0 },
             u"Nothing would change in the 1 drawing looked at."_s },
@@ -369,6 +371,14 @@ TEST(PreviewDialogSummary, CountsTheTextsAndTheDrawingsTheyAreIn)
         { "every drawing changes", { 2, 1 }, u"3 texts would change in 2 drawings."_s },
         { "some drawings change", { 2, 0, 1, 0 },
             u"3 texts would change in 2 of the 4 drawings looked at."_s },
+        { "binary drawings hold matches", { 2 },
+            u"2 texts would change in 1 of the 3 drawings looked at. 3 texts of binary drawings "
+            u"hold matches; they are listed and not changed."_s,
+            { 2, 1 } },
+        { "only a binary drawing holds a match", { 0 },
+            u"Nothing would change in the 2 drawings looked at. 1 text of a binary drawing holds "
+            u"matches; it is listed and not changed."_s,
+            { 1 } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -377,6 +387,12 @@ TEST(PreviewDialogSummary, CountsTheTextsAndTheDrawingsTheyAreIn)
             const QString path = u"/d/%1.vsdx"_s.arg(drawing);
             preview.addDrawing(
                 path, std::vector<ChangeRow>(size_t(c.changesPerDrawing[drawing]), row), {});
+        }
+        ChangeRow binary = row;
+        binary.binary = true;
+        for (size_t drawing = 0; drawing < c.binaryTextsPerDrawing.size(); ++drawing) {
+            preview.addDrawing(u"/d/%1.vsd"_s.arg(drawing),
+                std::vector<ChangeRow>(size_t(c.binaryTextsPerDrawing[drawing]), binary), {});
         }
         EXPECT_EQ(PreviewDialog::summaryText(preview), c.summary);
     }

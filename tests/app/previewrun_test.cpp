@@ -294,6 +294,12 @@ TEST(ChangePreviewModel, ShowsEachChangeOnOneLineWithItsPlace)
             { u"/d/a.vsdx"_s, u"Pumps"_s, {}, {}, u"pages"_s, {}, u"Pumps"_s, u"Fans"_s, false,
                 false },
             { u"a.vsdx"_s, u"Pumps"_s, QString(), u"pages"_s, u"Pumps"_s, u"Fans"_s, QString() } },
+        { "a match in a binary drawing",
+            { u"/d/old.vsd"_s, u"Plan"_s, {}, {}, u"text"_s, {}, u"pump"_s, u"fan"_s, false, false,
+                0, true },
+            { u"old.vsd"_s, u"Plan"_s, QString(), u"text"_s, u"pump"_s, u"fan"_s,
+                u"binary format: not changed; open it in Visio and save it as .vsdx to change it "
+                u"with Brimwell"_s } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,4 +355,34 @@ TEST(ChangePreview, ListsEachDrawingWithChangesOnceAndKeepsFailuresApart)
     EXPECT_EQ(preview.failures()[0].path, u"/d/c.vsdx"_s);
     EXPECT_EQ(preview.failures()[0].report, u"The file is damaged."_s);
     EXPECT_EQ(preview.failures()[1].path, u"/d/d.vsdx"_s);
+}
+
+// A binary drawing's matches are listed with the others, and the drawing is none that a run
+// after the preview works on.
+TEST_F(PreviewRunTest, ListsTheMatchesOfBinaryDrawingsAsNotChanged)
+{
+    FakeBinarySearch binary;
+    TextChange match;
+    match.page = u"Plan"_s;
+    match.shapeId = 6;
+    match.before = u"foo"_s;
+    match.after = u"Bar"_s;
+    match.replacements = 1;
+    binary.addDrawing(u"/d/old.vsd"_s, { match });
+    binary.addDrawing(u"/d/none.vsd"_s, {});
+    fake.setBinaryDrawings(&binary);
+    window.rows = { u"/d/old.vsd"_s, u"/d/a.vsdx"_s, u"/d/none.vsd"_s };
+
+    const std::optional<ChangePreview> found = preview.collect();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(rowTexts(*found),
+        QStringList({ u"/d/old.vsd | Plan | 6 |  | text | foo | Bar"_s,
+            u"/d/a.vsdx | Page-1 | 1 | Sheet.1 | text | Foo pump | Bar pump"_s }));
+    EXPECT_TRUE(found->changes()[0].binary);
+    EXPECT_EQ(found->binaryTexts(), 1);
+    EXPECT_EQ(found->drawings(), QStringList({ u"/d/a.vsdx"_s }));
+    EXPECT_EQ(found->drawingsLookedAt(), 3);
+    EXPECT_TRUE(found->failures().empty());
+    EXPECT_EQ(binary.searches(),
+        QStringList({ u"search /d/old.vsd foo->Bar"_s, u"search /d/none.vsd foo->Bar"_s }));
 }

@@ -581,3 +581,33 @@ TEST_F(ReplaceRunTest, ADrawingListedTwiceIsProcessedAtItsFirstRowAndTheLaterOne
     EXPECT_TRUE(details.contains(u"/d/b.vsdx: skipped, the same drawing as /d/b.vsdx\n"_s))
         << details.toStdString();
 }
+
+// A binary drawing that holds matches is named as failed in the result, with what to do and no
+// box during the run; one without a match is unchanged.
+TEST_F(ReplaceRunTest, BinaryDrawingsWithMatchesAreNamedAsFailedAndLeftAsTheyAre)
+{
+    FakeBinarySearch binary;
+    TextChange match;
+    match.page = u"Plan"_s;
+    match.before = u"Foo Foo"_s;
+    match.after = u"Bar Bar"_s;
+    match.replacements = 2;
+    binary.addDrawing(u"/d/old.vsd"_s, { match });
+    binary.addDrawing(u"/d/none.vsd"_s, {});
+    fake.setBinaryDrawings(&binary);
+    fake.addFile(u"/d/a.vsdx"_s, oneText(u"Foo"_s));
+    window.rows = { u"/d/old.vsd"_s, u"/d/a.vsdx"_s, u"/d/none.vsd"_s };
+    window.text1 = u"Foo"_s;
+    window.text2 = u"Bar"_s;
+    run.start();
+
+    EXPECT_EQ(window.prompter.messageTexts(), QStringList({ u"Done."_s }));
+    EXPECT_EQ(window.prompter.records().back().details,
+        u"3 drawings processed: 1 changed, 1 unchanged, 1 failed; 1 replacement in all.\n\n"
+        u"/d/old.vsd: failed: \"old.vsd\": 2 matches in a binary drawing, not changed (binary "
+        u"format: not changed; open it in Visio and save it as .vsdx to change it with "
+        u"Brimwell)\n"
+        u"/d/a.vsdx: changed, 1 replacement\n"
+        u"/d/none.vsd: unchanged\n"_s);
+    EXPECT_FALSE(fake.transcript().contains(u".vsd "_s)) << fake.transcript().toStdString();
+}

@@ -89,7 +89,8 @@ TEST(BatchRun, PathsThatNamedNothingAreCountedInTheClosingLine)
                 + dir.filePath(QStringLiteral("gone")) + QLatin1Char('\n'));
         if (json) {
             EXPECT_TRUE(run.out.endsWith(QStringLiteral(
-                "{\"drawings\":2,\"dry_run\":false,\"failed_drawings\":0,\"missing_paths\":2,"
+                "{\"binary_matches\":0,\"drawings\":2,\"dry_run\":false,\"failed_drawings\":0,"
+                "\"missing_paths\":2,"
                 "\"replacements\":0,\"type\":\"summary\",\"undecided_files\":0,"
                 "\"unreadable_folders\":0}\n")))
                 << run.out.toStdString();

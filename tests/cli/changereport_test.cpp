@@ -32,7 +32,28 @@ TEST(ChangeReport, CsvFieldsWithSeparatorsQuotesOrLineBreaksAreQuoted)
             QStringLiteral("3"), QStringLiteral("Pump"), QStringLiteral("text"), QString(),
             c.before, c.after, false, false };
         EXPECT_EQ(ChangeReport::csvLine(row).toStdString(),
-            ("a.vsdx,Page-1,3,Pump,text,," + c.fields + ",false,false,0\r\n").toStdString())
+            ("a.vsdx,Page-1,3,Pump,text,," + c.fields + ",false,false,0,change\r\n").toStdString())
             << c.name;
     }
+}
+
+// A match in a binary drawing is a record of its own kind, in both formats; its after is what
+// a replacement would give.
+TEST(ChangeReport, MatchesInBinaryDrawingsAreRecordsOfTheirOwnKind)
+{
+    ChangeRow row { QStringLiteral("old.vsd"), QStringLiteral("Page-1"), QString(), QString(),
+        QStringLiteral("text"), QString(), QStringLiteral("Pump"), QStringLiteral("Fan") };
+    row.binary = true;
+    EXPECT_EQ(ChangeReport::csvHeader(),
+        "file,page,shape_id,shape_name,place,cell,before,after,inherited,left_alone,"
+        "left_to_compute,kind\r\n");
+    EXPECT_EQ(ChangeReport::csvLine(row),
+        "old.vsd,Page-1,,,text,,Pump,Fan,false,false,0,binary_match\r\n");
+    EXPECT_EQ(ChangeReport::jsonLine(row),
+        "{\"after\":\"Fan\",\"before\":\"Pump\",\"cell\":\"\",\"file\":\"old.vsd\","
+        "\"inherited\":false,\"kind\":\"binary_match\",\"left_alone\":false,"
+        "\"left_to_compute\":0,\"page\":\"Page-1\",\"place\":\"text\",\"shape_id\":null,"
+        "\"shape_name\":\"\"}\n");
+    row.binary = false;
+    EXPECT_TRUE(ChangeReport::jsonLine(row).contains("\"kind\":\"change\""));
 }

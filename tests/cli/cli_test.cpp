@@ -62,8 +62,8 @@ QByteArray utf16WithMark(const QString &text)
     return bytes;
 }
 
-// A file the engine refuses by its first bytes: the compound-file signature of the binary
-// format.
+// A compound file, as a binary drawing is, whose header holds nothing: the reader of binary
+// drawings refuses it.
 QString writeBinaryDrawing(const QString &path)
 {
     writeFile(path, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0'));
@@ -266,7 +266,10 @@ TEST(CliEndToEnd, AFailingDrawingGivesStatusOneAndTheOthersAreStillProcessed)
     BRIMWELL_SKIP_WITHOUT_CORPUS();
     QTemporaryDir dir;
     const QString first = copyCorpus("poi-test.vsdx", dir.filePath(QStringLiteral("1.vsdx")));
-    const QString binary = copyCorpus("poi-44501.vsd", dir.filePath(QStringLiteral("2.vsd")));
+    // A binary drawing cut short.
+    const QString binary = dir.filePath(QStringLiteral("2.vsd"));
+    const QByteArray whole = bytesOf(TestDrawings::corpusFile(QStringLiteral("poi-44501.vsd")));
+    writeFile(binary, whole.left(whole.size() / 2));
     const QString last = copyCorpus("poi-test.vsdx", dir.filePath(QStringLiteral("3.vsdx")));
     const QByteArray binaryBefore = bytesOf(binary);
 
@@ -449,7 +452,10 @@ TEST(CliOnFixtureDrawings, FailingDrawingsGiveStatusOneAndTheOthersAreStillProce
             << run.err.toStdString();
     }
     EXPECT_EQ(
-        run.err.count(QStringLiteral("in Skelder2021/08/31.Visio1.ReplaceByFileXY at line 104")), 2)
+        run.err.count(QStringLiteral("in Skelder2021/08/31.Visio1.ReplaceByFileXY at line 104")), 1)
+        << run.err.toStdString();
+    EXPECT_EQ(
+        run.err.count(QStringLiteral("in Skelder2021/08/31.Visio1.ReplaceByFileXY at line 168")), 1)
         << run.err.toStdString();
     EXPECT_TRUE(run.out.endsWith(QStringLiteral(", 2 drawings with failures\n")))
         << run.out.toStdString();
@@ -518,5 +524,61 @@ TEST(CliEndToEnd, LostResultsEndTheRunWithStatusOne)
     for (const QString &drawing : drawings.mid(2))
         EXPECT_FALSE(IndependentReader::text(drawing).contains(QStringLiteral("fan")))
             << drawing.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+}
+
+// Binary drawings of the corpus through brimwell-cli: a dry run and a real run list and count
+// their matches the same way, leave every byte, and count a drawing with matches as one with
+// a failure; one without a match is simply unchanged.
+TEST(CliEndToEnd, BinaryDrawingsAreSearchedAndCountedNeverChanged)
+{
+    BRIMWELL_SKIP_WITHOUT_CORPUS();
+    QTemporaryDir dir;
+    const QString matched
+        = copyCorpus("poi-Test_Visio-Some_Random_Text.vsd", dir.filePath(QStringLiteral("a.vsd")));
+    const QString unmatched = copyCorpus("poi-44501.vsd", dir.filePath(QStringLiteral("b.vsd")));
+    const QByteArray matchedBefore = bytesOf(matched);
+    const QByteArray unmatchedBefore = bytesOf(unmatched);
+    const int shown
+        = IndependentReader::text(matched).count(QStringLiteral("view"), Qt::CaseInsensitive);
+    ASSERT_EQ(shown, 2);
+    for (const bool dryRun : { true, false }) {
+        SCOPED_TRACE(dryRun ? "dry run" : "saving");
+        const QString report
+            = dir.filePath(dryRun ? QStringLiteral("dry.csv") : QStringLiteral("run.csv"));
+        QStringList arguments
+            = { QStringLiteral("--find"), QStringLiteral("view"), QStringLiteral("--replace"),
+                  QStringLiteral("look"), QStringLiteral("--report"), report, matched, unmatched };
+        if (dryRun)
+            arguments.prepend(QStringLiteral("--dry-run"));
+        const CliRun run = runCli(arguments);
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_EQ(linesOf(run.out),
+            (QStringList { matched + QStringLiteral(": 2 matches in a binary drawing, not changed"),
+                unmatched + QStringLiteral(": 0 replacements"),
+                QStringLiteral("2 drawings, 0 replacements")
+                    + (dryRun ? QStringLiteral(" (dry run: nothing saved)") : QString())
+                    + QStringLiteral(", 1 drawing with failures, 2 matches in binary drawings "
+                                     "(not changed)") }));
+        EXPECT_EQ(run.err,
+            matched
+                + QStringLiteral(": binary format: not changed; open it in Visio and save it as "
+                                 ".vsdx to change it with Brimwell\n"));
+        const QStringList records = linesOf(QString::fromUtf8(bytesOf(report)));
+        ASSERT_EQ(records.size(), 3) << records.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(records[0].endsWith(QStringLiteral(",kind\r")));
+        for (const QString &record : records.mid(1)) {
+            EXPECT_TRUE(record.startsWith(matched + QStringLiteral(",Page-1,")));
+            EXPECT_TRUE(record.endsWith(QStringLiteral(",binary_match\r")));
+        }
+        EXPECT_TRUE(records[1].contains(QStringLiteral(",text,,Test View,Test look,")))
+            << records[1].toStdString();
+        EXPECT_EQ(bytesOf(matched), matchedBefore);
+        EXPECT_EQ(bytesOf(unmatched), unmatchedBefore);
+    }
+    const CliRun json = runCli({ QStringLiteral("--json"), QStringLiteral("--find"),
+        QStringLiteral("view"), QStringLiteral("--replace"), QStringLiteral("look"), matched });
+    EXPECT_TRUE(json.out.contains(QStringLiteral("\"binary_matches\":2")))
+        << json.out.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
 }

@@ -1,5 +1,6 @@
 #include "cli/drawingjob.h"
 
+#include "fakeautomation.h"
 #include "independentreader.h"
 #include "testdrawings.h"
 
@@ -125,4 +126,53 @@ TEST(DrawingJob, SetsAreAppliedInOrderAndOutputWritesBelowTheFolder)
     EXPECT_EQ(bytesOf(path), before);
     EXPECT_TRUE(IndependentReader::text(dir.filePath(QStringLiteral("out/north/a.vsdx")))
                     .contains(QStringLiteral("Service the blower every 90 days")));
+}
+
+// A binary drawing that holds matches is one failure of its own: its line counts the matches,
+// its message says what to do, and its report records are kept whether the run saves or not.
+// One without a match is simply unchanged.
+TEST(DrawingJob, ABinaryDrawingIsSearchedAndCountedNeverChanged)
+{
+    FakeBinarySearch binary;
+    TextChange match;
+    match.page = QStringLiteral("Plan");
+    match.before = QStringLiteral("pump pump");
+    match.after = QStringLiteral("fan fan");
+    match.replacements = 2;
+    binary.addDrawing(QStringLiteral("/d/old.vsd"), { match });
+    binary.addDrawing(QStringLiteral("/d/other.vsd"), {});
+    const auto makeFactory = [&binary](const DrawingFileSettings &) {
+        auto fake = std::make_unique<FakeAutomation>();
+        fake->setBinaryDrawings(&binary);
+        return std::unique_ptr<Automation::ApplicationFactory>(std::move(fake));
+    };
+    const StringListSetsSource sets;
+    for (const bool dryRun : { false, true }) {
+        SCOPED_TRACE(dryRun ? "dry run" : "saving");
+        QStringList arguments = { QStringLiteral("--find"), QStringLiteral("pump"),
+            QStringLiteral("--replace"), QStringLiteral("fan") };
+        if (dryRun)
+            arguments << QStringLiteral("--dry-run");
+        const CliOptions options = optionsOf(arguments);
+        const DrawingJob job(options, sets, true, makeFactory);
+        const FileOutcome matched
+            = job({ QStringLiteral("/d/old.vsd"), QStringLiteral("old.vsd") });
+        EXPECT_EQ(matched.binaryMatches, 2);
+        EXPECT_EQ(matched.replacements, 0);
+        EXPECT_EQ(matched.failures, 1);
+        EXPECT_FALSE(matched.written);
+        EXPECT_EQ(matched.messages,
+            QStringLiteral("/d/old.vsd: binary format: not changed; open it in Visio and save it "
+                           "as .vsdx to change it with Brimwell\n"));
+        ASSERT_EQ(matched.changes.size(), 1u);
+        EXPECT_EQ(matched.changes[0].kind(), QStringLiteral("binary_match"));
+        EXPECT_EQ(matched.changes[0].after, QStringLiteral("fan fan"));
+
+        const FileOutcome unmatched
+            = job({ QStringLiteral("/d/other.vsd"), QStringLiteral("other.vsd") });
+        EXPECT_EQ(unmatched.binaryMatches, 0);
+        EXPECT_EQ(unmatched.failures, 0);
+        EXPECT_EQ(unmatched.messages, QString());
+        EXPECT_TRUE(unmatched.changes.empty());
+    }
 }

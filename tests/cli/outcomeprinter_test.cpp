@@ -13,14 +13,15 @@
 
 namespace {
 
-FileOutcome outcome(
-    int replacements, int failures, const QString &detail = {}, const QString &messages = {})
+FileOutcome outcome(int replacements, int failures, const QString &detail = {},
+    const QString &messages = {}, int binaryMatches = 0)
 {
     FileOutcome outcome;
     outcome.replacements = replacements;
     outcome.failures = failures;
     outcome.detail = detail;
     outcome.messages = messages;
+    outcome.binaryMatches = binaryMatches;
     return outcome;
 }
 
@@ -50,6 +51,14 @@ TEST(OutcomePrinter, EachDrawingHasOneLineAndItsMessagesGoToTheErrorStream)
             "plans/a b.vsdx: 0 replacements, 1 failure\n" },
         { "a failure after places", outcome(2, 1, QStringLiteral(": 2 pages"), report),
             "plans/a b.vsdx: 2 replacements: 2 pages, 1 failure\n" },
+        { "matches in a binary drawing",
+            outcome(0, 1, QString(),
+                QStringLiteral("plans/a b.vsdx: binary format: not changed; open it in Visio and "
+                               "save it as .vsdx to change it with Brimwell\n"),
+                3),
+            "plans/a b.vsdx: 3 matches in a binary drawing, not changed\n" },
+        { "one match in a binary drawing", outcome(0, 1, QString(), QString(), 1),
+            "plans/a b.vsdx: 1 match in a binary drawing, not changed\n" },
     };
     for (const auto &c : cases) {
         CapturedStream out;
@@ -89,13 +98,16 @@ TEST(OutcomePrinter, JsonGivesOneRecordPerDrawingWithItsMessagesAsLines)
             { QStringLiteral("messages"),
                 QJsonArray({ QStringLiteral("Application Error: it broke"),
                     QStringLiteral("  and 3 follow-on reports") }) },
-            { QStringLiteral("written"), false } }));
+            { QStringLiteral("written"), false }, { QStringLiteral("binary_matches"), 0 } }));
     const QJsonObject second = QJsonDocument::fromJson(lines[1].toUtf8()).object();
     EXPECT_EQ(second[QStringLiteral("path")].toString(), QStringLiteral("b.vdx"));
     EXPECT_TRUE(second[QStringLiteral("written")].toBool());
     EXPECT_TRUE(second[QStringLiteral("messages")].toArray().isEmpty());
     // The messages still reach the error stream as they are.
     EXPECT_EQ(err.text(), failed.messages);
+    EXPECT_EQ(OutcomePrinter::record(drawing, outcome(0, 1, QString(), QString(), 4))
+                  .value(QStringLiteral("binary_matches")),
+        4);
 }
 
 TEST(OutcomePrinter, TheSummaryIsTheClosingLineOrTheLastJsonObject)

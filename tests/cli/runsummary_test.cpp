@@ -6,11 +6,12 @@
 
 namespace {
 
-FileOutcome outcome(int replacements, int failures)
+FileOutcome outcome(int replacements, int failures, int binaryMatches = 0)
 {
     FileOutcome outcome;
     outcome.replacements = replacements;
     outcome.failures = failures;
+    outcome.binaryMatches = binaryMatches;
     return outcome;
 }
 
@@ -44,6 +45,13 @@ TEST(RunSummary, TheClosingLineCountsDrawingsReplacementsFailuresAndPathsThatNam
             "1 drawing, 1 replacement, 0 drawings with failures, 1 path named nothing, "
             "2 folders could not be read",
             2 },
+        { "matches in binary drawings", { outcome(2, 0), outcome(0, 1, 3), outcome(0, 1, 2) }, 0,
+            false,
+            "3 drawings, 2 replacements, 2 drawings with failures, 5 matches in binary drawings "
+            "(not changed)" },
+        { "one match in a binary drawing, in a dry run", { outcome(0, 1, 1) }, 1, true,
+            "1 drawing, 0 replacements (dry run: nothing saved), 1 drawing with failures, "
+            "1 match in binary drawings (not changed), 1 path named nothing" },
     };
     for (const auto &c : cases) {
         RunSummary summary;
@@ -61,15 +69,16 @@ TEST(RunSummary, TheJsonSummaryHoldsTheSameCounts)
     RunSummary summary;
     summary.add(outcome(4, 0));
     summary.add(outcome(1, 1));
+    summary.add(outcome(0, 1, 6));
     summary.missingPaths = 2;
     summary.unreadableFolders = 3;
     summary.dryRun = true;
     EXPECT_EQ(summary.json(),
         QJsonObject({ { QStringLiteral("type"), QStringLiteral("summary") },
-            { QStringLiteral("drawings"), 2 }, { QStringLiteral("replacements"), 5 },
-            { QStringLiteral("failed_drawings"), 1 }, { QStringLiteral("missing_paths"), 2 },
-            { QStringLiteral("unreadable_folders"), 3 }, { QStringLiteral("undecided_files"), 0 },
-            { QStringLiteral("dry_run"), true } }));
+            { QStringLiteral("drawings"), 3 }, { QStringLiteral("replacements"), 5 },
+            { QStringLiteral("failed_drawings"), 2 }, { QStringLiteral("binary_matches"), 6 },
+            { QStringLiteral("missing_paths"), 2 }, { QStringLiteral("unreadable_folders"), 3 },
+            { QStringLiteral("undecided_files"), 0 }, { QStringLiteral("dry_run"), true } }));
 }
 
 TEST(RunSummary, TheExitStatusIsTwoForAFailedListOneForAnyOtherFaultAndElseZero)

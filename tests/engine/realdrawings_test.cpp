@@ -359,13 +359,11 @@ TEST_F(RealDrawings, ARunGoesPastADrawingTheEngineCannotOpen)
     for (const QString &path : { window.rows.at(0), window.rows.at(2) })
         EXPECT_TRUE(IndependentReader::textLines(path).contains(u"Halvery Ltd"_s))
             << path.toStdString();
-    const QStringList messages = prompter.messageTexts();
-    ASSERT_GE(messages.size(), 2);
-    // The series starts at the failed open and names the document procedure.
-    EXPECT_TRUE(messages.first().contains(
-        u"\r\nin Skelder2021/08/31.Visio1.ReplaceByFileXY at line 104\r\r"_s))
-        << messages.first().toStdString();
-    EXPECT_EQ(messages.last(), u"Done."_s);
+    // The engine cannot open the binary drawing; its reader finds no match there, so the run
+    // goes past it without a report and it is simply unchanged.
+    EXPECT_EQ(prompter.messageTexts(), QStringList { u"Done."_s });
+    EXPECT_TRUE(prompter.records().back().details.contains(window.rows.at(1) + u": unchanged\n"_s))
+        << prompter.records().back().details.toStdString();
 }
 
 TEST_F(FixtureDrawings, AReplacedWordShowsInTheIndependentReaderWithItsRunsAndLocksKept)
@@ -535,7 +533,7 @@ TEST_F(FixtureDrawings, ADryRunChangesNoByteButCountsTheReplacements)
 TEST_F(FixtureDrawings, ARunGoesPastDrawingsTheEngineCannotOpen)
 {
     QuietWindow window;
-    // A file in the binary format (told by its first bytes) and a package cut short.
+    // A compound file, as a binary drawing is, holding nothing, and a package cut short.
     const QString binary = filePath(u"binary.vsd"_s);
     writeFile(binary, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0'));
     const QString damaged = filePath(u"damaged.vsdx"_s);
@@ -558,13 +556,17 @@ TEST_F(FixtureDrawings, ARunGoesPastDrawingsTheEngineCannotOpen)
             << path.toStdString();
     }
     const QStringList messages = prompter.messageTexts();
-    ASSERT_FALSE(messages.isEmpty());
-    // Each series starts at the failed open, names the drawing and the document procedure.
-    const QStringList opens
-        = messages.filter(u"\r\nin Skelder2021/08/31.Visio1.ReplaceByFileXY at line 104\r\r"_s);
-    ASSERT_EQ(opens.size(), 2) << messages.join(u'\n').toStdString();
-    EXPECT_EQ(messages.first(), opens.at(0));
-    EXPECT_TRUE(opens.at(0).contains(u"\"binary.vsd\""_s)) << opens.at(0).toStdString();
-    EXPECT_TRUE(opens.at(1).contains(u"damaged.vsdx"_s)) << opens.at(1).toStdString();
+    // The compound file that holds no drawing is refused by the reader of binary drawings,
+    // before anything else; the damaged package at the failed open. Each report names the
+    // drawing and the document procedure.
+    ASSERT_EQ(messages.size(), 3) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages.at(0).contains(
+        u"\r\nin Skelder2021/08/31.Visio1.ReplaceByFileXY at line 168\r\r"_s))
+        << messages.at(0).toStdString();
+    EXPECT_TRUE(messages.at(0).contains(u"\"binary.vsd\""_s)) << messages.at(0).toStdString();
+    EXPECT_TRUE(messages.at(1).contains(
+        u"\r\nin Skelder2021/08/31.Visio1.ReplaceByFileXY at line 104\r\r"_s))
+        << messages.at(1).toStdString();
+    EXPECT_TRUE(messages.at(1).contains(u"damaged.vsdx"_s)) << messages.at(1).toStdString();
     EXPECT_EQ(messages.last(), u"Done."_s);
 }

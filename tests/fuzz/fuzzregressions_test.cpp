@@ -1,3 +1,4 @@
+#include "fuzz/binarydrawingcheck.h"
 #include "fuzz/drawingcheck.h"
 #include "fuzz/mastershapescheck.h"
 #include "fuzz/setsfilecheck.h"
@@ -11,8 +12,8 @@
 
 // Every input in tests/fuzz/inputs once made a fuzz target fail: a crash, a sanitizer report,
 // or a check that did not hold. Each goes through the same check again, chosen by its
-// extension: .vsdx and .vdx the drawing check, .text the text rewrite, .sets the sets file,
-// .master the master summing-up.
+// extension: .vsdx and .vdx the drawing check, .vsd the binary drawing check, .text the text
+// rewrite, .sets the sets file, .master the master summing-up.
 TEST(FuzzRegressions, EveryInputPassesItsCheck)
 {
     const QFileInfoList inputs
@@ -26,6 +27,8 @@ TEST(FuzzRegressions, EveryInputPassesItsCheck)
         QString problem;
         if (extension == QLatin1String("vsdx") || extension == QLatin1String("vdx"))
             problem = checkDrawing(bytes, extension);
+        else if (extension == QLatin1String("vsd"))
+            problem = checkBinaryDrawing(bytes);
         else if (extension == QLatin1String("text"))
             problem = checkTextRewrite(bytes);
         else if (extension == QLatin1String("sets"))

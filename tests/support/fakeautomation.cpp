@@ -467,3 +467,37 @@ void FakeAutomation::record(const QString &line)
     if (m_listener)
         m_listener(line);
 }
+
+void FakeBinarySearch::addDrawing(const QString &path, std::vector<TextChange> texts)
+{
+    for (TextChange &text : texts) {
+        text.file = path;
+        text.binary = true;
+    }
+    m_drawings[path] = std::move(texts);
+}
+
+void FakeBinarySearch::addDamaged(const QString &path, const QString &description)
+{
+    m_damaged[path] = description;
+}
+
+std::optional<BinaryMatches> FakeBinarySearch::search(
+    const QString &path, const BinarySearchRequest &request) const
+{
+    if (!m_drawings.contains(path) && !m_damaged.contains(path))
+        return std::nullopt;
+    QString line = QStringLiteral("search ") + path;
+    for (const auto &[findText, replacement] : request.pairs())
+        line += QLatin1Char(' ') + findText + QStringLiteral("->") + replacement;
+    if (request.matchCase())
+        line += QStringLiteral(" (case)");
+    m_searches << line;
+    if (m_damaged.contains(path))
+        throw Failure(m_damaged.value(path));
+    BinaryMatches found;
+    found.texts = m_drawings.value(path);
+    for (const TextChange &text : found.texts)
+        found.count += text.replacements;
+    return found;
+}

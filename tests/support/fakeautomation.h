@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/model/automation.h"
+#include "engine/model/binarydrawingsearch.h"
 
 #include <QMap>
 #include <QString>
@@ -83,6 +84,9 @@ public:
 
     std::unique_ptr<Automation::Application> create(const QString &progId) override;
     std::unique_ptr<Automation::Application> attach(const QString &progId) override;
+    // None unless a test gives one.
+    const BinaryDrawingSearch *binaryDrawings() const override { return m_binaryDrawings; }
+    void setBinaryDrawings(const BinaryDrawingSearch *search) { m_binaryDrawings = search; }
 
     // Used by the fake's objects: fails the operation when asked to, else records line (when
     // not empty).
@@ -112,4 +116,27 @@ private:
     QStringList m_transcript;
     int m_liveApplications = 0;
     int m_mostLiveApplications = 0;
+    const BinaryDrawingSearch *m_binaryDrawings = nullptr;
+};
+
+// Stands in for the reader of binary drawings: a path given texts is a binary drawing whose
+// matches are those texts, one given a description is one that cannot be read, and any other
+// is no binary drawing. Each search reads the pairs and the option, and records
+// "search PATH find->replace ... (case)".
+class FakeBinarySearch final : public BinaryDrawingSearch
+{
+public:
+    // The texts are told as they are, marked binary; their replacements are the matches.
+    void addDrawing(const QString &path, std::vector<TextChange> texts);
+    void addDamaged(const QString &path, const QString &description);
+
+    std::optional<BinaryMatches> search(
+        const QString &path, const BinarySearchRequest &request) const override;
+
+    const QStringList &searches() const { return m_searches; }
+
+private:
+    QMap<QString, std::vector<TextChange>> m_drawings;
+    QMap<QString, QString> m_damaged;
+    mutable QStringList m_searches;
 };
