@@ -21,6 +21,8 @@ struct DrawingOutcome
     QString report;
     // The reports after the first, counted and not shown.
     int followOnReports = 0;
+    // What its save left undone that the user should know of, shown on its line.
+    QStringList notes = {};
     // The replacements by place, indexed by TextPlace; they add up to replacements.
     std::array<int, textPlaceCount> byPlace {};
     // Matching values left as they are because they come from a master.
@@ -30,8 +32,6 @@ struct DrawingOutcome
     // The changed texts, when the run keeps them (the preview, a report): those a save kept,
     // those a dry run would keep, and the inherited values left alone.
     std::vector<ChangeRow> changes = {};
-    // What its save left undone that the user should know of, shown on its line.
-    QStringList notes = {};
     // The matches of a drawing in the binary format, which is read and never changed.
     int binaryMatches = 0;
 

@@ -30,6 +30,7 @@ public:
     void saveKeepingBackup(const QString &backupPath) override;
     bool saved() const override;
     QStringList saveNotes() const override;
+    void rehearseSaves(bool rehearse) override { m_rehearse = rehearse; }
     void close() override;
 
     bool isOpen() const { return bool(m_file); }

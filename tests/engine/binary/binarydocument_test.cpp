@@ -13,8 +13,8 @@
 #include "sets/stringlistsetssource.h"
 #include "testdrawings.h"
 
-#include "../qstringprinter.h"
-#include "../scriptedwaiter.h"
+#include "qstringprinter.h"
+#include "scriptedwaiter.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -178,7 +178,7 @@ TEST(CorpusBinaryDocuments, keepEveryByteAndTellTheirMatches)
             DocumentOptions options;
             options.save = save;
             options.observer = &changes;
-            options.backupSuffix = QStringLiteral(".bak");
+            options.backupPath = path + QStringLiteral(".bak");
             const DocumentResult result
                 = Visio1::ReplaceByFileXY(path, QStringLiteral("e"), QStringLiteral("E"),
                     { factory, prompter, waiter,

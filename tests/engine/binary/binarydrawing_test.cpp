@@ -9,7 +9,7 @@
 #include "independentreader.h"
 #include "testdrawings.h"
 
-#include "../qstringprinter.h"
+#include "qstringprinter.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "testdrawings.h"
 #include "testnames.h"
 
-#include "../qstringprinter.h"
+#include "qstringprinter.h"
 
 #include <QDir>
 #include <QFile>

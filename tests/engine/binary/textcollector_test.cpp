@@ -4,7 +4,7 @@
 
 #include "engine/binary/textcollector.h"
 
-#include "../qstringprinter.h"
+#include "qstringprinter.h"
 #include "testnames.h"
 
 #include <gtest/gtest.h>

@@ -140,7 +140,14 @@ TEST(PackageStructure, aDamagedEntryIsNotCarriedIntoTheSavedFile)
             }
             return QStringLiteral("(no failure)");
         };
-        EXPECT_EQ(said([&] { fixture.document().checkChanges(); }), refusal) << c.name;
+        // A dry run's rehearsed save meets it as the save does.
+        EXPECT_EQ(said([&] {
+            fixture.document().rehearseSaves(true);
+            fixture.save();
+        }),
+            refusal)
+            << c.name;
+        fixture.document().rehearseSaves(false);
         EXPECT_EQ(said([&] { fixture.save(); }), refusal) << c.name;
         EXPECT_EQ(fixture.fileBytes(), archive) << c.name;
     }
