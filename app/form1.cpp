@@ -649,6 +649,11 @@ void Form1::PushButton7_Click()
     // A run, or a preview and the run it leads to, end before another starts.
     if (m_previewing || runInProgress())
         return;
+    // A close the user agreed to during the run takes effect once its result was shown.
+    const auto closeAfter = qScopeGuard([this] {
+        if (m_closeWhenRunEnds && !m_unloaded)
+            close();
+    });
     // What the run writes is what the window held now: its inputs are read once and their
     // controls are locked until the run (or the preview and its Apply) ends.
     m_fixedInputs = std::make_unique<FixedInputs>(*this);
@@ -702,7 +707,10 @@ void Form1::startWithPreview()
 {
     m_previewing = true;
     const auto done = qScopeGuard([this] { m_previewing = false; });
-    std::optional<ChangePreview> preview = PreviewRun(*this, *this, m_factory, m_waiter).collect();
+    PreviewRun previewRun(*this, *this, m_factory, m_waiter);
+    m_previewRun = &previewRun;
+    std::optional<ChangePreview> preview = previewRun.collect();
+    m_previewRun = nullptr;
     if (!preview || m_unloaded)
         return;
     ReportingProcedure p(m_prompter, QStringLiteral("Form1"), QStringLiteral("PushButton7_Click"));
@@ -856,14 +864,35 @@ void Form1::TabControl1_SelectedChanged(int index)
 
 void Form1::keyPressEvent(QKeyEvent *event)
 {
-    ReplaceRun *run = runInProgress();
-    if (event->key() == Qt::Key_Escape && run) {
-        event->accept();
-        if (askToStopRun(*run))
-            run->requestStop();
-        return;
+    if (event->key() == Qt::Key_Escape) {
+        if (ReplaceRun *run = runInProgress()) {
+            event->accept();
+            if (askToStopRun(*run))
+                run->requestStop();
+            return;
+        }
+        if (PreviewRun *preview = previewInProgress()) {
+            event->accept();
+            if (askToStopPreview(*preview))
+                preview->requestStop();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
+}
+
+PreviewRun *Form1::previewInProgress() const
+{
+    return m_previewRun && m_previewRun->isRunning() ? m_previewRun : nullptr;
+}
+
+bool Form1::askToStopPreview(const PreviewRun &preview)
+{
+    if (preview.stopRequested())
+        return true;
+    return m_prompter.message(m_applicationTitle, QStringLiteral("Stop the preview?"),
+               MessageButtons::YesNo, MessageIcon::None)
+        == MessageAnswer::Yes;
 }
 
 bool Form1::askToStopRun(const ReplaceRun &run)
@@ -879,11 +908,23 @@ bool Form1::askToStopRun(const ReplaceRun &run)
 void Form1::closeEvent(QCloseEvent *event)
 {
     // The run goes on unless the user agrees to stop it; the drawing being processed is
-    // finished either way.
-    ReplaceRun *run = runInProgress();
-    if (run && !m_unloaded && !askToStopRun(*run)) {
+    // finished either way, and the run's result is shown before the window goes, so that the
+    // user knows which drawings were done.
+    if (ReplaceRun *run = runInProgress(); run && !m_unloaded) {
         event->ignore();
+        if (askToStopRun(*run)) {
+            run->requestStop();
+            m_closeWhenRunEnds = true;
+        }
         return;
+    }
+    // A preview has written nothing: once the user agrees, it ends with the window.
+    if (PreviewRun *preview = previewInProgress(); preview && !m_unloaded) {
+        if (!askToStopPreview(*preview)) {
+            event->ignore();
+            return;
+        }
+        preview->requestStop();
     }
     storeWindowSize();
     Form_Unload();

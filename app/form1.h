@@ -20,6 +20,7 @@
 #include <optional>
 
 class FixedInputs;
+class PreviewRun;
 class Prompter;
 class ListedDrawings;
 class ReplaceRun;
@@ -150,7 +151,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    // Esc during a run offers to stop it after the drawing being processed.
+    // Esc during a run offers to stop it after the drawing being processed; during a preview,
+    // to stop it and show what it gathered.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -198,6 +200,10 @@ private:
     void Form_Unload();
     // Asks "Stop after this drawing?" while a run is in progress; true on Yes.
     bool askToStopRun(const ReplaceRun &run);
+    // Asks "Stop the preview?" while one is being gathered; true on Yes.
+    bool askToStopPreview(const PreviewRun &preview);
+    // The preview being gathered; null when none is.
+    PreviewRun *previewInProgress() const;
     // The run going on, the one Start Replacing started or the one after a preview; null
     // when none is.
     ReplaceRun *runInProgress() const;
@@ -230,6 +236,11 @@ private:
     std::unique_ptr<ReplaceRun> m_listedRun;
     // Set from a preview's start to the end of the run it leads to.
     bool m_previewing = false;
+    // The preview being gathered, while it is.
+    PreviewRun *m_previewRun = nullptr;
+    // The window was closed during a run and the user agreed to stop it: the window goes
+    // once the run has shown its result.
+    bool m_closeWhenRunEnds = false;
     // What the run in progress (or the preview and the run after it) reads: the window's
     // inputs as they were when Start Replacing was clicked. Null when none is in progress.
     std::unique_ptr<FixedInputs> m_fixedInputs;

@@ -119,5 +119,11 @@ QString PreviewDialog::summaryText(const ChangePreview &preview)
                                "not changed.")
                     .arg(preview.binaryTexts());
     }
+    if (preview.stopped()) {
+        text += QStringLiteral(" The preview was stopped as asked: ")
+            + counted(preview.notLookedAt(), u"drawing")
+            + (preview.notLookedAt() == 1 ? QStringLiteral(" was") : QStringLiteral(" were"))
+            + QStringLiteral(" not looked at, and Apply leaves them as they are.");
+    }
     return text;
 }

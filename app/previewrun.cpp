@@ -84,6 +84,7 @@ std::optional<ChangePreview> PreviewRun::collect()
     if (m_running)
         return std::nullopt;
     m_running = true;
+    m_stopRequested = false;
     const auto running = qScopeGuard([this] { m_running = false; });
     ChangePreview preview;
     DrawingIdentity identity;
@@ -109,6 +110,10 @@ std::optional<ChangePreview> PreviewRun::collect()
         m_display.processEvents();
         if (m_inputs.programEnding())
             return std::nullopt;
+        if (m_stopRequested) {
+            preview.stop(count - row + 1);
+            break;
+        }
         if (!identity.earlier(*path, looked)) {
             ++looked;
             previewDrawing(*path, m_inputs, m_factory, m_waiter, preview);

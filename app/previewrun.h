@@ -31,6 +31,11 @@ public:
 
     bool isRunning() const { return m_running; }
 
+    // Asks the preview in progress to stop once the drawing being looked at is done with: what
+    // was gathered so far is what it gives.
+    void requestStop() { m_stopRequested = m_running; }
+    bool stopRequested() const { return m_stopRequested; }
+
     // One drawing's dry run with the inputs' pair or sets and Match Case, added to preview.
     static void previewDrawing(const QString &path, const ReplaceRunInputs &inputs,
         Automation::ApplicationFactory &factory, Waiter &waiter, ChangePreview &preview);
@@ -41,4 +46,5 @@ private:
     Automation::ApplicationFactory &m_factory;
     Waiter &m_waiter;
     bool m_running = false;
+    bool m_stopRequested = false;
 };

@@ -36,6 +36,15 @@ public:
     const QStringList &drawingsToRun() const { return m_toRun; }
     // How many drawings were looked at.
     int drawingsLookedAt() const { return m_drawingsLookedAt; }
+    // Marks the preview as stopped by the user with this many drawings of the list not looked
+    // at; a run after it leaves them as they are.
+    void stop(int notLookedAt)
+    {
+        m_notLookedAt = notLookedAt;
+        m_stopped = true;
+    }
+    bool stopped() const { return m_stopped; }
+    int notLookedAt() const { return m_notLookedAt; }
 
 private:
     std::vector<ChangeRow> m_changes;
@@ -44,4 +53,6 @@ private:
     std::vector<PreviewFailure> m_failures;
     QStringList m_toRun;
     int m_drawingsLookedAt = 0;
+    bool m_stopped = false;
+    int m_notLookedAt = 0;
 };

@@ -3,6 +3,7 @@
 #include "app/previewdialog.h"
 #include "form1test.h"
 
+#include "core/counted.h"
 #include "core/errorreport.h"
 #include "core/filehooks.h"
 #include "drawingfixture.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -261,4 +263,195 @@ TEST_F(RunResultTest, ClosingTheWindowDuringARunAsksAndNoLetsTheRunFinish)
     EXPECT_EQ(m_prompter.messageTexts(),
         QStringList({ QStringLiteral("Stop after this drawing?"), QStringLiteral("Done.") }));
     EXPECT_NE(DrawingFixture::readFile(rows[1]), before);
+}
+
+namespace {
+
+// Lets the test act when a save, or the rehearsed save of a preview, makes its new file.
+class CreateWatch final : public FileHooks
+{
+public:
+    std::function<void(int made)> onCreate;
+
+    int fault(Step step, qint64 offset, qint64 &length) override
+    {
+        if (step == Step::Create && onCreate)
+            onCreate(++m_made);
+        return FileHooks::fault(step, offset, length);
+    }
+
+private:
+    int m_made = 0;
+};
+
+} // namespace
+
+TEST_F(RunResultTest, ClosingTheWindowDuringARunShowsItsResultWithSaveListBeforeTheWindowGoes)
+{
+    QStringList rows;
+    std::vector<QByteArray> before;
+    for (const char *name : { "a.vsdx", "b.vsdx", "c.vsdx" }) {
+        rows << copyFixture(QStringLiteral("background-page.vsdx"), QString::fromLatin1(name));
+        before.push_back(DrawingFixture::readFile(rows.back()));
+    }
+    RenameWatch watch;
+    DrawingFileSettings settings;
+    settings.hooks = &watch;
+    DirectApplicationFactory factory(settings);
+    m_settings = std::make_unique<SettingsStore>(iniPath());
+    Form1 form(*m_settings, m_prompter, factory, programFolder(), [] { return 50; });
+    form.Form_Load();
+    form.show();
+    form.files->append(rows);
+    form.Text1->setText(QStringLiteral("pump"));
+    form.Text2->setText(QStringLiteral("compressor"));
+    // The window is closed while the first drawing's save is put in place.
+    bool closedAtOnce = true;
+    watch.onRename = [&](const QByteArray &to) {
+        if (to.endsWith("a.vsdx"))
+            closedAtOnce = form.close();
+    };
+    const QString list = path(QStringLiteral("done.csv"));
+    m_prompter.answerMessage(MessageAnswer::Yes);
+    m_prompter.answerMessage(MessageAnswer::SaveList);
+    m_prompter.answerText(list);
+    m_prompter.answerFileType(0);
+    QTest::mouseClick(form.PushButton7, Qt::LeftButton);
+
+    EXPECT_FALSE(closedAtOnce);
+    EXPECT_EQ(m_prompter.unusedAnswers(), 0);
+    EXPECT_EQ(m_prompter.messageTexts(),
+        QStringList({ QStringLiteral("Stop after this drawing?"), QStringLiteral("Done.") }));
+    const PromptRecord &done = m_prompter.records()[1];
+    EXPECT_TRUE(done.details.contains(
+        QStringLiteral("Stopped after a.vsdx as asked; 2 drawings were not begun.\n")))
+        << done.details.toStdString();
+    EXPECT_TRUE(done.details.contains(rows[0] + QStringLiteral(": changed, ")));
+    // The list the user saved names the drawing that was done.
+    const QByteArray saved = DrawingFixture::readFile(list);
+    EXPECT_TRUE(saved.contains(rows[0].toUtf8() + ",changed")) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("b.vsdx"));
+    // Then the window went.
+    EXPECT_TRUE(form.isUnloaded());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_NE(DrawingFixture::readFile(rows[0]), before[0]);
+    EXPECT_EQ(DrawingFixture::readFile(rows[1]), before[1]);
+    EXPECT_EQ(DrawingFixture::readFile(rows[2]), before[2]);
+}
+
+TEST_F(RunResultTest, EscDuringAPreviewShowsWhatWasGatheredAndApplyChangesOnlyThat)
+{
+    // Apply writes the drawings the stopped preview looked at; Cancel writes nothing; No lets
+    // the preview go on over every drawing.
+    const struct
+    {
+        const char *name;
+        MessageAnswer stop;
+        bool apply;
+        std::vector<bool> changed;
+    } cases[] = {
+        { "stopped, then Apply", MessageAnswer::Yes, true, { true, false, false } },
+        { "stopped, then Cancel", MessageAnswer::Yes, false, { false, false, false } },
+        { "not stopped, then Apply", MessageAnswer::No, true, { true, true, true } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList rows;
+        std::vector<QByteArray> before;
+        for (const char *name : { "a.vsdx", "b.vsdx", "c.vsdx" }) {
+            QFile::remove(path(QString::fromLatin1(name)));
+            rows << copyFixture(QStringLiteral("background-page.vsdx"), QString::fromLatin1(name));
+            before.push_back(DrawingFixture::readFile(rows.back()));
+        }
+        CreateWatch watch;
+        DrawingFileSettings settings;
+        settings.hooks = &watch;
+        DirectApplicationFactory factory(settings);
+        m_settings = std::make_unique<SettingsStore>(iniPath());
+        m_prompter.clear();
+        Form1 form(*m_settings, m_prompter, factory, programFolder(), [] { return 50; });
+        form.Form_Load();
+        form.show();
+        form.files->append(rows);
+        form.Text1->setText(QStringLiteral("pump"));
+        form.Text2->setText(QStringLiteral("compressor"));
+        form.Check3->setChecked(true);
+        // Esc while the preview rehearses the first drawing's save.
+        bool pressed = false;
+        watch.onCreate = [&](int) {
+            if (!pressed) {
+                pressed = true;
+                QTest::keyClick(&form, Qt::Key_Escape);
+            }
+        };
+        QString summary;
+        int listed = 0;
+        m_prompter.answerMessage(c.stop);
+        m_prompter.answerModal([&](QObject &window) {
+            auto *dialog = qobject_cast<PreviewDialog *>(&window);
+            ASSERT_NE(dialog, nullptr);
+            summary = dialog->Summary->text();
+            listed = int(dialog->drawings().size());
+            QTest::mouseClick(c.apply ? dialog->ApplyButton : dialog->CancelButton, Qt::LeftButton);
+        });
+        if (c.apply)
+            m_prompter.answerMessage(MessageAnswer::Ok);
+        QTest::mouseClick(form.PushButton7, Qt::LeftButton);
+
+        EXPECT_EQ(m_prompter.unusedAnswers(), 0);
+        EXPECT_EQ(m_prompter.messageTexts().value(0), QStringLiteral("Stop the preview?"));
+        const bool stopped = c.stop == MessageAnswer::Yes;
+        EXPECT_EQ(listed, stopped ? 1 : 3);
+        EXPECT_EQ(summary.contains(QStringLiteral(
+                      "The preview was stopped as asked: 2 drawings were not looked at, and "
+                      "Apply leaves them as they are.")),
+            stopped)
+            << summary.toStdString();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(DrawingFixture::readFile(rows[i]) != before[size_t(i)], c.changed[size_t(i)])
+                << rows[i].toStdString();
+        }
+        if (c.apply) {
+            EXPECT_TRUE(m_prompter.records().back().details.startsWith(
+                counted(listed, u"drawing") + QStringLiteral(" processed: ")))
+                << m_prompter.records().back().details.toStdString();
+        }
+        EXPECT_FALSE(form.isUnloaded());
+        form.Check3->setChecked(false);
+    }
+}
+
+TEST_F(RunResultTest, ClosingTheWindowDuringAPreviewAsksFirst)
+{
+    QStringList rows;
+    for (const char *name : { "a.vsdx", "b.vsdx" })
+        rows << copyFixture(QStringLiteral("background-page.vsdx"), QString::fromLatin1(name));
+    const QByteArray before = DrawingFixture::readFile(rows[0]);
+    for (const MessageAnswer answer : { MessageAnswer::No, MessageAnswer::Yes }) {
+        const bool yes = answer == MessageAnswer::Yes;
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        m_prompter.clear();
+        Form1 &form = startWithRows(rows);
+        form.Check3->setChecked(true);
+        bool closed = false;
+        m_prompter.answerMessage(answer);
+        if (!yes) {
+            // The preview goes on to its dialog, which the user cancels.
+            m_prompter.answerModal([](QObject &window) {
+                auto *dialog = qobject_cast<PreviewDialog *>(&window);
+                ASSERT_NE(dialog, nullptr);
+                QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
+            });
+        }
+        // The close arrives while the preview lets events through before its first drawing.
+        QTimer::singleShot(0, &form, [&] { closed = form.close(); });
+        QTest::mouseClick(form.PushButton7, Qt::LeftButton);
+
+        EXPECT_EQ(m_prompter.unusedAnswers(), 0);
+        EXPECT_EQ(m_prompter.messageTexts(), QStringList(QStringLiteral("Stop the preview?")));
+        EXPECT_EQ(closed, yes);
+        EXPECT_EQ(form.isUnloaded(), yes);
+        EXPECT_EQ(DrawingFixture::readFile(rows[0]), before);
+        form.Check3->setChecked(false);
+    }
 }
