@@ -706,7 +706,7 @@ void Form1::startWithPreview()
     if (!preview || m_unloaded)
         return;
     ReportingProcedure p(m_prompter, QStringLiteral("Form1"), QStringLiteral("PushButton7_Click"));
-    PreviewDialog dialog(std::move(*preview), m_applicationTitle, this);
+    PreviewDialog dialog(std::move(*preview), m_applicationTitle, m_prompter, this);
     if (!p.step(134, [&] { m_prompter.showModal(dialog); }) || !dialog.applied() || m_unloaded)
         return;
     // Exactly the drawings the user saw listed, through the run Start Replacing makes.
