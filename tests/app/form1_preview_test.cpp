@@ -188,6 +188,10 @@ struct FindCase
     bool matchCase;
     QString find; // the pair, or the sets as find::replace lines
     QString replace;
+    bool wholeWords = false;
+    bool regex = false;
+    QStringList places = {}; // as brimwell-cli's --in names them; none for shape text alone
+    QString matching = {}; // the line the preview shows for the options; none when plain
 };
 
 const FindCase findCases[] = {
@@ -197,7 +201,38 @@ const FindCase findCases[] = {
     { "sets, each on what the one before left", 1, false, u"pump::fan\nfan::blower\nP-101::P-7"_s,
         {} },
     { "a pair found nowhere", 0, false, u"no such text"_s, u"x"_s },
+    { "whole words", 0, false, u"pump"_s, u"fan"_s, true, false, {},
+        u"Matching whole words, in shape text."_s },
+    { "a regular expression with a capture", 0, false, u"P-(\\d+)"_s, u"Q-$1"_s, false, true, {},
+        u"Matching regular expressions, in shape text."_s },
+    { "every place", 0, false, u"pump"_s, u"compressor"_s, false, false,
+        { u"text"_s, u"data"_s, u"user"_s, u"pages"_s, u"comments"_s, u"links"_s, u"properties"_s,
+            u"headers"_s, u"names"_s },
+        u"Matching plain text, in shape text, shape data, user-defined cells, page names, "
+        u"comments, hyperlinks, document properties, headers and footers, shape names."_s },
+    { "sets as regular expressions in whole words, in data and page names", 1, false,
+        u"[Pp]ump::fan\nTank|Vessel::Basin"_s, {}, true, true, { u"data"_s, u"pages"_s },
+        u"Matching whole words and regular expressions, in shape data, page names."_s },
 };
+
+// Ticks the options of the case in the window's Options menu, as a click on each would.
+void chooseOptions(Form1 &form, const FindCase &c)
+{
+    if (form.WholeWordsAction->isChecked() != c.wholeWords)
+        form.WholeWordsAction->trigger();
+    if (form.RegexAction->isChecked() != c.regex)
+        form.RegexAction->trigger();
+    const QStringList places = c.places.isEmpty() ? QStringList { u"text"_s } : c.places;
+    // Ticked first, so that the last place is never unticked on the way.
+    for (QAction *action : form.PlaceActions) {
+        if (places.contains(action->objectName().mid(6)) && !action->isChecked())
+            action->trigger();
+    }
+    for (QAction *action : form.PlaceActions) {
+        if (!places.contains(action->objectName().mid(6)) && action->isChecked())
+            action->trigger();
+    }
+}
 
 // Types the case into the window as a user would.
 void enter(Form1 &form, const FindCase &c)
@@ -214,6 +249,7 @@ void enter(Form1 &form, const FindCase &c)
     clickTab(form.TabControl1, c.tab);
     if (form.Check2->isChecked() != c.matchCase)
         clickCheckBox(form.Check2);
+    chooseOptions(form, c);
 }
 
 // brimwell-cli's --dry-run --report on the same drawings and texts.
@@ -223,6 +259,12 @@ QStringList cliDryRun(const FindCase &c, const QStringList &paths, const QString
     QStringList arguments = { u"--dry-run"_s, u"--report"_s, report };
     if (c.matchCase)
         arguments << u"--match-case"_s;
+    if (c.wholeWords)
+        arguments << u"--whole-words"_s;
+    if (c.regex)
+        arguments << u"--regex"_s;
+    if (!c.places.isEmpty())
+        arguments << u"--in"_s << c.places.join(u',');
     if (c.tab == 0) {
         arguments << u"--find"_s << c.find << u"--replace"_s << c.replace;
     } else {
@@ -255,12 +297,14 @@ TEST_F(PreviewTest, ThePreviewListsExactlyWhatTheBatchProgramsDryRunReports)
 
         QStringList shown;
         QString summary;
+        QString matching;
         bool applyEnabled = true;
         m_prompter.answerModal([&](QObject &window) {
             PreviewDialog &dialog = previewDialog(window);
             EXPECT_TRUE(dialog.isVisible());
             shown = shownRows(*dialog.ChangeList->model());
             summary = dialog.Summary->text();
+            matching = dialog.Matching->isVisible() ? dialog.Matching->text() : QString();
             applyEnabled = dialog.ApplyButton->isEnabled();
             EXPECT_TRUE(dialog.Failures->isVisible());
             EXPECT_TRUE(dialog.Failures->toPlainText().contains(paths[2]));
@@ -271,6 +315,7 @@ TEST_F(PreviewTest, ThePreviewListsExactlyWhatTheBatchProgramsDryRunReports)
 
         const QStringList reported = cliDryRun(c, paths, m_drawings.filePath(folder));
         EXPECT_EQ(shown, reported);
+        EXPECT_EQ(matching, c.matching);
         EXPECT_EQ(applyEnabled, !reported.isEmpty());
         if (reported.isEmpty()) {
             EXPECT_EQ(
