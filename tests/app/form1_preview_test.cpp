@@ -367,7 +367,8 @@ TEST_F(PreviewTest, CancelLeavesEveryDrawingAsItWasAndRunsNothing)
 TEST_F(PreviewTest, ApplyGivesTheBytesOfARunWithoutPreview)
 {
     SetUpSettings();
-    for (const FindCase &c : { findCases[0], findCases[2], findCases[3] }) {
+    for (const FindCase &c : { findCases[0], findCases[2], findCases[3], findCases[5], findCases[6],
+             findCases[7], findCases[8] }) {
         SCOPED_TRACE(c.name);
         const QString folder = QString::fromLatin1(c.name).replace(u' ', u'-');
         const QStringList previewed = copies(folder + u"/previewed"_s);
@@ -405,6 +406,18 @@ TEST_F(PreviewTest, ApplyGivesTheBytesOfARunWithoutPreview)
 
         EXPECT_EQ(bytesOf(previewed), bytesOf(direct));
         EXPECT_NE(bytesOf(previewed), before);
+        // The details say how the texts were matched and where, when not the plain way.
+        if (!c.matching.isEmpty()) {
+            EXPECT_TRUE(details.startsWith(c.matching + u'\n')) << details.toStdString();
+            EXPECT_TRUE(directDetails.startsWith(c.matching + u'\n'))
+                << directDetails.toStdString();
+            // The run searched where the options said: the batch program's dry run with the
+            // same options finds nothing left to change but the masters' values it leaves alone.
+            const QStringList left = cliDryRun(c, previewed, m_drawings.filePath(folder));
+            EXPECT_EQ(left.filter(u"left alone"_s), left);
+        } else {
+            EXPECT_FALSE(details.startsWith(u"Matching"_s)) << details.toStdString();
+        }
         m_prompter.clear();
         m_form.reset();
     }
