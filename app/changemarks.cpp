@@ -17,7 +17,7 @@ using View = std::u32string_view;
 // "mp", which is no part of either word that stayed.
 constexpr size_t leastShared = 3;
 // Beyond this many pairs of characters the middle of a change is not searched for shared runs.
-constexpr size_t searchLimit = 4'000'000;
+constexpr size_t searchLimit = 1'000'000;
 
 void add(Pieces &pieces, Piece::Kind kind, View text)
 {

@@ -47,12 +47,11 @@ ChangePreviewModel::ChangePreviewModel(ChangePreview preview, QObject *parent)
 {
     const std::vector<ChangeRow> &changes = m_preview.changes();
     m_ticked.assign(changes.size(), true);
+    m_marks.resize(changes.size());
     for (size_t i = 0; i < changes.size(); ++i) {
         if (m_groups.empty() || m_groups.back().file != changes[i].file)
             m_groups.push_back({ changes[i].file, {} });
         m_groups.back().changes.push_back(i);
-        m_marks.push_back(
-            ChangeMarks::inContext(ChangeMarks::compare(changes[i].before, changes[i].after)));
         if (changes[i].binary)
             m_ticked[i] = false;
     }
@@ -158,9 +157,9 @@ QVariant ChangePreviewModel::changeData(size_t change, int column, int role) con
             return placeText(row);
         case Change:
             // The cell draws the pieces; read as text, it is the one side and then the other.
-            return ChangeMarks::side(m_marks[change], ChangeMarks::Piece::Removed)
+            return ChangeMarks::side(marks(change), ChangeMarks::Piece::Removed)
                 + QStringLiteral(" \u2192 ")
-                + ChangeMarks::side(m_marks[change], ChangeMarks::Piece::Added);
+                + ChangeMarks::side(marks(change), ChangeMarks::Piece::Added);
         case Note:
             return noteText(row);
         default:
@@ -189,10 +188,20 @@ QVariant ChangePreviewModel::changeData(size_t change, int column, int role) con
             return row.before + QLatin1Char('\n') + row.after;
         return changeData(change, column, Qt::DisplayRole);
     case MarksRole:
-        return column == Change ? QVariant::fromValue(m_marks[change]) : QVariant();
+        return column == Change ? QVariant::fromValue(marks(change)) : QVariant();
     default:
         return {};
     }
+}
+
+const ChangeMarks::Pieces &ChangePreviewModel::marks(size_t change) const
+{
+    std::optional<ChangeMarks::Pieces> &pieces = m_marks[change];
+    if (!pieces) {
+        const ChangeRow &row = m_preview.changes()[change];
+        pieces = ChangeMarks::inContext(ChangeMarks::compare(row.before, row.after));
+    }
+    return *pieces;
 }
 
 Qt::CheckState ChangePreviewModel::groupState(const Group &group) const

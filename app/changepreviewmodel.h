@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 
+#include <optional>
 #include <vector>
 
 // The changes of a preview as a tree: a row per drawing with its number of changes, and under
@@ -62,11 +63,13 @@ private:
     QVariant changeData(size_t change, int column, int role) const;
     Qt::CheckState groupState(const Group &group) const;
     void tick(size_t change, bool ticked);
+    // The change in context, worked out when a cell first asks for it.
+    const ChangeMarks::Pieces &marks(size_t change) const;
 
     ChangePreview m_preview;
     std::vector<Group> m_groups;
     std::vector<bool> m_ticked;
-    std::vector<ChangeMarks::Pieces> m_marks;
+    mutable std::vector<std::optional<ChangeMarks::Pieces>> m_marks;
 };
 
 Q_DECLARE_METATYPE(ChangeMarks::Pieces)

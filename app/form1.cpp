@@ -914,10 +914,10 @@ std::optional<QString> Form1::patternError() const
 
 void Form1::setUpOptions()
 {
-    OptionsButton->setText(QStringLiteral("Options"));
+    OptionsButton->setText(QStringLiteral("&Options"));
     OptionsButton->setMenu(OptionsMenu);
     OptionsButton->setPopupMode(QToolButton::InstantPopup);
-    OptionsButton->setAccessibleName(OptionsButton->text());
+    OptionsButton->setAccessibleName(shownCaption(OptionsButton->text()));
     WholeWordsAction->setObjectName(QStringLiteral("WholeWordsAction"));
     RegexAction->setObjectName(QStringLiteral("RegexAction"));
     PlaceActions.front()->setChecked(true);
@@ -932,7 +932,7 @@ void Form1::setUpOptions()
     PatternError->setTextFormat(Qt::PlainText);
     PatternError->setVisible(false);
     PatternError->setAccessibleName(QStringLiteral("Find or replace text not usable"));
-    OptionsMenu->setAccessibleName(OptionsButton->text());
+    OptionsMenu->setAccessibleName(shownCaption(OptionsButton->text()));
 
     for (QAction *action : OptionsMenu->actions())
         connect(action, &QAction::toggled, this, &Form1::storeOptions);

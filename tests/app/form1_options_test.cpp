@@ -51,7 +51,7 @@ TEST_F(Form1Test, TheOptionsAreStoredAndComeBackAtTheNextStart)
 {
     Form1 &form = start();
     // At first: the plain match in shape text, as the window always searched.
-    EXPECT_EQ(form.OptionsButton->text(), u"Options"_s);
+    EXPECT_EQ(Form1::shownCaption(form.OptionsButton->text()), u"Options"_s);
     EXPECT_FALSE(form.WholeWordsAction->isChecked());
     EXPECT_FALSE(form.RegexAction->isChecked());
     EXPECT_EQ(tickedPlaces(form), QStringList { u"Shape text"_s });
