@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -790,4 +791,70 @@ TEST_F(PreviewTest, OpenDrawingAndShowInFolderHandTheRowsDrawingToTheDesktop)
     }
     EXPECT_EQ(opened, QStringList({ drawing, QFileInfo(drawing).path() + u'/', drawing }));
     EXPECT_EQ(m_prompter.messageTexts(), QStringList { u"Cannot open "_s + drawing });
+}
+
+namespace {
+
+// How many pixels of the image inside rect have this colour.
+int pixelsOf(const QImage &image, const QRect &rect, const QColor &colour)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            count += image.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(PreviewTest, TheChangedCharactersAreMarkedInThePalettesHighlightColours)
+{
+    SetUpSettings();
+    const QStringList paths = copies(u"marks"_s);
+    Form1 &form = window(paths);
+    enter(form, findCases[0]);
+
+    m_prompter.answerModal([&](QObject &window) {
+        PreviewDialog &dialog = previewDialog(window);
+        const QModelIndexList rows = changeRows(*dialog.ChangeList->model());
+        ASSERT_GE(rows.size(), 2);
+        // The row drawn is not the selected one, whose highlight is the row's own colour.
+        dialog.ChangeList->setCurrentIndex(rows[0]);
+        const QModelIndex change = rows[1].siblingAtColumn(ChangePreviewModel::Change);
+        const QModelIndex page = rows[1].siblingAtColumn(ChangePreviewModel::Page);
+        const struct
+        {
+            const char *name;
+            QColor base;
+            QColor text;
+            QColor highlight;
+        } palettes[] = {
+            { "light", QColor(255, 255, 255), QColor(0, 0, 0), QColor(0, 120, 215) },
+            { "dark", QColor(32, 32, 32), QColor(230, 230, 230), QColor(61, 174, 233) },
+        };
+        for (const auto &p : palettes) {
+            SCOPED_TRACE(p.name);
+            QPalette palette = dialog.palette();
+            palette.setColor(QPalette::Base, p.base);
+            palette.setColor(QPalette::Window, p.base);
+            palette.setColor(QPalette::Text, p.text);
+            palette.setColor(QPalette::Highlight, p.highlight);
+            palette.setColor(QPalette::HighlightedText, p.base);
+            dialog.setPalette(palette);
+            const QImage image = dialog.ChangeList->viewport()->grab().toImage();
+            const qreal scale = image.devicePixelRatio();
+            const auto onImage = [scale](const QRect &rect) {
+                return QRect(rect.topLeft() * scale, rect.size() * scale);
+            };
+            // The marks stand out in the change's cell, and nowhere else in the row.
+            EXPECT_GT(
+                pixelsOf(image, onImage(dialog.ChangeList->visualRect(change)), p.highlight), 20);
+            EXPECT_EQ(
+                pixelsOf(image, onImage(dialog.ChangeList->visualRect(page)), p.highlight), 0);
+        }
+        QTest::mouseClick(dialog.CancelButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(form.PushButton7, Qt::LeftButton);
+    EXPECT_EQ(m_prompter.unusedAnswers(), 0);
 }
