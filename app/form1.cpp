@@ -310,7 +310,8 @@ void Form1::placeControls()
     TabControl1->setGeometry(8, 278 + grown, width, 210);
     // The edit fields and the drop-downs take the tab's width; the buttons keep their places.
     for (QWidget *field : { static_cast<QWidget *>(Text1), static_cast<QWidget *>(Text2),
-             static_cast<QWidget *>(Combo1), static_cast<QWidget *>(Combo2) })
+             static_cast<QWidget *>(Combo1), static_cast<QWidget *>(Combo2),
+             static_cast<QWidget *>(PatternError) })
         field->resize(width - 32, field->height());
     PushButton7->setGeometry(8, 492 + grown, width, 27);
     ProgressBar1->setGeometry(8, 523 + grown, width, 20);

@@ -9,7 +9,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCheckBox>
 #include <QCompleter>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -226,5 +228,23 @@ TEST(MatchChoice, NamesThePlacesAsTheBatchProgramDoes)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored.toStdString());
         EXPECT_EQ(MatchChoice::placesText(MatchChoice::placesFromText(c.stored)), c.read);
+    }
+}
+
+TEST_F(Form1Test, TheOptionsSitInTheMatchOptionFrameAndTheErrorUnderTheFields)
+{
+    Form1 &form = start();
+    for (const QSize size : { Form1::designSize, QSize(900, 700) }) {
+        SCOPED_TRACE(size.width());
+        form.resize(size);
+        EXPECT_EQ(form.OptionsButton->parentWidget(), form.Frame1);
+        EXPECT_TRUE(form.Frame1->rect().contains(form.OptionsButton->geometry()));
+        for (QWidget *box : { form.Check2, form.Check3 })
+            EXPECT_FALSE(box->geometry().intersects(form.OptionsButton->geometry()));
+        QWidget *page = form.TabControl1->widget(0);
+        EXPECT_EQ(form.PatternError->parentWidget(), page);
+        EXPECT_TRUE(page->rect().contains(form.PatternError->geometry()));
+        EXPECT_LT(form.Text2->geometry().bottom(), form.PatternError->geometry().top());
+        EXPECT_EQ(form.PatternError->width(), form.Text2->width());
     }
 }
