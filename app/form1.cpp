@@ -931,6 +931,7 @@ void Form1::setUpOptions()
     PatternError->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     PatternError->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     PatternError->setTextFormat(Qt::PlainText);
+    PatternError->setWordWrap(true);
     PatternError->setVisible(false);
     PatternError->setAccessibleName(QStringLiteral("Find or replace text not usable"));
     OptionsMenu->setAccessibleName(shownCaption(OptionsButton->text()));

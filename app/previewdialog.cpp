@@ -113,6 +113,8 @@ PreviewDialog::PreviewDialog(
     ChangeList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ChangeList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ChangeList->setWordWrap(false);
+    // Folders differ at their ends; the middle of a long path is what can go.
+    ChangeList->setTextElideMode(Qt::ElideMiddle);
     ChangeList->setAllColumnsShowFocus(true);
     // Rows keep one height, so a list of any length lays out without measuring its rows.
     ChangeList->setUniformRowHeights(true);
@@ -120,7 +122,7 @@ PreviewDialog::PreviewDialog(
     ChangeList->header()->setSortIndicator(-1, Qt::AscendingOrder);
     ChangeList->setSortingEnabled(true);
     ChangeList->header()->setStretchLastSection(true);
-    const int widths[ChangePreviewModel::ColumnCount] = { 170, 110, 80, 110, 70, 330, 100 };
+    const int widths[ChangePreviewModel::ColumnCount] = { 230, 130, 70, 110, 70, 290, 100 };
     for (int column = 0; column < ChangePreviewModel::ColumnCount; ++column)
         ChangeList->setColumnWidth(column, widths[column]);
     ChangeList->expandAll();

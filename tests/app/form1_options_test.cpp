@@ -8,8 +8,8 @@
 #include "qstringprinter.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCompleter>
 #include <QGroupBox>
 #include <QLabel>
