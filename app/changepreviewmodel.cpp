@@ -176,8 +176,9 @@ QVariant ChangePreviewModel::changeData(size_t change, int column, int role) con
     case SortRole:
         if (column == Drawing || column == Folder)
             return qulonglong(change);
-        if (column == Shape && !row.shapeId.isEmpty())
-            return row.shapeId.toLongLong();
+        // By number, what no shape holds first: a page's or the document's own values.
+        if (column == Shape)
+            return row.shapeId.isEmpty() ? -1 : row.shapeId.toLongLong();
         if (column == Change)
             return row.before;
         return changeData(change, column, Qt::DisplayRole);
