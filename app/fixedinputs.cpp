@@ -6,6 +6,8 @@ FixedInputs::FixedInputs(const ReplaceRunInputs &window)
     , m_findText(window.findText())
     , m_replaceText(window.replaceText())
     , m_matchCase(window.matchCase())
+    , m_matchOptions(window.matchOptions())
+    , m_places(window.places())
 {
     const int count = window.rowCount();
     for (int row = 1; row <= count; ++row)
@@ -54,6 +56,16 @@ const SetsSource &FixedInputs::sets() const
 bool FixedInputs::matchCase() const
 {
     return m_matchCase;
+}
+
+MatchOptions FixedInputs::matchOptions() const
+{
+    return m_matchOptions;
+}
+
+unsigned FixedInputs::places() const
+{
+    return m_places;
 }
 
 bool FixedInputs::programEnding() const

@@ -9,8 +9,9 @@
 #include <vector>
 
 // The window's inputs as they stood when a run or a preview began: the rows, the tab, the pair,
-// the sets and Match Case are read once, so that nothing done in the window meanwhile changes
-// what the run writes. Whether the program is ending is still asked of the window each time.
+// the sets, Match Case and the Options are read once, so that nothing done in the window meanwhile
+// changes what the run writes. Whether the program is ending is still asked of the window each
+// time.
 class FixedInputs final : public ReplaceRunInputs
 {
 public:
@@ -24,6 +25,8 @@ public:
     QString replaceText() const override;
     const SetsSource &sets() const override;
     bool matchCase() const override;
+    MatchOptions matchOptions() const override;
+    unsigned places() const override;
     bool programEnding() const override;
 
 private:
@@ -34,4 +37,6 @@ private:
     QString m_replaceText;
     StringListSetsSource m_sets;
     bool m_matchCase = false;
+    MatchOptions m_matchOptions;
+    unsigned m_places = 0;
 };

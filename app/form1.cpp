@@ -4,6 +4,7 @@
 #include "app/fixedinputs.h"
 #include "app/homepage.h"
 #include "app/listeddrawings.h"
+#include "app/matchchoice.h"
 #include "app/previewdialog.h"
 #include "app/previewrun.h"
 #include "app/replacerun.h"
@@ -29,12 +30,15 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -42,8 +46,11 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSignalBlocker>
+#include <QStringListModel>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeView>
 
 namespace {
@@ -80,6 +87,24 @@ QLabel *label(QWidget *parent, const char *name, const QString &text)
     return named(new QLabel(text, parent), name);
 }
 
+QAction *checkable(QMenu *menu, const QString &text)
+{
+    QAction *action = menu->addAction(text);
+    action->setCheckable(true);
+    return action;
+}
+
+std::vector<QAction *> placeActions(QMenu *menu)
+{
+    menu->addSection(QStringLiteral("Search in"));
+    std::vector<QAction *> actions;
+    for (const TextPlace place : MatchChoice::allPlaces()) {
+        actions.push_back(checkable(menu, MatchChoice::placeLabel(place)));
+        actions.back()->setObjectName(QStringLiteral("Place_") + textPlaceName(place));
+    }
+    return actions;
+}
+
 } // namespace
 
 Form1::Form1(SettingsStore &settings, Prompter &prompter, Automation::ApplicationFactory &factory,
@@ -111,6 +136,12 @@ Form1::Form1(SettingsStore &settings, Prompter &prompter, Automation::Applicatio
     , PushButton5(button(this, "PushButton5", "Cl&ear Sets"))
     , PushButton7(button(this, "PushButton7", "&Start Replacing"))
     , ProgressBar1(named(new QProgressBar(this), "ProgressBar1"))
+    , OptionsButton(named(new QToolButton(Frame1), "OptionsButton"))
+    , OptionsMenu(named(new QMenu(OptionsButton), "OptionsMenu"))
+    , WholeWordsAction(checkable(OptionsMenu, QStringLiteral("&Whole words")))
+    , RegexAction(checkable(OptionsMenu, QStringLiteral("Regular e&xpressions")))
+    , PlaceActions(placeActions(OptionsMenu))
+    , PatternError(label(this, "PatternError", QString()))
     , m_settings(settings)
     , m_prompter(prompter)
     , m_factory(factory)
@@ -152,6 +183,7 @@ Form1::Form1(SettingsStore &settings, Prompter &prompter, Automation::Applicatio
     setAccessibleNames();
     connectHandlers();
     setUpPreviewChoice();
+    setUpOptions();
     centreOnScreen();
 }
 
@@ -274,10 +306,12 @@ void Form1::placeControls()
     PushButton2->setGeometry(8, 195 + grown, half, 27);
     PushButton8->setGeometry(width + 8 - half, 195 + grown, half, 27);
     Frame1->setGeometry(8, 228 + grown, width, 46);
+    OptionsButton->setGeometry(width - 98, 20, 90, 22);
     TabControl1->setGeometry(8, 278 + grown, width, 210);
     // The edit fields and the drop-downs take the tab's width; the buttons keep their places.
     for (QWidget *field : { static_cast<QWidget *>(Text1), static_cast<QWidget *>(Text2),
-             static_cast<QWidget *>(Combo1), static_cast<QWidget *>(Combo2) })
+             static_cast<QWidget *>(Combo1), static_cast<QWidget *>(Combo2),
+             static_cast<QWidget *>(PatternError) })
         field->resize(width - 32, field->height());
     PushButton7->setGeometry(8, 492 + grown, width, 27);
     ProgressBar1->setGeometry(8, 523 + grown, width, 20);
@@ -373,6 +407,8 @@ void Form1::Form_Load()
     });
     p.step(124, [&] { restorePreviewChoice(); });
     p.step(126, [&] { restoreWindowSize(); });
+    p.step(128, [&] { restoreOptions(); });
+    p.step(130, [&] { restoreRecentTexts(); });
 }
 
 void Form1::loadHandCursor()
@@ -642,6 +678,15 @@ void Form1::addDroppedPaths(const QStringList &paths)
 
 void Form1::PushButton7_Click()
 {
+    // A pair that does not fit the options is refused before anything is read or run.
+    if (!m_previewing && !runInProgress()) {
+        if (const std::optional<QString> error = patternError()) {
+            m_prompter.message(
+                m_applicationTitle, *error, MessageButtons::Ok, MessageIcon::Warning);
+            return;
+        }
+        rememberTexts();
+    }
     if (!m_replaceRun) {
         m_replaceRun = std::make_unique<ReplaceRun>(
             *this, *this, m_factory, m_prompter, m_waiter, m_applicationTitle);
@@ -714,7 +759,8 @@ void Form1::startWithPreview()
     if (!preview || m_unloaded)
         return;
     ReportingProcedure p(m_prompter, QStringLiteral("Form1"), QStringLiteral("PushButton7_Click"));
-    PreviewDialog dialog(std::move(*preview), m_applicationTitle, this);
+    PreviewDialog dialog(std::move(*preview), m_applicationTitle, m_prompter, this);
+    dialog.showMatching(MatchChoice::describe(matchOptions(), places()));
     if (!p.step(134, [&] { m_prompter.showModal(dialog); }) || !dialog.applied() || m_unloaded)
         return;
     // Exactly the drawings the user saw listed, through the run Start Replacing makes.
@@ -824,6 +870,165 @@ const SetsSource &Form1::sets() const
 bool Form1::matchCase() const
 {
     return m_fixedInputs ? m_fixedInputs->matchCase() : Check2->isChecked();
+}
+
+MatchOptions Form1::matchOptions() const
+{
+    return m_fixedInputs ? m_fixedInputs->matchOptions() : chosenMatchOptions();
+}
+
+unsigned Form1::places() const
+{
+    return m_fixedInputs ? m_fixedInputs->places() : chosenPlaces();
+}
+
+MatchOptions Form1::chosenMatchOptions() const
+{
+    MatchOptions options;
+    options.wholeWords = WholeWordsAction->isChecked();
+    options.regex = RegexAction->isChecked();
+    return options;
+}
+
+unsigned Form1::chosenPlaces() const
+{
+    unsigned places = 0;
+    for (size_t i = 0; i < PlaceActions.size(); ++i) {
+        if (PlaceActions[i]->isChecked())
+            places |= DocumentOptions::placeBit(MatchChoice::allPlaces()[i]);
+    }
+    return places;
+}
+
+std::optional<QString> Form1::patternError() const
+{
+    const MatchOptions options = chosenMatchOptions();
+    if (TabControl1->currentIndex() == 0) {
+        return MatchChoice::pairError(QStringLiteral("The find text"),
+            QStringLiteral("The replace text"), Text1->text(), Text2->text(), options);
+    }
+    for (int index = 0; index < m_sets.count(); ++index) {
+        const std::optional<QString> find = m_sets.findText(index);
+        const std::optional<QString> replace = m_sets.replaceText(index);
+        if (!find)
+            continue;
+        if (std::optional<QString> error
+            = MatchChoice::pairError(QStringLiteral("The find text of set %1").arg(index + 1),
+                QStringLiteral("The replace text of set %1").arg(index + 1), *find,
+                replace.value_or(QString()), options))
+            return error;
+    }
+    return std::nullopt;
+}
+
+void Form1::setUpOptions()
+{
+    OptionsButton->setText(QStringLiteral("&Options"));
+    OptionsButton->setMenu(OptionsMenu);
+    OptionsButton->setPopupMode(QToolButton::InstantPopup);
+    OptionsButton->setAccessibleName(shownCaption(OptionsButton->text()));
+    WholeWordsAction->setObjectName(QStringLiteral("WholeWordsAction"));
+    RegexAction->setObjectName(QStringLiteral("RegexAction"));
+    PlaceActions.front()->setChecked(true);
+    setTabOrder(Check3, OptionsButton);
+    setTabOrder(OptionsButton, TabControl1);
+
+    // Under the pair's fields, in a fixed font so that the mark stands under its character.
+    PatternError->setParent(Text1->parentWidget());
+    PatternError->setGeometry(12, 110, 488, 64);
+    PatternError->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    PatternError->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    PatternError->setTextFormat(Qt::PlainText);
+    PatternError->setWordWrap(true);
+    PatternError->setVisible(false);
+    PatternError->setAccessibleName(QStringLiteral("Find or replace text not usable"));
+    OptionsMenu->setAccessibleName(shownCaption(OptionsButton->text()));
+
+    for (QAction *action : OptionsMenu->actions())
+        connect(action, &QAction::toggled, this, &Form1::storeOptions);
+    connect(Text1, &QLineEdit::textChanged, this, &Form1::showPatternError);
+    connect(Text2, &QLineEdit::textChanged, this, &Form1::showPatternError);
+
+    m_findCompletions = new QStringListModel(this);
+    m_replaceCompletions = new QStringListModel(this);
+    for (const auto &[field, completions] :
+        { std::pair(Text1, m_findCompletions), std::pair(Text2, m_replaceCompletions) }) {
+        auto *completer = new QCompleter(completions, field);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        completer->setCompletionMode(QCompleter::PopupCompletion);
+        field->setCompleter(completer);
+    }
+    storeOptions();
+}
+
+void Form1::storeOptions()
+{
+    // Some place is always searched: the last one stays ticked.
+    if (chosenPlaces() == 0) {
+        const QSignalBlocker blocker(PlaceActions.front());
+        PlaceActions.front()->setChecked(true);
+    }
+    const QString described = MatchChoice::describe(chosenMatchOptions(), chosenPlaces());
+    OptionsButton->setToolTip(
+        described.isEmpty() ? QStringLiteral("Matching plain text, in shape text.") : described);
+    showPatternError();
+    if (!m_optionsRestored)
+        return;
+    // Like Match Case, a preference that cannot be stored is simply not stored.
+    try {
+        Settings::wholeWords.write(m_settings, WholeWordsAction->isChecked() ? 1 : 0);
+        Settings::regularExpressions.write(m_settings, RegexAction->isChecked() ? 1 : 0);
+        Settings::searchPlaces.write(m_settings, MatchChoice::placesText(chosenPlaces()));
+    } catch (...) { }
+}
+
+void Form1::restoreOptions()
+{
+    const int wholeWords = Settings::wholeWords.read(m_settings);
+    const int regex = Settings::regularExpressions.read(m_settings);
+    const unsigned places = MatchChoice::placesFromText(Settings::searchPlaces.read(m_settings));
+    if (wholeWords < 0 || wholeWords > 1 || regex < 0 || regex > 1)
+        throw Failure(QStringLiteral("Invalid property value"));
+    WholeWordsAction->setChecked(wholeWords == 1);
+    RegexAction->setChecked(regex == 1);
+    for (size_t i = 0; i < PlaceActions.size(); ++i) {
+        PlaceActions[i]->setChecked(
+            places & DocumentOptions::placeBit(MatchChoice::allPlaces()[i]));
+    }
+    m_optionsRestored = true;
+    storeOptions();
+}
+
+void Form1::showPatternError()
+{
+    // Only the pair's fields are on show here; the sets are checked when a run starts.
+    const std::optional<QString> error = MatchChoice::pairError(QStringLiteral("The find text"),
+        QStringLiteral("The replace text"), Text1->text(), Text2->text(), chosenMatchOptions());
+    PatternError->setText(error.value_or(QString()));
+    PatternError->setAccessibleDescription(error.value_or(QString()));
+    PatternError->setVisible(error.has_value());
+}
+
+void Form1::restoreRecentTexts()
+{
+    m_recentFinds = MatchChoice::recentFromText(Settings::recentFindTexts.read(m_settings));
+    m_recentReplaces = MatchChoice::recentFromText(Settings::recentReplaceTexts.read(m_settings));
+    m_findCompletions->setStringList(m_recentFinds);
+    m_replaceCompletions->setStringList(m_recentReplaces);
+}
+
+void Form1::rememberTexts()
+{
+    if (TabControl1->currentIndex() != 0)
+        return;
+    m_recentFinds = MatchChoice::remembered(m_recentFinds, Text1->text());
+    m_recentReplaces = MatchChoice::remembered(m_recentReplaces, Text2->text());
+    m_findCompletions->setStringList(m_recentFinds);
+    m_replaceCompletions->setStringList(m_recentReplaces);
+    try {
+        Settings::recentFindTexts.write(m_settings, MatchChoice::recentText(m_recentFinds));
+        Settings::recentReplaceTexts.write(m_settings, MatchChoice::recentText(m_recentReplaces));
+    } catch (...) { }
 }
 
 void Form1::setProgressValue(int percent)

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class FixedInputs;
 class PreviewRun;
@@ -34,6 +35,10 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTreeView;
+class QAction;
+class QMenu;
+class QStringListModel;
+class QToolButton;
 class FileListModel;
 
 namespace Automation {
@@ -100,6 +105,8 @@ public:
     // The sets list the sets tab edits: Combo1 and Combo2.
     SetsList &setsList() { return m_setsList; }
     bool matchCase() const override;
+    MatchOptions matchOptions() const override;
+    unsigned places() const override;
     bool programEnding() const override { return m_unloaded; }
 
     // What the replace run and the folder scan show on the window.
@@ -145,6 +152,23 @@ public:
     QPushButton *const PushButton5; // Clear Sets
     QPushButton *const PushButton7; // Start Replacing
     QProgressBar *const ProgressBar1;
+    // "Options" in the Match Option frame: whole words, regular expressions and the places
+    // searched, as brimwell-cli offers them.
+    QToolButton *const OptionsButton;
+    QMenu *const OptionsMenu;
+    QAction *const WholeWordsAction;
+    QAction *const RegexAction;
+    // One per place, in the order of MatchChoice::allPlaces().
+    const std::vector<QAction *> PlaceActions;
+    // Under the pair's fields: why the find or replace text cannot be used, the fault marked.
+    QLabel *const PatternError;
+
+    // The options as the menu holds them now.
+    MatchOptions chosenMatchOptions() const;
+    unsigned chosenPlaces() const;
+    // What Start Replacing would refuse to run with: a find or replace text (of the pair or of
+    // a set) that does not fit the options; none when all fit.
+    std::optional<QString> patternError() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -213,6 +237,14 @@ private:
     void restorePreviewChoice();
     void Check3_Click();
     void startWithPreview();
+    // The Options menu: its place in the frame, its stored values, the error shown under the
+    // pair's fields, and the recent texts offered in the fields.
+    void setUpOptions();
+    void restoreOptions();
+    void storeOptions();
+    void showPatternError();
+    void restoreRecentTexts();
+    void rememberTexts();
 
     SettingsStore &m_settings;
     Prompter &m_prompter;
@@ -244,6 +276,12 @@ private:
     // What the run in progress (or the preview and the run after it) reads: the window's
     // inputs as they were when Start Replacing was clicked. Null when none is in progress.
     std::unique_ptr<FixedInputs> m_fixedInputs;
+    // Set once the stored options are read: until then a change is not stored.
+    bool m_optionsRestored = false;
+    QStringList m_recentFinds;
+    QStringList m_recentReplaces;
+    QStringListModel *m_findCompletions = nullptr;
+    QStringListModel *m_replaceCompletions = nullptr;
     // The row being moved by dragging inside the file list.
     RowMove m_rowMove { *files };
 };

@@ -42,6 +42,16 @@ bool ListedDrawings::matchCase() const
     return m_window.matchCase();
 }
 
+MatchOptions ListedDrawings::matchOptions() const
+{
+    return m_window.matchOptions();
+}
+
+unsigned ListedDrawings::places() const
+{
+    return m_window.places();
+}
+
 bool ListedDrawings::programEnding() const
 {
     return m_window.programEnding();

@@ -18,6 +18,8 @@ public:
     QString replaceText() const override;
     const SetsSource &sets() const override;
     bool matchCase() const override;
+    MatchOptions matchOptions() const override;
+    unsigned places() const override;
     bool programEnding() const override;
 
 private:

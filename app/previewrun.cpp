@@ -60,6 +60,8 @@ void PreviewRun::previewDrawing(const QString &path, const ReplaceRunInputs &inp
         return inputs.matchCase();
     };
     replacement.options.save = false;
+    replacement.options.match = inputs.matchOptions();
+    replacement.options.places = inputs.places();
     replacement.keepChanges = true;
     DrawingOutcome outcome;
     try {

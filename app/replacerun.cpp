@@ -1,5 +1,6 @@
 #include "app/replacerun.h"
 
+#include "app/matchchoice.h"
 #include "app/replacerundisplay.h"
 #include "app/replaceruninputs.h"
 #include "core/atomicfile.h"
@@ -111,6 +112,8 @@ void ReplaceRun::start()
         // the window keeps them from being changed while the run is in progress.
         Replacement replacement;
         replacement.matchCase = matchCase;
+        replacement.options.match = m_inputs.matchOptions();
+        replacement.options.places = m_inputs.places();
         std::optional<DrawingOutcome> done;
         int tab = 0;
         if (!p.step(118, [&] { tab = m_inputs.selectedTab(); }) || tab == 0) {
@@ -140,8 +143,12 @@ void ReplaceRun::start()
     p.step(130, [&] { m_display.setProgressText(QStringLiteral("Progress Bar")); });
     MessageAnswer answer = MessageAnswer::Ok;
     p.step(132, [&] {
+        // How the texts were matched and where heads the details when not the plain match.
+        QString details = MatchChoice::describe(m_inputs.matchOptions(), m_inputs.places());
+        if (!details.isEmpty())
+            details += QLatin1Char('\n');
         answer = m_prompter.noticeWithDetails(
-            m_applicationTitle, QStringLiteral("Done."), m_result.details());
+            m_applicationTitle, QStringLiteral("Done."), details + m_result.details());
     });
     if (answer == MessageAnswer::SaveList)
         offerToSaveList(p);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/procedures/visio1.h"
+
 #include <QString>
 
 #include <optional>
@@ -25,6 +27,10 @@ public:
     virtual const SetsSource &sets() const = 0;
     // The Match Case option: true when ticked.
     virtual bool matchCase() const = 0;
+    // Whole words and regular expressions; the plain match when not overridden.
+    virtual MatchOptions matchOptions() const { return {}; }
+    // The places searched, as DocumentOptions::placeBit() bits; shape text when not overridden.
+    virtual unsigned places() const { return DocumentOptions::placeBit(TextPlace::ShapeText); }
     // True once the window was closed while the run let events through: the program is
     // ending, so the run stops before its next file and shows nothing more.
     virtual bool programEnding() const { return false; }

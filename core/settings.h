@@ -61,6 +61,14 @@ inline constexpr TextSetting lastFolder { "LastFolder", "" };
 // The main window's size when it was last closed; 0 until then, which gives the design's size.
 inline constexpr Integer16Setting windowWidth { "Form1.Width", 0 };
 inline constexpr Integer16Setting windowHeight { "Form1.Height", 0 };
+// The Options menu: whole words and regular expressions, 0 off and 1 on; the places searched
+// by their names on brimwell-cli's command line, "text,data".
+inline constexpr Integer16Setting wholeWords { "WholeWords", 0 };
+inline constexpr Integer16Setting regularExpressions { "RegularExpressions", 0 };
+inline constexpr TextSetting searchPlaces { "Places", "text" };
+// The find and replace texts of the last runs, newest first, as a JSON array of texts.
+inline constexpr TextSetting recentFindTexts { "RecentFind", "" };
+inline constexpr TextSetting recentReplaceTexts { "RecentReplace", "" };
 // The separator last typed in the Load Sets dialog.
 inline constexpr TextSetting loadSetsSeparator { "Form2.Text2", "::" };
 

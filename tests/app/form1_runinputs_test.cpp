@@ -6,6 +6,7 @@
 #include "app/previewdialog.h"
 #include "filelist/filelistmodel.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <functional>
@@ -35,7 +37,7 @@ QList<QWidget *> runInputs(Form1 &form)
     return { form.Text1, form.Text2, form.Combo1, form.Combo2, form.PushButton1, form.PushButton10,
         form.PushButton9, form.PushButton4, form.PushButton5, form.TabControl1->tabBar(),
         form.Check2, form.Check3, form.ListView1, form.PushButton3, form.PushButton6,
-        form.PushButton2, form.PushButton8 };
+        form.PushButton2, form.PushButton8, form.OptionsButton };
 }
 
 QStringList disabledInputs(Form1 &form)
@@ -87,6 +89,14 @@ const Attempt attempts[] = {
     { "Preview changes first", 0,
         [](Form1 &form) {
             clickCheckBox(form.Check3);
+        } },
+    { "the Options menu", 0,
+        [](Form1 &form) {
+            // Shape text unticked for shape data: a run that read it now would change nothing.
+            form.PlaceActions[1]->trigger();
+            form.PlaceActions[0]->trigger();
+            form.WholeWordsAction->trigger();
+            form.RegexAction->trigger();
         } },
     { "the sets list and its buttons", 1,
         [](Form1 &form) {

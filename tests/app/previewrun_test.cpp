@@ -262,44 +262,46 @@ TEST_F(PreviewRunTest, TheRunAfterThePreviewWorksOnTheListedDrawingsOnly)
     EXPECT_EQ(prompter.messageTexts(), QStringList { u"Done."_s });
 }
 
-TEST(ChangePreviewModel, ShowsEachChangeOnOneLineWithItsPlace)
+TEST(ChangePreviewModel, ShowsEachChangeInContextWithItsPlace)
 {
     const struct
     {
         const char *name;
         ChangeRow row;
-        QStringList shown; // Drawing, Page, Shape, Place, Before, After, Note
+        QStringList shown; // Page, Shape, Place, Change, Note
+        bool tickable = true;
     } cases[] = {
         { "shape text",
             { u"/d/a.vsdx"_s, u"Page-1"_s, u"3"_s, u"Process"_s, u"text"_s, {}, u"old pump"_s,
                 u"new pump"_s, false, false },
-            { u"a.vsdx"_s, u"Page-1"_s, u"Process (ID 3)"_s, u"text"_s, u"old pump"_s,
-                u"new pump"_s, QString() } },
+            { u"Page-1"_s, u"Process (ID 3)"_s, u"text"_s, u"old pump \u2192 new pump"_s,
+                QString() } },
         { "a text of several lines",
             { u"/d/a.vsdx"_s, u"Page-1"_s, u"3"_s, u"Box"_s, u"text"_s, {}, u"one\ntwo"_s,
                 u"one\r\nthree"_s, false, false },
-            { u"a.vsdx"_s, u"Page-1"_s, u"Box (ID 3)"_s, u"text"_s, u"one \u21B5 two"_s,
-                u"one \u21B5 three"_s, QString() } },
+            { u"Page-1"_s, u"Box (ID 3)"_s, u"text"_s, u"one \u21B5 two \u2192 one \u21B5 three"_s,
+                QString() } },
         { "a master's text the shape takes over",
             { u"/d/a.vsdx"_s, u"Page-1"_s, u"7"_s, u"Pump"_s, u"text"_s, {}, u"pump"_s, u"fan"_s,
                 true, false },
-            { u"a.vsdx"_s, u"Page-1"_s, u"Pump (ID 7)"_s, u"text"_s, u"pump"_s, u"fan"_s,
+            { u"Page-1"_s, u"Pump (ID 7)"_s, u"text"_s, u"pump \u2192 fan"_s,
                 u"inherited from its master"_s } },
         { "a master's value left alone",
             { u"/d/a.vsdx"_s, u"Page-1"_s, u"7"_s, u"Pump"_s, u"data"_s, u"Maker"_s, u"pump"_s,
                 u"fan"_s, true, true },
-            { u"a.vsdx"_s, u"Page-1"_s, u"Pump (ID 7)"_s, u"data: Maker"_s, u"pump"_s, u"fan"_s,
+            { u"Page-1"_s, u"Pump (ID 7)"_s, u"data: Maker"_s, u"pump \u2192 fan"_s,
                 u"inherited from its master, left alone"_s } },
         { "a page name",
             { u"/d/a.vsdx"_s, u"Pumps"_s, {}, {}, u"pages"_s, {}, u"Pumps"_s, u"Fans"_s, false,
                 false },
-            { u"a.vsdx"_s, u"Pumps"_s, QString(), u"pages"_s, u"Pumps"_s, u"Fans"_s, QString() } },
+            { u"Pumps"_s, QString(), u"pages"_s, u"Pumps \u2192 Fans"_s, QString() } },
         { "a match in a binary drawing",
             { u"/d/old.vsd"_s, u"Plan"_s, {}, {}, u"text"_s, {}, u"pump"_s, u"fan"_s, false, false,
                 0, true },
-            { u"old.vsd"_s, u"Plan"_s, QString(), u"text"_s, u"pump"_s, u"fan"_s,
+            { u"Plan"_s, QString(), u"text"_s, u"pump \u2192 fan"_s,
                 u"binary format: not changed; open it in Visio and save it as .vsdx to change it "
-                u"with Brimwell"_s } },
+                u"with Brimwell"_s },
+            false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,34 +310,52 @@ TEST(ChangePreviewModel, ShowsEachChangeOnOneLineWithItsPlace)
         const ChangePreviewModel model(preview);
         ASSERT_EQ(model.rowCount(), 1);
         ASSERT_EQ(model.columnCount(), ChangePreviewModel::ColumnCount);
-        QStringList shown;
+        // The drawing's row: its name, its folder and its number of changes.
+        const QModelIndex drawing = model.index(0, 0);
+        QStringList drawingShown;
         for (int column = 0; column < model.columnCount(); ++column)
-            shown << model.index(0, column).data().toString();
+            drawingShown << model.index(0, column).data().toString();
+        EXPECT_EQ(drawingShown,
+            QStringList({ c.row.file.section(u'/', -1), u"/d"_s, {}, {}, {}, u"1 change"_s, {} }));
+        EXPECT_EQ(drawing.data(Qt::ToolTipRole).toString(), c.row.file);
+        // The change under it.
+        ASSERT_EQ(model.rowCount(drawing), 1);
+        QStringList shown;
+        for (int column = ChangePreviewModel::Page; column < model.columnCount(); ++column)
+            shown << model.index(0, column, drawing).data().toString();
         EXPECT_EQ(shown, c.shown);
-        // The whole path and texts are at hand where the cell cuts them.
-        EXPECT_EQ(model.index(0, ChangePreviewModel::Drawing).data(Qt::ToolTipRole).toString(),
-            c.row.file);
-        EXPECT_EQ(model.index(0, ChangePreviewModel::Before).data(Qt::ToolTipRole).toString(),
-            c.row.before);
-        EXPECT_EQ(model.index(0, ChangePreviewModel::After).data(Qt::ToolTipRole).toString(),
-            c.row.after);
+        // The whole texts are at hand where the cell cuts them.
+        EXPECT_EQ(
+            model.index(0, ChangePreviewModel::Change, drawing).data(Qt::ToolTipRole).toString(),
+            u"Before:\n%1\n\nAfter:\n%2"_s.arg(c.row.before, c.row.after));
+        // Every text that can change has a tick box, ticked at first.
+        EXPECT_EQ(model.index(0, 0, drawing).data(Qt::CheckStateRole).isValid(), c.tickable);
+        EXPECT_EQ(model.approvedRows().size(), c.tickable ? 1U : 0U);
     }
 }
 
-TEST(ChangePreviewModel, CutsLongTextsAndNamesItsColumns)
+TEST(ChangePreviewModel, CutsLongTextsAroundTheChangeAndNamesItsColumns)
 {
-    const QString longText(2000, u'x');
-    EXPECT_EQ(ChangePreviewModel::oneLine(longText), QString(500, u'x') + u"\u2026"_s);
-    EXPECT_EQ(ChangePreviewModel::oneLine(u"short"_s), u"short"_s);
+    const QString start(300, u'x');
+    const QString end(300, u'y');
+    ChangePreview preview;
+    preview.addDrawing(u"/d/a.vsdx"_s,
+        { { u"/d/a.vsdx"_s, u"Page-1"_s, u"1"_s, u"Note"_s, u"text"_s, {},
+            start + u" pump "_s + end, start + u" fan "_s + end, false, false } },
+        {});
+    const ChangePreviewModel model(preview);
+    EXPECT_EQ(model.index(0, ChangePreviewModel::Change, model.index(0, 0)).data().toString(),
+        u"\u2026%1 pump %2\u2026 \u2192 \u2026%1 fan %2\u2026"_s.arg(
+            QString(39, u'x'), QString(39, u'y')));
 
-    const ChangePreviewModel model { ChangePreview() };
+    const ChangePreviewModel empty { ChangePreview() };
     QStringList headers;
-    for (int column = 0; column < model.columnCount(); ++column)
-        headers << model.headerData(column, Qt::Horizontal).toString();
+    for (int column = 0; column < empty.columnCount(); ++column)
+        headers << empty.headerData(column, Qt::Horizontal).toString();
     EXPECT_EQ(headers,
-        QStringList({ u"Drawing"_s, u"Page"_s, u"Shape"_s, u"Place"_s, u"Before"_s, u"After"_s,
+        QStringList({ u"Drawing"_s, u"Folder"_s, u"Page"_s, u"Shape"_s, u"Place"_s, u"Change"_s,
             u"Note"_s }));
-    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(empty.rowCount(), 0);
 }
 
 TEST(ChangePreview, ListsEachDrawingWithChangesOnceAndKeepsFailuresApart)

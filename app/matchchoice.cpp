@@ -1,0 +1,130 @@
+#include "app/matchchoice.h"
+
+#include "engine/procedures/visio1.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+
+namespace MatchChoice {
+
+const std::vector<TextPlace> &allPlaces()
+{
+    static const std::vector<TextPlace> places = { TextPlace::ShapeText, TextPlace::ShapeData,
+        TextPlace::UserCells, TextPlace::PageNames, TextPlace::Comments, TextPlace::Links,
+        TextPlace::Properties, TextPlace::Headers, TextPlace::ShapeNames };
+    return places;
+}
+
+QString placeLabel(TextPlace place)
+{
+    switch (place) {
+    case TextPlace::ShapeText:
+        return QStringLiteral("Shape text");
+    case TextPlace::ShapeData:
+        return QStringLiteral("Shape data");
+    case TextPlace::UserCells:
+        return QStringLiteral("User-defined cells");
+    case TextPlace::PageNames:
+        return QStringLiteral("Page names");
+    case TextPlace::Comments:
+        return QStringLiteral("Comments");
+    case TextPlace::Links:
+        return QStringLiteral("Hyperlinks");
+    case TextPlace::Properties:
+        return QStringLiteral("Document properties");
+    case TextPlace::Headers:
+        return QStringLiteral("Headers and footers");
+    case TextPlace::ShapeNames:
+        return QStringLiteral("Shape names");
+    }
+    return {};
+}
+
+QString placesText(unsigned places)
+{
+    QStringList names;
+    for (const TextPlace place : allPlaces()) {
+        if (places & DocumentOptions::placeBit(place))
+            names << textPlaceName(place);
+    }
+    return names.join(QLatin1Char(','));
+}
+
+unsigned placesFromText(const QString &text)
+{
+    const QStringList names = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    unsigned places = 0;
+    for (const TextPlace place : allPlaces()) {
+        if (names.contains(textPlaceName(place)))
+            places |= DocumentOptions::placeBit(place);
+    }
+    return places == 0 ? DocumentOptions::placeBit(TextPlace::ShapeText) : places;
+}
+
+QString describe(const MatchOptions &options, unsigned places)
+{
+    if (options == MatchOptions() && places == DocumentOptions::placeBit(TextPlace::ShapeText))
+        return {};
+    QStringList matching;
+    if (options.wholeWords)
+        matching << QStringLiteral("whole words");
+    if (options.regex)
+        matching << QStringLiteral("regular expressions");
+    QStringList where;
+    for (const TextPlace place : allPlaces()) {
+        if (places & DocumentOptions::placeBit(place))
+            where << placeLabel(place).toLower();
+    }
+    return QStringLiteral("Matching %1, in %2.")
+        .arg(matching.isEmpty() ? QStringLiteral("plain text")
+                                : matching.join(QStringLiteral(" and ")),
+            where.join(QStringLiteral(", ")));
+}
+
+std::optional<QString> pairError(const QString &findName, const QString &replacementName,
+    const QString &findText, const QString &replacement, const MatchOptions &options)
+{
+    // Letter case does not change whether an expression is valid.
+    const TextMatch match(findText, replacement, Qt::CaseSensitive, options);
+    const std::optional<MatchError> &error = match.error();
+    if (!error)
+        return std::nullopt;
+    const QString &text = error->inReplacement ? replacement : findText;
+    const QString what = error->inReplacement
+        ? replacementName + QStringLiteral(" does not fit the regular expression")
+        : findName + QStringLiteral(" is no valid regular expression");
+    const qsizetype offset = std::clamp<qsizetype>(error->offset, 0, text.size());
+    return QStringLiteral("%1: %2 at character %3\n%4\n%5^")
+        .arg(what, error->description)
+        .arg(offset + 1)
+        .arg(text, QString(QStringView(text).first(offset).toUcs4().size(), QLatin1Char(' ')));
+}
+
+QStringList remembered(QStringList recent, const QString &text)
+{
+    if (text.isEmpty())
+        return recent;
+    recent.removeAll(text);
+    recent.prepend(text);
+    return recent.mid(0, recentCount);
+}
+
+QString recentText(const QStringList &recent)
+{
+    return QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(recent)).toJson(QJsonDocument::Compact));
+}
+
+QStringList recentFromText(const QString &text)
+{
+    QStringList recent;
+    for (const QJsonValue &value : QJsonDocument::fromJson(text.toUtf8()).array()) {
+        if (value.isString() && !value.toString().isEmpty() && !recent.contains(value.toString()))
+            recent << value.toString();
+    }
+    return recent.mid(0, recentCount);
+}
+
+} // namespace MatchChoice
