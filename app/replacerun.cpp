@@ -8,6 +8,7 @@
 #include "core/filename.h"
 #include "core/globals.h"
 #include "core/prompter.h"
+#include "run/approvedchanges.h"
 #include "run/drawingidentity.h"
 #include "run/drawingjob.h"
 
@@ -42,7 +43,7 @@ int ReplaceRun::progressPercent(int row, int count)
     return int(percent);
 }
 
-void ReplaceRun::start()
+void ReplaceRun::start(const std::optional<std::vector<ChangeRow>> &approvedRows)
 {
     if (m_running)
         return;
@@ -81,6 +82,9 @@ void ReplaceRun::start()
         m_result.notBegun = count - row + 1;
         return true;
     };
+    std::optional<ApprovedChanges> approved;
+    if (approvedRows)
+        approved.emplace(*approvedRows);
     DrawingIdentity identity;
     std::vector<QString> rowPaths; // the paths processed, by their place in identity
     for (int row = 1; row <= count; ++row) {
@@ -111,6 +115,7 @@ void ReplaceRun::start()
         // the window keeps them from being changed while the run is in progress.
         Replacement replacement;
         replacement.matchCase = matchCase;
+        replacement.approved = approved ? &*approved : nullptr;
         std::optional<DrawingOutcome> done;
         int tab = 0;
         if (!p.step(118, [&] { tab = m_inputs.selectedTab(); }) || tab == 0) {
