@@ -86,6 +86,16 @@ QStringList beforesOf(const std::vector<ChangeRow> &rows)
     return befores;
 }
 
+// Where each row's text is, and what it was, sorted.
+QStringList keysOf(const std::vector<ChangeRow> &rows)
+{
+    QStringList keys;
+    for (const ChangeRow &row : rows)
+        keys << QStringList { row.page, row.shapeId, row.place, row.cell, row.before }.join(u'|');
+    keys.sort();
+    return keys;
+}
+
 } // namespace
 
 // Two rows left out: exactly those texts stay, every other one changes, in every place.
@@ -289,4 +299,40 @@ TEST(ApprovedChanges, TakesTheRowsARunCanApprove)
     EXPECT_EQ(texts[1].place, TextPlace::PageNames);
     EXPECT_TRUE(texts[1].cell.isEmpty());
     EXPECT_TRUE(approved.forDrawing(binary.file).empty());
+}
+
+// Real drawings: texts alike in many shapes, groups at every depth, backgrounds. Every other row
+// left out; what is left to change afterwards is exactly those rows.
+TEST(ApprovedChanges, RealDrawingsChangeOnlyTheApprovedTexts)
+{
+    BRIMWELL_SKIP_WITHOUT_CORPUS();
+    const struct
+    {
+        const char *name;
+        QString find;
+        QString replace;
+    } cases[] = {
+        { "aspose-java-ConnectVisioSubShapes_Out.vsdx", u"Disk"_s, u"Drive"_s },
+        { "aspose-net-BFlowcht.vsdx", u"Contoso"_s, u"Fabrikam"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = TestDrawings::copy(
+            TestDrawings::corpusFile(QLatin1String(c.name)), dir.filePath(QLatin1String(c.name)));
+        Replacement replacement = pair(c.find, c.replace);
+        replacement.options.allLevels = true;
+        const std::vector<ChangeRow> rows = preview(path, replacement);
+        ASSERT_GE(rows.size(), 2u);
+        std::vector<ChangeRow> kept;
+        std::vector<ChangeRow> leftOut;
+        for (size_t index = 0; index < rows.size(); ++index)
+            (index % 2 == 0 ? leftOut : kept).push_back(rows[index]);
+
+        const DrawingOutcome outcome = apply(path, replacement, kept);
+
+        EXPECT_TRUE(outcome.report.isEmpty()) << outcome.report.toStdString();
+        EXPECT_EQ(keysOf(preview(path, replacement)), keysOf(leftOut));
+        EXPECT_EQ(IndependentReader::text(path).count(c.replace), int(kept.size()));
+    }
 }
