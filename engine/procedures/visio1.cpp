@@ -13,11 +13,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -376,6 +377,7 @@ public:
         const bool text = m_options.searches(TextPlace::ShapeText);
         std::optional<QString> lock;
         bool lockOpened = false;
+        m_approvedIndex.reset();
         if (text) {
             Automation::Characters *characters = nullptr;
             p.step(lines.characters, [&] { characters = &required(shape).characters(); });
@@ -622,11 +624,12 @@ private:
         return {};
     }
 
-    static QString approvalKey(
+    // Where a text is: its place, shape, cell and page.
+    using ApprovalKey = std::tuple<int, int, QString, QString>;
+    static ApprovalKey approvalKey(
         const QString &page, int shapeId, TextPlace place, const QString &cell)
     {
-        return QString::number(int(place)) + QLatin1Char('/') + QString::number(shapeId)
-            + QLatin1Char('/') + cell + QLatin1Char('/') + page;
+        return { int(place), shapeId, cell, page };
     }
 
     // True when the text may change: every text may when no approval is asked for; else it
@@ -639,10 +642,10 @@ private:
         if (!m_options.approved)
             return true;
         const int shapeId = shape ? shape->id() : 0;
-        const auto found = m_approvedAt.constFind(approvalKey(m_pageName, shapeId, place, cell));
-        if (found == m_approvedAt.constEnd())
+        const auto found = m_approvedAt.find(approvalKey(m_pageName, shapeId, place, cell));
+        if (found == m_approvedAt.end())
             return false;
-        for (const size_t index : *found) {
+        for (const size_t index : found->second) {
             if (!m_approvedUsed[index] && (*m_options.approved)[index].before == text) {
                 m_approvedUsed[index] = true;
                 m_approvedIndex = index;
@@ -776,7 +779,7 @@ private:
     bool m_leftUnchanged = false;
     // The approved texts by where they are, those met so far, the one being changed, and
     // what came out otherwise than approved.
-    QHash<QString, std::vector<size_t>> m_approvedAt;
+    std::map<ApprovalKey, std::vector<size_t>> m_approvedAt;
     std::vector<bool> m_approvedUsed;
     std::optional<size_t> m_approvedIndex;
     QStringList m_afterMismatches;
