@@ -9,6 +9,7 @@
 #include "core/filename.h"
 #include "core/globals.h"
 #include "core/prompter.h"
+#include "run/approvedchanges.h"
 #include "run/drawingidentity.h"
 #include "run/drawingjob.h"
 
@@ -43,7 +44,7 @@ int ReplaceRun::progressPercent(int row, int count)
     return int(percent);
 }
 
-void ReplaceRun::start()
+void ReplaceRun::start(const std::optional<std::vector<ChangeRow>> &approvedRows)
 {
     if (m_running)
         return;
@@ -82,6 +83,9 @@ void ReplaceRun::start()
         m_result.notBegun = count - row + 1;
         return true;
     };
+    std::optional<ApprovedChanges> approved;
+    if (approvedRows)
+        approved.emplace(*approvedRows);
     DrawingIdentity identity;
     std::vector<QString> rowPaths; // the paths processed, by their place in identity
     for (int row = 1; row <= count; ++row) {
@@ -112,6 +116,7 @@ void ReplaceRun::start()
         // the window keeps them from being changed while the run is in progress.
         Replacement replacement;
         replacement.matchCase = matchCase;
+        replacement.approved = approved ? &*approved : nullptr;
         replacement.options.match = m_inputs.matchOptions();
         replacement.options.places = m_inputs.places();
         std::optional<DrawingOutcome> done;

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "engine/procedures/visio1.h"
+#include "run/changerow.h"
 #include "run/runresult.h"
 
 #include <QString>
+
+#include <optional>
+#include <vector>
 
 class Prompter;
 class ReportingProcedure;
@@ -27,8 +31,10 @@ public:
         QString applicationTitle);
 
     // Runs over the whole list; returns at once when a run is already in progress (a click
-    // that arrives while the run lets events through).
-    void start();
+    // that arrives while the run lets events through). With approved rows (the ticked rows of
+    // a preview) only those changes are made, each while its text is still as listed; the
+    // drawings without any are not opened.
+    void start(const std::optional<std::vector<ChangeRow>> &approvedRows = std::nullopt);
 
     bool isRunning() const { return m_running; }
 

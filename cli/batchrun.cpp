@@ -5,6 +5,7 @@
 #include "cli/matchsetup.h"
 #include "cli/outcomeprinter.h"
 #include "cli/runsummary.h"
+#include "run/approvedchanges.h"
 #include "run/changereport.h"
 
 #include "core/failure.h"
@@ -66,7 +67,7 @@ void readSets(const QString &path, const QString &separator, StringListSetsSourc
 // Throws the usage error of the first find/replace pair that cannot be used as asked.
 void checkPairs(const CliOptions &options, StringListSetsSource &sets)
 {
-    const MatchOptions match { options.wholeWords, options.regex };
+    const MatchOptions match { options.wholeWords, options.regex, options.preserveCase };
     std::optional<QString> error;
     if (options.findText) {
         error = MatchSetup::pairError(QStringLiteral("--find"), QStringLiteral("--replace"),
@@ -116,11 +117,22 @@ int BatchRun::exec()
     std::unique_ptr<ChangeReport> report;
     CliPrompter scanPrompter;
     std::optional<DrawingSource> source;
+    // With --apply the drawings are the report's.
+    CliOptions sourceOptions = m_options;
+    std::optional<ApprovedChanges> approved;
     // What cannot be used is a usage error, told before any drawing is touched.
     try {
         if (m_options.setsFile)
             readSets(*m_options.setsFile, m_options.separator, sets);
         checkPairs(m_options, sets);
+        if (m_options.applyReport) {
+            if (m_options.reportFile
+                && QFileInfo(*m_options.reportFile) == QFileInfo(*m_options.applyReport))
+                throw Failure(QStringLiteral("--report would write over the report --apply reads"));
+            approved.emplace(ChangeReport::read(*m_options.applyReport));
+            for (const QString &drawing : approved->drawings())
+                sourceOptions.inputs.push_back({ drawing, false });
+        }
         for (const QString &pattern : m_options.includes)
             filter.include(pattern);
         for (const QString &pattern : m_options.excludes)
@@ -130,7 +142,7 @@ int BatchRun::exec()
             report = std::make_unique<ChangeReport>(
                 *m_options.reportFile, *ChangeReport::formatOf(*m_options.reportFile));
         }
-        source.emplace(m_options, filter, scanPrompter,
+        source.emplace(sourceOptions, filter, scanPrompter,
             [&](const QString &notice) { printer.error(notice + QLatin1Char('\n')); });
     } catch (const Failure &failure) {
         tell(failure.description());
@@ -186,8 +198,10 @@ int BatchRun::exec()
     };
 
     const int jobs = m_options.jobs > 0 ? m_options.jobs : std::max(1, QThread::idealThreadCount());
-    const DrawingJob job(m_options, sets, report != nullptr, m_makeFactory,
-        [&printer](const QString &notice) { printer.notice(notice); });
+    const DrawingJob job(
+        m_options, sets, report != nullptr, m_makeFactory,
+        [&printer](const QString &notice) { printer.notice(notice); },
+        approved ? &*approved : nullptr);
     try {
         processInListOrder(next, jobs, job, tellOutcome);
     } catch (const RunStopped &) {

@@ -84,6 +84,10 @@ std::vector<CliOption> table()
         flag("--regex", &CliOptions::regex, Group::Find,
             "the find texts are regular expressions (PCRE); the replacement may use $1..$9, "
             "${name} and $$ for a dollar; a match stays within one line of one text"),
+        flag("--preserve-case", &CliOptions::preserveCase, Group::Find,
+            "a match all in upper case gets the replacement in upper case, one all in lower case "
+            "in lower case, a capitalised one with its first letter capitalised; any other, and "
+            "one without letters, gets it as typed"),
 
         { { QStringLiteral("--in") }, QStringLiteral("WHERE,..."), Group::Where,
             QStringLiteral("where to replace (default text): text (shape text), data (shape data "
@@ -109,6 +113,19 @@ std::vector<CliOption> table()
             QStringLiteral("read more PATHs from the file LIST (- for standard input), one a "
                            "line; they join the PATH arguments where it is given"),
             Completion::File, applyList },
+        { { QStringLiteral("--apply") }, QStringLiteral("REPORT"), Group::Which,
+            QStringLiteral("make only the changes listed in REPORT, a .jsonl or .csv file that "
+                           "--dry-run --report wrote, rows taken out or not, in the drawings it "
+                           "names; give the same --find and --replace or --sets and options as "
+                           "the dry run; a text that changed since, or would change otherwise, "
+                           "is a failure of its drawing"),
+            Completion::File,
+            [](CliOptions &options, const QString &value) {
+                options.applyReport = value;
+                return ChangeReport::formatOf(value)
+                    ? QString()
+                    : QStringLiteral("--apply reads .jsonl or .csv reports, not ") + value;
+            } },
         { { QStringLiteral("-0"), QStringLiteral("--null") }, QString(), Group::Which,
             QStringLiteral("the lists end each path with a NUL byte (find -print0)"),
             Completion::Nothing,

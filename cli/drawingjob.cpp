@@ -40,7 +40,7 @@ private:
 } // namespace
 
 DrawingJob::DrawingJob(const CliOptions &options, const SetsSource &sets, bool keepChanges,
-    FactoryMaker makeFactory, Notice notice)
+    FactoryMaker makeFactory, Notice notice, const ApprovedChanges *approved)
     : m_options(options)
     , m_sets(sets)
     , m_keepChanges(keepChanges)
@@ -49,6 +49,7 @@ DrawingJob::DrawingJob(const CliOptions &options, const SetsSource &sets, bool k
             new DirectApplicationFactory(settings));
     })
     , m_notice(std::move(notice))
+    , m_approved(approved)
 { }
 
 FileOutcome DrawingJob::operator()(const BatchDrawing &drawing) const
@@ -79,7 +80,7 @@ FileOutcome DrawingJob::operator()(const BatchDrawing &drawing) const
     DocumentOptions &options = replacement.options;
     options.allLevels = m_options.allLevels;
     options.save = !m_options.dryRun;
-    options.match = { m_options.wholeWords, m_options.regex };
+    options.match = { m_options.wholeWords, m_options.regex, m_options.preserveCase };
     options.places = MatchSetup::placeBits(m_options.places);
     if (const std::optional<QString> &suffix = m_options.backupSuffix) {
         replacement.keepOriginal = [&suffix](const QString &path) {
@@ -90,6 +91,7 @@ FileOutcome DrawingJob::operator()(const BatchDrawing &drawing) const
         options.saveTo = *m_options.outputFolder + QLatin1Char('/') + drawing.below;
     options.replaceSaveTo = m_options.force;
     replacement.keepChanges = m_keepChanges;
+    replacement.approved = m_approved;
     DrawingOutcome done = processDrawing(
         drawing.path, replacement, *factory, prompter, waiter, DrawingReports::Naming::AsGiven);
 

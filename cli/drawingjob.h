@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class ApprovedChanges;
 class SetsSource;
 
 struct DrawingFileSettings;
@@ -30,8 +31,10 @@ public:
     // sets is read when the options name a sets file; with keepChanges the outcome lists each
     // changed text for the report. The built-in engine unless makeFactory is given. notice
     // tells when a drawing is waited for.
+    // approved, when given, are the only changes to make.
     DrawingJob(const CliOptions &options, const SetsSource &sets, bool keepChanges,
-        FactoryMaker makeFactory = {}, Notice notice = {});
+        FactoryMaker makeFactory = {}, Notice notice = {},
+        const ApprovedChanges *approved = nullptr);
 
     FileOutcome operator()(const BatchDrawing &drawing) const;
 
@@ -41,4 +44,5 @@ private:
     bool m_keepChanges;
     FactoryMaker m_makeFactory;
     Notice m_notice;
+    const ApprovedChanges *m_approved;
 };

@@ -18,7 +18,10 @@ QString combinationError(const CliOptions &options)
         return QStringLiteral("the find text is empty");
     if (options.findText && !options.replaceText)
         return QStringLiteral("--find needs --replace TEXT (it may be empty: --replace \"\")");
-    if (options.inputs.empty())
+    if (options.applyReport && !options.inputs.empty())
+        return QStringLiteral("--apply takes the drawings from its report: give no PATH or "
+                              "--files-from");
+    if (options.inputs.empty() && !options.applyReport)
         return QStringLiteral("no drawing or folder given");
     if (options.outputFolder && options.backupSuffix)
         return QStringLiteral("--backup cannot be combined with --output, which leaves the "

@@ -12,6 +12,7 @@ struct CliOptions
     bool matchCase = false;
     bool wholeWords = false;
     bool regex = false;
+    bool preserveCase = false;
     // The places to search, from --in: text, data, user, pages, comments, links, properties,
     // headers, names ("all" stands for every one).
     QStringList places = { QStringLiteral("text") };
@@ -40,6 +41,8 @@ struct CliOptions
     QStringList includes;
     QStringList excludes;
     std::optional<QString> reportFile;
+    // A report whose rows are the only changes to make, in the drawings it names.
+    std::optional<QString> applyReport;
     bool json = false;
     std::optional<QString> outputFolder;
     std::optional<QString> backupSuffix;

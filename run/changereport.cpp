@@ -4,12 +4,15 @@
 #include "core/nativename.h"
 #include "run/records.h"
 
+#include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +21,96 @@ namespace {
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+bool knownPlace(const QString &name)
+{
+    for (int index = 0; index < textPlaceCount; ++index) {
+        if (textPlaceName(TextPlace(index)) == name)
+            return true;
+    }
+    return false;
+}
+
+// A row from its fields by name; a field left out reads as empty.
+ChangeRow rowOf(const std::function<QString(const QString &)> &field)
+{
+    const auto flag = [&](const char *name) {
+        return field(QString::fromLatin1(name)) == QLatin1String("true");
+    };
+    ChangeRow row;
+    row.file = field(QStringLiteral("file"));
+    row.page = field(QStringLiteral("page"));
+    row.shapeId = field(QStringLiteral("shape_id"));
+    row.shapeName = field(QStringLiteral("shape_name"));
+    row.place = field(QStringLiteral("place"));
+    row.cell = field(QStringLiteral("cell"));
+    row.before = field(QStringLiteral("before"));
+    row.after = field(QStringLiteral("after"));
+    row.inherited = flag("inherited");
+    row.leftAlone = flag("left_alone");
+    row.leftToCompute = field(QStringLiteral("left_to_compute")).toInt();
+    row.binary = field(QStringLiteral("kind")) == QLatin1String("binary_match");
+    return row;
+}
+
+const QStringList &requiredColumns()
+{
+    static const QStringList columns { QStringLiteral("file"), QStringLiteral("page"),
+        QStringLiteral("place"), QStringLiteral("cell"), QStringLiteral("before"),
+        QStringLiteral("after") };
+    return columns;
+}
+
+std::vector<ChangeRow> csvRows(const QByteArray &bytes)
+{
+    const QList<QStringList> records = Records::csvRecords(bytes);
+    if (records.isEmpty())
+        throw Failure(QStringLiteral("it has no header line"));
+    const QStringList &header = records.first();
+    for (const QString &column : requiredColumns()) {
+        if (!header.contains(column))
+            throw Failure(QStringLiteral("the header has no column \"%1\"").arg(column));
+    }
+    std::vector<ChangeRow> rows;
+    for (qsizetype index = 1; index < records.size(); ++index) {
+        const QStringList &record = records[index];
+        rows.push_back(
+            rowOf([&](const QString &name) { return record.value(header.indexOf(name)); }));
+    }
+    return rows;
+}
+
+std::vector<ChangeRow> jsonLinesRows(const QByteArray &bytes)
+{
+    std::vector<ChangeRow> rows;
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        if (lines[index].trimmed().isEmpty())
+            continue;
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(lines[index], &error);
+        const auto fail = [&](const QString &reason) {
+            throw Failure(QStringLiteral("line %1: %2").arg(index + 1).arg(reason));
+        };
+        if (!document.isObject())
+            fail(error.error != QJsonParseError::NoError ? error.errorString()
+                                                         : QStringLiteral("not an object"));
+        const QJsonObject object = document.object();
+        for (const QString &column : requiredColumns()) {
+            if (!object.contains(column))
+                fail(QStringLiteral("no \"%1\"").arg(column));
+        }
+        rows.push_back(rowOf([&](const QString &name) {
+            const QJsonValue value = object.value(name);
+            if (value.isBool())
+                return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+            if (value.isDouble())
+                return QString::number(value.toInteger());
+            return value.toString();
+        }));
+    }
+    return rows;
 }
 
 } // namespace
@@ -29,6 +122,39 @@ std::optional<ChangeReport::Format> ChangeReport::formatOf(const QString &path)
     if (Records::isJsonLinesName(path))
         return Format::JsonLines;
     return std::nullopt;
+}
+
+std::vector<ChangeRow> ChangeReport::read(const QString &path)
+{
+    const auto fail = [&path](const QString &reason) {
+        throw Failure(
+            QStringLiteral("cannot read the report ") + path + QStringLiteral(": ") + reason);
+    };
+    const std::optional<Format> format = formatOf(path);
+    if (!format)
+        fail(QStringLiteral("reports are .jsonl or .csv files"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(file.errorString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        fail(file.errorString());
+    // A spreadsheet may have saved it with a byte order mark.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    std::vector<ChangeRow> rows;
+    try {
+        rows = *format == Format::Csv ? csvRows(bytes) : jsonLinesRows(bytes);
+    } catch (const Failure &failure) {
+        fail(failure.description());
+    }
+    for (size_t index = 0; index < rows.size(); ++index) {
+        if (!rows[index].binary && !knownPlace(rows[index].place))
+            fail(QStringLiteral("row %1 names no place Brimwell knows: \"%2\"")
+                     .arg(index + 1)
+                     .arg(rows[index].place));
+    }
+    return rows;
 }
 
 ChangeReport::ChangeReport(const QString &path, Format format)

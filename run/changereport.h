@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 // The --report file: one record per changed text, as JSON Lines or as CSV (RFC 4180, with a
 // header line), told by the file's extension. Every record reaches the disk before the next
@@ -33,6 +34,12 @@ public:
     static QByteArray jsonLine(const ChangeRow &row);
     static QByteArray csvLine(const ChangeRow &row);
     static QByteArray csvHeader();
+
+    // The rows of a report as this class writes it, rows taken out or not, by the format its
+    // extension names. Columns are found by their names in a CSV file's header and may come
+    // in any order; file, page, place, cell, before and after must be there. Throws a Failure
+    // naming the file, and the line at fault.
+    static std::vector<ChangeRow> read(const QString &path);
 
 private:
     void write(const QByteArray &bytes);

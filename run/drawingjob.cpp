@@ -1,9 +1,12 @@
 #include "run/drawingjob.h"
 
 #include "core/failure.h"
+#include "run/approvedchanges.h"
 
 #include <exception>
 #include <new>
+#include <optional>
+#include <vector>
 
 QString describeThrown(const std::exception_ptr &thrown)
 {
@@ -24,11 +27,20 @@ DrawingOutcome processDrawing(const QString &path, const Replacement &replacemen
     Automation::ApplicationFactory &factory, Prompter &prompter, Waiter &waiter,
     DrawingReports::Naming naming)
 {
+    DrawingOutcome outcome;
+    outcome.path = path;
+    std::optional<std::vector<ApprovedText>> approved;
+    if (replacement.approved) {
+        approved = replacement.approved->forDrawing(path);
+        if (approved->empty())
+            return outcome;
+    }
     DrawingReports reports(prompter, path, naming);
     const DocumentContext context { factory, reports, waiter, replacement.matchCase };
     ChangeCollector changes;
     DocumentOptions options = replacement.options;
     options.observer = replacement.keepChanges ? &changes : nullptr;
+    options.approved = std::move(approved);
     // A dry run is told the place too: a save it rehearses would be refused when it is taken.
     if (replacement.keepOriginal && options.saveTo.isEmpty())
         options.backupPath = replacement.keepOriginal(path);
@@ -48,8 +60,6 @@ DrawingOutcome processDrawing(const QString &path, const Replacement &replacemen
         result = {};
     }
 
-    DrawingOutcome outcome;
-    outcome.path = path;
     outcome.replacements = result.replacements;
     outcome.written = result.written;
     outcome.report = reports.firstReport();

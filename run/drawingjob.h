@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class ApprovedChanges;
 class Prompter;
 class SetsSource;
 class Waiter;
@@ -34,6 +35,9 @@ struct Replacement
     // Where a drawing saved in place keeps its original before the save replaces it (--backup
     // beside it; a run's journal); none when not set or when it gives an empty path.
     std::function<QString(const QString &path)> keepOriginal;
+    // When set, only these changes are made, each only while its text is still as it was
+    // listed; a drawing without any is not opened.
+    const ApprovedChanges *approved = nullptr;
 };
 
 // One drawing of a run, the same for the window and the batch program: opened, replaced in

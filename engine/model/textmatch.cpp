@@ -202,11 +202,68 @@ ReplaceResult TextMatch::apply(const QString &text) const
 {
     if (m_error)
         return { text, 0 };
-    if (m_options.regex)
-        return applyRegex(text);
-    if (m_options.wholeWords)
-        return applyPlainWholeWords(text);
-    return replaceText(text, m_findText, m_replacement, m_sensitivity);
+    const ReplaceResult replaced = m_options.regex ? applyRegex(text)
+        : m_options.wholeWords                     ? applyPlainWholeWords(text)
+                               : replaceText(text, m_findText, m_replacement, m_sensitivity);
+    return m_options.preserveCase ? withPreservedCase(text, replaced) : replaced;
+}
+
+// Every inserted text again, in the case of what it replaced; the spans move with the lengths,
+// which a case mapping may change ("ß" upper-cased is "SS").
+ReplaceResult TextMatch::withPreservedCase(const QString &text, const ReplaceResult &replaced) const
+{
+    ReplaceResult result;
+    result.count = replaced.count;
+    qsizetype copied = 0; // of replaced.text
+    for (const ReplacedSpan &span : replaced.spans) {
+        result.text += QStringView(replaced.text).mid(copied, span.newBegin - copied);
+        ReplacedSpan moved = span;
+        moved.newBegin = result.text.size();
+        result.text += preservedCase(text.mid(span.oldBegin, span.oldEnd - span.oldBegin),
+            replaced.text.mid(span.newBegin, span.newEnd - span.newBegin));
+        moved.newEnd = result.text.size();
+        result.spans.push_back(moved);
+        copied = span.newEnd;
+    }
+    result.text += QStringView(replaced.text).mid(copied);
+    return result;
+}
+
+QString TextMatch::preservedCase(const QString &matched, const QString &replacement)
+{
+    int upper = 0;
+    int lower = 0;
+    bool firstUpper = false;
+    for (const char32_t code : matched.toUcs4()) {
+        // Title case ("ǅ") stands for a capital.
+        const bool isUpper = QChar::isUpper(code) || QChar::isTitleCase(code);
+        if (!isUpper && !QChar::isLower(code))
+            continue;
+        if (upper + lower == 0)
+            firstUpper = isUpper;
+        (isUpper ? upper : lower)++;
+    }
+    if (upper >= 2 && lower == 0)
+        return replacement.toUpper();
+    if (lower > 0 && upper == 0)
+        return replacement.toLower();
+    if (upper == 1 && firstUpper) {
+        // The first character with a case, whole (a pair of surrogates is one character).
+        for (qsizetype index = 0; index < replacement.size();) {
+            char32_t code = replacement.at(index).unicode();
+            qsizetype length = 1;
+            if (QChar::isHighSurrogate(code) && index + 1 < replacement.size()
+                && replacement.at(index + 1).isLowSurrogate()) {
+                code = QChar::surrogateToUcs4(replacement.at(index), replacement.at(index + 1));
+                length = 2;
+            }
+            if (QChar::isUpper(code) || QChar::isLower(code) || QChar::isTitleCase(code))
+                return replacement.left(index) + replacement.mid(index, length).toUpper()
+                    + replacement.mid(index + length);
+            index += length;
+        }
+    }
+    return replacement;
 }
 
 ReplaceResult TextMatch::applyPlainWholeWords(const QString &text) const

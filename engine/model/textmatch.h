@@ -18,6 +18,8 @@ struct MatchOptions
     // The find text is a regular expression and the replacement may name its captures: $1 to
     // $9, ${number}, ${name}, and $$ for a dollar sign.
     bool regex = false;
+    // Each replacement takes the letter case of what it replaces (preservedCase).
+    bool preserveCase = false;
 
     bool operator==(const MatchOptions &) const = default;
 };
@@ -50,6 +52,13 @@ public:
     // would match there is not known.
     ReplaceResult apply(const QString &text) const;
 
+    // The replacement as it goes in for matched: in upper case when every cased letter of
+    // matched is upper case and there are two or more; in lower case when every one is lower
+    // case; with its first cased letter upper-cased (the rest as typed) when matched is
+    // capitalised, which a lone upper-case letter counts as; otherwise, and when matched has
+    // no cased letter (digits, signs, letters without case), as typed.
+    static QString preservedCase(const QString &matched, const QString &replacement);
+
     // True when the character at index, or the one ending just before index when before is
     // set, is a letter, digit, combining mark or "_" (whole characters, also outside the
     // basic plane).
@@ -77,6 +86,7 @@ private:
     void parseReplacement();
     ReplaceResult applyPlainWholeWords(const QString &text) const;
     ReplaceResult applyRegex(const QString &text) const;
+    ReplaceResult withPreservedCase(const QString &text, const ReplaceResult &replaced) const;
     // line starts at lineBegin of the whole text, which the spans count in.
     void applyToLine(const QString &line, qsizetype lineBegin, ReplaceResult &result) const;
     bool atWordBounds(const QString &text, qsizetype begin, qsizetype end) const;

@@ -15,8 +15,10 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -109,7 +111,17 @@ public:
         , m_path(std::move(path))
         , m_pairs(std::move(pairs))
         , m_placeLines(placeLines)
-    { }
+    {
+        if (m_options.approved) {
+            const std::vector<ApprovedText> &texts = *m_options.approved;
+            m_approvedUsed.assign(texts.size(), false);
+            for (size_t index = 0; index < texts.size(); ++index) {
+                const ApprovedText &text = texts[index];
+                m_approvedAt[approvalKey(text.page, text.shapeId, text.place, text.cell)].push_back(
+                    index);
+            }
+        }
+    }
 
     void create() { m_application = m_context.factory.create(Visio1::visioProgId()); }
     Automation::Application &application() { return required(m_application.get()); }
@@ -168,6 +180,8 @@ public:
         if (m_leftUnchanged)
             return;
         const QString before = value.text();
+        if (!approves(place, shape, value.name(), before))
+            return;
         QString text = before;
         int count = 0;
         for (const auto &[findText, replacement] : m_pairs()) {
@@ -182,7 +196,8 @@ public:
             text = result.text;
             count += result.count;
         }
-        if (count == 0)
+        checkApprovedAfter(text, place, shape, value.name());
+        if (count == 0 || m_leftUnchanged)
             return;
         TextChange change = changeAt(place, shape);
         change.cell = value.name();
@@ -292,7 +307,7 @@ public:
         m_page = page;
         m_pageName.clear();
         if (page
-            && (m_options.observer
+            && (m_options.observer || m_options.approved
                 || m_options.places != DocumentOptions::placeBit(TextPlace::ShapeText))) {
             try {
                 m_pageName = page->name();
@@ -362,13 +377,16 @@ public:
         const bool text = m_options.searches(TextPlace::ShapeText);
         std::optional<QString> lock;
         bool lockOpened = false;
+        m_approvedIndex.reset();
         if (text) {
             Automation::Characters *characters = nullptr;
             p.step(lines.characters, [&] { characters = &required(shape).characters(); });
             bool hasText = false;
             const bool told
                 = p.step(lines.hasText, [&] { hasText = !required(characters).text().isEmpty(); });
-            if (!told || (hasText && mayMatch(*characters))) {
+            // Only an approved text is edited; when its text cannot be read the step meets that.
+            const bool approved = !told || approvesText(shape, *characters);
+            if (!told || (hasText && approved && mayMatch(*characters))) {
                 bool guarded = false;
                 p.step(lines.readLock, [&] {
                     lock = lockCell(shape).formulaU();
@@ -376,6 +394,7 @@ public:
                 });
                 if (guarded) {
                     ++m_guardedShapes;
+                    m_approvedIndex.reset();
                 } else {
                     lockOpened = true;
                     p.step(lines.unlock, [&] { lockCell(shape).setFormulaU(unlocked()); });
@@ -383,6 +402,15 @@ public:
                     editObserved(shape, characters, edit);
                     m_shape = nullptr;
                 }
+            }
+            if (m_approvedIndex) {
+                QString after;
+                try {
+                    after = required(characters).text();
+                } catch (const Failure &) {
+                    // Not what was approved either.
+                }
+                checkApprovedAfter(after, TextPlace::ShapeText, shape, {});
             }
         }
         if (lines.cells && searchesShapeValues())
@@ -407,6 +435,38 @@ public:
                                  "their text-edit locks are held by GUARD formulas.")
                       .arg(m_guardedShapes)
                       .arg(name));
+    }
+
+    // Fails, naming each text, when approved texts did not change as approved: ones changed
+    // since they were listed, left as they are, and ones the run would have made into another
+    // text than the one approved, which leave the whole drawing as it is.
+    void reportApproval() const
+    {
+        QStringList texts;
+        if (m_leftUnchanged) {
+            texts = m_afterMismatches;
+        } else if (m_options.approved) {
+            for (size_t index = 0; index < m_approvedUsed.size(); ++index) {
+                if (!m_approvedUsed[index]) {
+                    const ApprovedText &text = (*m_options.approved)[index];
+                    texts << describeText(text.place, text.page, text.shapeId, text.shapeName,
+                                 text.cell, !text.page.isEmpty())
+                            + QStringLiteral(" changed since the preview and was left as it is");
+                }
+            }
+        }
+        if (texts.isEmpty())
+            return;
+        const QString name = QFileInfo(m_path).fileName();
+        QString message = QStringLiteral("\"%1\": ").arg(name);
+        message += texts.size() == 1 ? texts.first() + QLatin1Char('.')
+                                     : QStringLiteral("%1 approved texts did not change as "
+                                                      "approved:\r\n")
+                                           .arg(texts.size())
+                + texts.join(QStringLiteral(";\r\n")) + QLatin1Char('.');
+        if (m_leftUnchanged)
+            message += QStringLiteral(" The file has not been changed.");
+        throw Failure(message);
     }
 
     // A drawing that could not be saved holds none of the replacements made in memory.
@@ -528,12 +588,19 @@ private:
         } catch (const Failure &) {
             // Named by what could be read.
         }
+        return describeText(place, page, shapeId, shapeName, cell, m_page != nullptr);
+    }
+
+    static QString describeText(TextPlace place, const QString &page, int shapeId,
+        const QString &shapeName, const QString &cell, bool onAPage)
+    {
+        const bool shape = shapeId > 0;
         const QString onPage = QStringLiteral(" on the page \"%1\"").arg(page);
         // Cells outside shapes belong to the page's sheet, or to the document's outside pages.
         const QString ofShape = shape
             ? QStringLiteral(" of the shape \"%1\" (ID %2)").arg(shapeName).arg(shapeId) + onPage
-            : m_page ? QStringLiteral(" of the page \"%1\"").arg(page)
-                     : QStringLiteral(" of the document");
+            : onAPage ? QStringLiteral(" of the page \"%1\"").arg(page)
+                      : QStringLiteral(" of the document");
         switch (place) {
         case TextPlace::ShapeText:
             return QStringLiteral("the text") + ofShape;
@@ -555,6 +622,72 @@ private:
             return QStringLiteral("the name") + ofShape;
         }
         return {};
+    }
+
+    // Where a text is: its place, shape, cell and page.
+    using ApprovalKey = std::tuple<int, int, QString, QString>;
+    static ApprovalKey approvalKey(
+        const QString &page, int shapeId, TextPlace place, const QString &cell)
+    {
+        return { int(place), shapeId, cell, page };
+    }
+
+    // True when the text may change: every text may when no approval is asked for; else it
+    // must be an approved text at this place of the drawing that still reads its before,
+    // which it then is for the check of its after.
+    bool approves(
+        TextPlace place, Automation::Shape *shape, const QString &cell, const QString &text)
+    {
+        m_approvedIndex.reset();
+        if (!m_options.approved)
+            return true;
+        const int shapeId = shape ? shape->id() : 0;
+        const auto found = m_approvedAt.find(approvalKey(m_pageName, shapeId, place, cell));
+        if (found == m_approvedAt.end())
+            return false;
+        for (const size_t index : found->second) {
+            if (!m_approvedUsed[index] && (*m_options.approved)[index].before == text) {
+                m_approvedUsed[index] = true;
+                m_approvedIndex = index;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool approvesText(Automation::Shape *shape, Automation::Characters &characters)
+    {
+        QString text;
+        try {
+            text = characters.text();
+        } catch (const Failure &) {
+            // The text step meets the same failure and reports it.
+            return true;
+        }
+        try {
+            return approves(TextPlace::ShapeText, shape, {}, text);
+        } catch (const Failure &) {
+            return false;
+        }
+    }
+
+    // Checks that the approved text just replaced in came out as approved. When it did not,
+    // the run's pairs or options are not the ones it was approved with, so no change of the
+    // drawing can be trusted: it is left as it is.
+    void checkApprovedAfter(
+        const QString &after, TextPlace place, Automation::Shape *shape, const QString &cell)
+    {
+        if (!m_approvedIndex)
+            return;
+        const ApprovedText &approved = (*m_options.approved)[*m_approvedIndex];
+        m_approvedIndex.reset();
+        if (after == approved.after)
+            return;
+        m_leftUnchanged = true;
+        m_afterMismatches << describeText(place, shape, cell)
+                + QStringLiteral(" would become \"%1\", not \"%2\" as approved: the find and "
+                                 "replace texts or the options differ from the preview's")
+                      .arg(after, approved.after);
     }
 
     // Holds a change back until the drawing is done with.
@@ -644,6 +777,12 @@ private:
     QString m_pageName;
     std::vector<TextChange> m_told;
     bool m_leftUnchanged = false;
+    // The approved texts by where they are, those met so far, the one being changed, and
+    // what came out otherwise than approved.
+    std::map<ApprovalKey, std::vector<size_t>> m_approvedAt;
+    std::vector<bool> m_approvedUsed;
+    std::optional<size_t> m_approvedIndex;
+    QStringList m_afterMismatches;
     std::unique_ptr<Automation::Application> m_application;
     Automation::Document *m_document = nullptr;
     int m_replacements = 0;
@@ -680,6 +819,8 @@ struct ProcedureLines
     TextLines shapeText;
     TextLines memberText;
     int guarded;
+    // The approved texts that did not change as approved, numbered after the last statement.
+    int approval;
     int save;
     int close;
     int quit;
@@ -690,11 +831,11 @@ struct ProcedureLines
 
 constexpr ProcedureLines pairLines { "ReplaceByFileXY", 108, 146, 110, 144, 124, 140,
     { 112, 114, 116, 118, 142, 154 }, { 126, 128, 130, 132, 138, 156 }, { 0, 120, 122 },
-    { 0, 134, 136 }, 166, 148, 150, 152, { 158, 160, 162, 164 }, 168 };
+    { 0, 134, 136 }, 166, 170, 148, 150, 152, { 158, 160, 162, 164 }, 168 };
 
 constexpr ProcedureLines setsLines { "ReplaceByFileXYCombo", 108, 150, 110, 148, 126, 144,
     { 112, 114, 116, 118, 146, 158 }, { 128, 130, 132, 134, 142, 160 }, { 120, 122, 124 },
-    { 136, 138, 140 }, 170, 152, 154, 156, { 162, 164, 166, 168 }, 172 };
+    { 136, 138, 140 }, 170, 174, 152, 154, 156, { 162, 164, 166, 168 }, 172 };
 
 // The pairs a procedure applies: the single pair, or the sets, read anew by index each time.
 struct PairSource
@@ -787,6 +928,7 @@ DocumentResult replaceInDrawing(const QString &path, const ProcedureLines &lines
         });
     d.replaceInDocument();
     p.step(lines.guarded, [&] { d.reportGuardedShapes(); });
+    p.step(lines.approval, [&] { d.reportApproval(); });
     d.tellChanges();
     const bool kept = !d.leftUnchanged() && p.step(lines.save, [&] { d.keep(path, options); });
     if (!kept)

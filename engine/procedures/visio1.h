@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/model/approvedtext.h"
 #include "engine/model/textchange.h"
 #include "engine/model/textmatch.h"
 
@@ -8,6 +9,8 @@
 
 #include <array>
 #include <functional>
+#include <optional>
+#include <vector>
 
 class Prompter;
 class SetsSource;
@@ -54,6 +57,11 @@ struct DocumentOptions
     // system allows, else a copy); an existing file there is never replaced: the save fails
     // instead.
     QString backupPath;
+    // When set, only these texts of the drawing change, each only while its text still is its
+    // before, and only into its after; the others are left as they are and not counted. An
+    // approved text that is no longer there as it was fails the drawing, which keeps the other
+    // approved changes. A value a page's rename carries along follows the rename.
+    std::optional<std::vector<ApprovedText>> approved;
 
     static constexpr unsigned placeBit(TextPlace place) { return 1u << unsigned(place); }
     bool searches(TextPlace place) const { return (places & placeBit(place)) != 0; }

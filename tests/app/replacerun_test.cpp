@@ -1,13 +1,20 @@
 #include "app/replacerun.h"
 
+#include "app/previewrun.h"
 #include "app/replacerundisplay.h"
 #include "app/replaceruninputs.h"
 #include "core/errorreport.h"
 #include "core/failure.h"
+#include "engine/direct/directapplicationfactory.h"
+#include "engine/procedures/systemwaiter.h"
 #include "fakeautomation.h"
+#include "independentreader.h"
+#include "run/approvedchanges.h"
+#include "run/drawingjob.h"
 #include "scriptedprompter.h"
 #include "scriptedwaiter.h"
 #include "sets/stringlistsetssource.h"
+#include "testdrawings.h"
 
 #include "qstringprinter.h"
 
@@ -610,4 +617,118 @@ TEST_F(ReplaceRunTest, BinaryDrawingsWithMatchesAreNamedAsFailedAndLeftAsTheyAre
         u"/d/a.vsdx: changed, 1 replacement\n"
         u"/d/none.vsd: unchanged\n"_s);
     EXPECT_FALSE(fake.transcript().contains(u".vsd "_s)) << fake.transcript().toStdString();
+}
+
+namespace {
+
+DrawingFileSettings fixedClock()
+{
+    DrawingFileSettings settings;
+    settings.clock = [] {
+        return QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    };
+    return settings;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The Apply after a preview with rows unticked: on real drawings, exactly the unticked texts
+// stay, the others change, a drawing with no ticked row is not opened, and each drawing holds
+// the bytes the run layer's Apply writes with the same rows.
+TEST(ReplaceRunApply, ChangesExactlyTheTickedRows)
+{
+    QTemporaryDir dir;
+    const QString plan = TestDrawings::copy(
+        TestDrawings::fixture(u"background-page.vsdx"_s), dir.filePath(u"run/plan.vsdx"_s));
+    const QString groups = TestDrawings::copy(
+        TestDrawings::fixture(u"nested-groups.vdx"_s), dir.filePath(u"run/groups.vdx"_s));
+    FakeWindow window;
+    window.prompter.acknowledgeNotices();
+    window.rows << plan << groups;
+    window.text1 = u"pump"_s;
+    window.text2 = u"fan"_s;
+    DirectApplicationFactory factory(fixedClock());
+    SystemWaiter waiter;
+    ChangePreview preview;
+    for (const QString &path : window.rows)
+        PreviewRun::previewDrawing(path, window, factory, waiter, preview);
+    std::vector<ChangeRow> ticked;
+    for (const ChangeRow &row : preview.changes()) {
+        if (row.file == plan && row.before != u"Pump P-101"_s
+            && row.before != u"Service the pump every 90 days"_s)
+            ticked.push_back(row);
+    }
+    ASSERT_EQ(ticked.size(), 2u);
+    const QByteArray groupsBefore = bytesOf(groups);
+
+    ReplaceRun run(window, window, factory, window.prompter, waiter, title);
+    run.start(ticked);
+
+    ASSERT_EQ(run.result().drawings.size(), 2u);
+    EXPECT_EQ(run.result().drawings[0].state(), u"changed"_s);
+    EXPECT_EQ(run.result().drawings[0].replacements, 2);
+    EXPECT_EQ(run.result().drawings[1].state(), u"unchanged"_s);
+    EXPECT_EQ(IndependentReader::textLines(plan),
+        (QStringList { u"fan station \u2013 Süd"_s, u"Pump P-101"_s, u"Tank T-1, fed by the fan"_s,
+            u"fan station \u2013 Süd"_s, u"Service the pump every 90 days"_s,
+            u"fan station \u2013 Süd"_s }));
+    EXPECT_EQ(bytesOf(groups), groupsBefore);
+
+    const QString same = TestDrawings::copy(
+        TestDrawings::fixture(u"background-page.vsdx"_s), dir.filePath(u"layer/plan.vsdx"_s));
+    for (ChangeRow &row : ticked)
+        row.file = same;
+    const ApprovedChanges approved(ticked);
+    Replacement replacement;
+    replacement.findText = window.text1;
+    replacement.replaceText = window.text2;
+    replacement.matchCase = [] {
+        return false;
+    };
+    replacement.approved = &approved;
+    ScriptedPrompter prompter;
+    ASSERT_TRUE(processDrawing(same, replacement, factory, prompter, waiter).written);
+    EXPECT_EQ(bytesOf(same), bytesOf(plan));
+}
+
+// A text changed between the preview and the Apply is named in the drawing's report, as the
+// run shows it.
+TEST(ReplaceRunApply, ATextChangedSinceThePreviewIsReported)
+{
+    QTemporaryDir dir;
+    const QString plan = TestDrawings::copy(
+        TestDrawings::fixture(u"background-page.vsdx"_s), dir.filePath(u"plan.vsdx"_s));
+    FakeWindow window;
+    window.prompter.acknowledgeNotices();
+    window.rows << plan;
+    window.text1 = u"pump"_s;
+    window.text2 = u"fan"_s;
+    DirectApplicationFactory factory;
+    SystemWaiter waiter;
+    ChangePreview preview;
+    PreviewRun::previewDrawing(plan, window, factory, waiter, preview);
+    FakeWindow edit;
+    edit.prompter.acknowledgeNotices();
+    edit.rows << plan;
+    edit.text1 = u"Tank"_s;
+    edit.text2 = u"Vessel"_s;
+    ReplaceRun(edit, edit, factory, edit.prompter, waiter, title).start();
+
+    ReplaceRun run(window, window, factory, window.prompter, waiter, title);
+    run.start(preview.changes());
+
+    const QString said = u"\"plan.vsdx\": the text of the shape \"Tank\" (ID 2) on the page "
+                         "\"Plan\" changed since the preview and was left as it is."_s;
+    ASSERT_EQ(run.result().drawings.size(), 1u);
+    EXPECT_EQ(run.result().drawings[0].report, said);
+    EXPECT_TRUE(window.prompter.messageTexts().join(u'\n').contains(said))
+        << window.prompter.messageTexts().join(u'\n').toStdString();
+    EXPECT_EQ(IndependentReader::textLines(plan).value(2), u"Vessel T-1, fed by the pump"_s);
+    EXPECT_EQ(IndependentReader::textLines(plan).value(1), u"fan P-101"_s);
 }

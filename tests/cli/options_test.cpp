@@ -95,6 +95,7 @@ TEST(CliOptions, EveryOptionOfTheTableIsTakenWithItsValue)
             if (option.takesValue())
                 arguments << (name == QLatin1String("--in")     ? QStringLiteral("data")
                         : name == QLatin1String("--report")     ? QStringLiteral("r.csv")
+                        : name == QLatin1String("--apply")      ? QStringLiteral("r.jsonl")
                         : name == QLatin1String("--jobs")       ? QStringLiteral("2")
                         : name == QLatin1String("--lock-wait")  ? QStringLiteral("5")
                         : name == QLatin1String("--files-from") ? QStringLiteral("list.txt")
@@ -110,7 +111,9 @@ TEST(CliOptions, EveryOptionOfTheTableIsTakenWithItsValue)
             // --force goes with --output.
             if (name == QLatin1String("--force"))
                 arguments << QStringLiteral("--output") << QStringLiteral("out");
-            arguments << QStringLiteral("a.vsdx");
+            // --apply takes its drawings from the report.
+            if (name != QLatin1String("--apply"))
+                arguments << QStringLiteral("a.vsdx");
             const ParsedOptions parsed = parseOptions(arguments);
             EXPECT_EQ(parsed.error, QString()) << name.toStdString();
         }

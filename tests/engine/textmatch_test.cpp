@@ -13,6 +13,9 @@ constexpr MatchOptions plain {};
 constexpr MatchOptions wholeWords { true, false };
 constexpr MatchOptions regex { false, true };
 constexpr MatchOptions wholeWordRegex { true, true };
+constexpr MatchOptions preserveCase { false, false, true };
+constexpr MatchOptions preserveCaseWords { true, false, true };
+constexpr MatchOptions preserveCaseRegex { false, true, true };
 
 struct MatchCase
 {
@@ -139,6 +142,51 @@ std::vector<MatchCase> regexCases()
     };
 }
 
+std::vector<MatchCase> preserveCaseCases()
+{
+    const auto cs = Qt::CaseSensitive;
+    const auto ci = Qt::CaseInsensitive;
+    return {
+        { "all upper case gets the replacement in upper case", u"ACME pumps"_s, u"acme"_s,
+            u"Brimwell Ltd"_s, ci, preserveCase, u"BRIMWELL LTD pumps"_s, 1 },
+        { "all lower case gets it in lower case", u"acme pumps"_s, u"ACME"_s, u"Brimwell Ltd"_s, ci,
+            preserveCase, u"brimwell ltd pumps"_s, 1 },
+        { "capitalised gets the first letter upper and the rest as typed", u"Acme pumps"_s,
+            u"acme"_s, u"brimWell"_s, ci, preserveCase, u"BrimWell pumps"_s, 1 },
+        { "mixed case gets the replacement as typed", u"AcMe pumps"_s, u"acme"_s, u"brimWell"_s, ci,
+            preserveCase, u"brimWell pumps"_s, 1 },
+        { "two capitals and lower letters are mixed", u"Acme Corp"_s, u"acme corp"_s,
+            u"brimwell ltd"_s, ci, preserveCase, u"brimwell ltd"_s, 1 },
+        { "each match takes its own case", u"acme Acme ACME AcMe"_s, u"acme"_s, u"Mill"_s, ci,
+            preserveCase, u"mill Mill MILL Mill"_s, 4 },
+        { "a match without letters gets the replacement as typed", u"P-101"_s, u"101"_s, u"ab2"_s,
+            ci, preserveCase, u"P-ab2"_s, 1 },
+        { "digits and signs do not count", u"PUMP-1 pump-1"_s, u"pump-1"_s, u"Fan-2"_s, ci,
+            preserveCase, u"FAN-2 fan-2"_s, 2 },
+        { "a lone capital counts as capitalised", u"A b"_s, u"a"_s, u"the"_s, ci, preserveCase,
+            u"The b"_s, 1 },
+        { "a lone lower-case letter is lower case", u"a b"_s, u"A"_s, u"The"_s, ci, preserveCase,
+            u"the b"_s, 1 },
+        { "letters without case do not count", u"東京 tank"_s, u"東京"_s, u"Plant"_s, ci,
+            preserveCase, u"Plant tank"_s, 1 },
+        { "the first letter with a case is the one capitalised", u"Acme"_s, u"acme"_s, u"(mill)"_s,
+            ci, preserveCase, u"(Mill)"_s, 1 },
+        { "letters outside the basic plane count with their case",
+            u"\U00010400\U00010401 \U00010428\U00010429"_s, u"\U00010400\U00010401"_s,
+            u"x\U00010429"_s, cs, preserveCase, u"X\U00010401 \U00010428\U00010429"_s, 1 },
+        { "a capital outside the basic plane is capitalised whole", u"Tank"_s, u"tank"_s,
+            u"\U00010428x"_s, ci, preserveCase, u"\U00010400x"_s, 1 },
+        { "an upper-cased sharp s grows", u"PUMPE"_s, u"pumpe"_s, u"Maß"_s, ci, preserveCase,
+            u"MASS"_s, 1 },
+        { "with whole words", u"Acme acmes ACME"_s, u"acme"_s, u"mill"_s, ci, preserveCaseWords,
+            u"Mill acmes MILL"_s, 2 },
+        { "with a regular expression and its captures", u"PUMP-12 pump-3"_s, u"pump-(\\d+)"_s,
+            u"Fan $1"_s, ci, preserveCaseRegex, u"FAN 12 fan 3"_s, 2 },
+        { "with match case the match has the find text's case", u"Acme ACME"_s, u"ACME"_s,
+            u"Mill"_s, cs, preserveCase, u"Acme MILL"_s, 1 },
+    };
+}
+
 class MatchTable : public testing::TestWithParam<MatchCase>
 {
 };
@@ -157,6 +205,25 @@ INSTANTIATE_TEST_SUITE_P(
     WholeWords, MatchTable, testing::ValuesIn(wholeWordCases()), TestNames::BySentence());
 INSTANTIATE_TEST_SUITE_P(
     Regex, MatchTable, testing::ValuesIn(regexCases()), TestNames::BySentence());
+INSTANTIATE_TEST_SUITE_P(
+    PreserveCase, MatchTable, testing::ValuesIn(preserveCaseCases()), TestNames::BySentence());
+
+// The spans name the inserted characters as they went in, also where the case changed their
+// length.
+TEST(PreserveCase, theSpansCoverTheInsertedTextInItsCase)
+{
+    const TextMatch match(u"pumpe"_s, u"Maß"_s, Qt::CaseInsensitive, preserveCase);
+    const ReplaceResult result = match.apply(u"a PUMPE, a pumpe"_s);
+    ASSERT_EQ(result.text, u"a MASS, a maß"_s);
+    ASSERT_EQ(result.spans.size(), 2u);
+    const auto inserted = [&](const ReplacedSpan &span) {
+        return result.text.mid(span.newBegin, span.newEnd - span.newBegin);
+    };
+    EXPECT_EQ(inserted(result.spans[0]), u"MASS"_s);
+    EXPECT_EQ(inserted(result.spans[1]), u"maß"_s);
+    EXPECT_EQ(result.spans[1].oldBegin, 11);
+    EXPECT_EQ(result.spans[1].oldEnd, 16);
+}
 
 struct ErrorCase
 {
