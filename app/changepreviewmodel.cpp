@@ -54,6 +54,7 @@ ChangePreviewModel::ChangePreviewModel(ChangePreview preview, QObject *parent)
         m_groups.back().changes.push_back(i);
         if (changes[i].binary)
             m_ticked[i] = false;
+        m_tickedCount += m_ticked[i] ? 1 : 0;
     }
 }
 
@@ -261,6 +262,7 @@ void ChangePreviewModel::tick(size_t change, bool ticked)
     if (m_preview.changes()[change].binary || m_ticked[change] == ticked)
         return;
     m_ticked[change] = ticked;
+    m_tickedCount = ticked ? m_tickedCount + 1 : m_tickedCount - 1;
     for (size_t group = 0; group < m_groups.size(); ++group) {
         const std::vector<size_t> &changes = m_groups[group].changes;
         const auto found = std::find(changes.begin(), changes.end(), change);

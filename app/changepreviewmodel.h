@@ -49,6 +49,8 @@ public:
     void setAllTicked(bool ticked);
     // The ticked texts, in the order they were found.
     std::vector<ChangeRow> approvedRows() const;
+    // How many texts are ticked.
+    size_t tickedCount() const { return m_tickedCount; }
 
 private:
     struct Group
@@ -69,6 +71,7 @@ private:
     ChangePreview m_preview;
     std::vector<Group> m_groups;
     std::vector<bool> m_ticked;
+    size_t m_tickedCount = 0;
     mutable std::vector<std::optional<ChangeMarks::Pieces>> m_marks;
 };
 

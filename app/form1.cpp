@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include "app/changepreviewmodel.h"
 #include "app/cursorfile.h"
 #include "app/fixedinputs.h"
 #include "app/homepage.h"
@@ -769,7 +770,7 @@ void Form1::startWithPreview()
     m_listedDrawings = std::make_unique<ListedDrawings>(*this, dialog.drawings());
     m_listedRun = std::make_unique<ReplaceRun>(
         *m_listedDrawings, *this, m_factory, m_prompter, m_waiter, m_applicationTitle);
-    m_listedRun->start();
+    m_listedRun->start(dialog.approvedRows(), dialog.model->preview().failures());
 }
 
 ReplaceRun *Form1::runInProgress() const

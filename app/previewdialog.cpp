@@ -145,7 +145,8 @@ PreviewDialog::PreviewDialog(
     connect(ShowInFolderButton, &QPushButton::clicked, ShowInFolderAction, &QAction::trigger);
 
     FailureCaption->setText(counted(qsizetype(shown.failures().size()), u"drawing")
-        + QStringLiteral(" failed in the preview; the run reports them again:"));
+        + QStringLiteral(" failed in the preview; Apply leaves them as they are and lists them "
+                         "again in its result:"));
     FailureCaption->setAccessibleName(FailureCaption->text());
     QStringList failures;
     for (const PreviewFailure &failure : shown.failures())
@@ -162,7 +163,10 @@ PreviewDialog::PreviewDialog(
         button->setAccessibleName(button->text());
         button->setAutoDefault(false);
     }
-    ApplyButton->setEnabled(!shown.drawings().isEmpty());
+    // Apply makes the ticked changes only: with none ticked there is nothing to apply.
+    ApplyButton->setEnabled(model->tickedCount() > 0);
+    connect(model, &QAbstractItemModel::dataChanged, ApplyButton,
+        [this] { ApplyButton->setEnabled(model->tickedCount() > 0); });
     // Enter must not start a run by accident.
     CancelButton->setDefault(true);
     connect(ApplyButton, &QPushButton::clicked, this, [this] {

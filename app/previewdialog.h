@@ -33,7 +33,7 @@ public:
     // True once Apply was pressed.
     bool applied() const { return m_applied; }
     // The drawings a run after the preview works on: those with changes listed, and those
-    // that failed, which it tries again.
+    // that failed, which its result lists again as not tried.
     const QStringList &drawings() const;
     // The texts left ticked: those Apply may change.
     std::vector<ChangeRow> approvedRows() const;

@@ -44,7 +44,8 @@ int ReplaceRun::progressPercent(int row, int count)
     return int(percent);
 }
 
-void ReplaceRun::start(const std::optional<std::vector<ChangeRow>> &approvedRows)
+void ReplaceRun::start(const std::optional<std::vector<ChangeRow>> &approvedRows,
+    const std::vector<PreviewFailure> &notTried)
 {
     if (m_running)
         return;
@@ -111,6 +112,16 @@ void ReplaceRun::start(const std::optional<std::vector<ChangeRow>> &approvedRows
             return;
         if (stopsBefore(row))
             break;
+        const auto failedBefore = std::find_if(notTried.begin(), notTried.end(),
+            [&](const PreviewFailure &failure) { return failure.path == *path; });
+        if (failedBefore != notTried.end()) {
+            DrawingOutcome outcome;
+            outcome.path = *path;
+            outcome.report
+                = QStringLiteral("not tried, as it failed in the preview: ") + failedBefore->report;
+            m_result.drawings.push_back(std::move(outcome));
+            continue;
+        }
         p.step(116, [&] { m_display.setBusyPointer(true); });
         // The texts and the tab are read for each drawing as the button's handler reads them;
         // the window keeps them from being changed while the run is in progress.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/procedures/visio1.h"
+#include "run/changepreview.h"
 #include "run/changerow.h"
 #include "run/runresult.h"
 
@@ -33,8 +34,11 @@ public:
     // Runs over the whole list; returns at once when a run is already in progress (a click
     // that arrives while the run lets events through). With approved rows (the ticked rows of
     // a preview) only those changes are made, each while its text is still as listed; the
-    // drawings without any are not opened.
-    void start(const std::optional<std::vector<ChangeRow>> &approvedRows = std::nullopt);
+    // drawings without any are not opened. The drawings of notTried (those that failed in the
+    // preview, whose changes nobody saw) are not opened either: each is a failure of the
+    // result with its preview's report.
+    void start(const std::optional<std::vector<ChangeRow>> &approvedRows = std::nullopt,
+        const std::vector<PreviewFailure> &notTried = {});
 
     bool isRunning() const { return m_running; }
 

@@ -8,6 +8,7 @@
 #include "core/counted.h"
 #include "engine/direct/directapplicationfactory.h"
 #include "filelist/filelistmodel.h"
+#include "independentreader.h"
 #include "qstringprinter.h"
 #include "testdrawings.h"
 
@@ -388,9 +389,9 @@ TEST_F(PreviewTest, ApplyGivesTheBytesOfARunWithoutPreview)
         m_prompter.acknowledgeNotices(false);
         m_form.reset();
 
-        // With it, Apply works on the drawings with changes listed and tries the one that
-        // failed in the preview again: it is reported as the run without the preview reports
-        // it, and the result holds every drawing but those that nothing matched.
+        // With it, Apply makes the changes listed, every one ticked, and gives the same bytes;
+        // the drawing that failed in the preview is not tried again (nobody saw its changes)
+        // and the result lists it as failed, with the preview's report.
         Form1 &form = window(previewed);
         enter(form, c);
         m_prompter.answerModal([&](QObject &window) {
@@ -398,10 +399,12 @@ TEST_F(PreviewTest, ApplyGivesTheBytesOfARunWithoutPreview)
         });
         m_prompter.acknowledgeNotices();
         QTest::mouseClick(form.PushButton7, Qt::LeftButton);
-        directTexts.replaceInStrings(u"/direct/"_s, u"/previewed/"_s);
-        EXPECT_EQ(m_prompter.messageTexts(), directTexts);
+        EXPECT_EQ(directTexts.size(), 2);
+        EXPECT_EQ(m_prompter.messageTexts(), QStringList(u"Done."_s));
         const QString details = m_prompter.records().back().details;
         EXPECT_TRUE(details.contains(u"1 failed"_s)) << details.toStdString();
+        EXPECT_TRUE(details.contains(u": failed: not tried, as it failed in the preview: "_s))
+            << details.toStdString();
         EXPECT_TRUE(directDetails.contains(u"1 failed"_s)) << directDetails.toStdString();
         m_prompter.acknowledgeNotices(false);
 
@@ -857,4 +860,89 @@ TEST_F(PreviewTest, TheChangedCharactersAreMarkedInThePalettesHighlightColours)
     });
     QTest::mouseClick(form.PushButton7, Qt::LeftButton);
     EXPECT_EQ(m_prompter.unusedAnswers(), 0);
+}
+
+TEST_F(PreviewTest, ApplyChangesExactlyTheTickedTextsAndLeavesTheUntickedOnes)
+{
+    SetUpSettings();
+    const QString plan = TestDrawings::copy(TestDrawings::fixture(u"background-page.vsdx"_s),
+        m_drawings.filePath(u"ticked/plan.vsdx"_s));
+    const QString groups = TestDrawings::copy(
+        TestDrawings::fixture(u"nested-groups.vdx"_s), m_drawings.filePath(u"ticked/groups.vdx"_s));
+    const QByteArray groupsBefore = bytesOf(groups);
+    Form1 &form = window({ plan, groups });
+    enter(form, findCases[0]);
+    const QStringList untick = { u"Pump P-101"_s, u"Service the pump every 90 days"_s };
+
+    m_prompter.answerModal([&](QObject &window) {
+        PreviewDialog &dialog = previewDialog(window);
+        const QModelIndexList rows = changeRows(*dialog.ChangeList->model());
+        QModelIndexList plansRows;
+        QModelIndexList chosen;
+        for (const QModelIndex &row : rows) {
+            const QString tip
+                = row.siblingAtColumn(ChangePreviewModel::Change).data(Qt::ToolTipRole).toString();
+            const QString before = tip.section(u'\n', 1, 1);
+            if (row.parent().data().toString() == u"plan.vsdx"_s)
+                plansRows << row;
+            if (untick.contains(before))
+                chosen << row;
+        }
+        ASSERT_EQ(chosen.size(), 2);
+        // Every text of the groups drawing unticked too: Apply leaves that drawing alone.
+        for (const QModelIndex &row : rows) {
+            if (!plansRows.contains(row))
+                chosen << row;
+        }
+        ASSERT_GT(chosen.size(), 2);
+        pressSpaceOn(*dialog.ChangeList, chosen);
+        EXPECT_TRUE(dialog.ApplyButton->isEnabled());
+        // With nothing ticked there is nothing to apply.
+        QTest::mouseClick(dialog.UntickAllButton, Qt::LeftButton);
+        EXPECT_FALSE(dialog.ApplyButton->isEnabled());
+        QTest::mouseClick(dialog.TickAllButton, Qt::LeftButton);
+        pressSpaceOn(*dialog.ChangeList, chosen);
+        QTest::mouseClick(dialog.ApplyButton, Qt::LeftButton);
+    });
+    m_prompter.acknowledgeNotices();
+    QTest::mouseClick(form.PushButton7, Qt::LeftButton);
+
+    EXPECT_EQ(m_prompter.unusedAnswers(), 0);
+    EXPECT_EQ(m_prompter.messageTexts(), QStringList(u"Done."_s));
+    EXPECT_EQ(IndependentReader::textLines(plan),
+        (QStringList { u"compressor station \u2013 Süd"_s, u"Pump P-101"_s,
+            u"Tank T-1, fed by the compressor"_s, u"compressor station \u2013 Süd"_s,
+            u"Service the pump every 90 days"_s, u"compressor station \u2013 Süd"_s }));
+    EXPECT_EQ(bytesOf(groups), groupsBefore);
+    const QString details = m_prompter.records().back().details;
+    EXPECT_TRUE(details.contains(plan + u": changed, 2 replacements"_s)) << details.toStdString();
+    EXPECT_TRUE(details.contains(groups + u": unchanged"_s)) << details.toStdString();
+}
+
+TEST_F(PreviewTest, ATextChangedBetweenThePreviewAndApplyFailsItsDrawing)
+{
+    SetUpSettings();
+    const QString plan = TestDrawings::copy(TestDrawings::fixture(u"background-page.vsdx"_s),
+        m_drawings.filePath(u"edited/plan.vsdx"_s));
+    Form1 &form = window({ plan });
+    enter(form, findCases[0]);
+
+    // While the user reads the list, another program changes a listed text.
+    m_prompter.answerModal([&](QObject &window) {
+        PreviewDialog &dialog = previewDialog(window);
+        const CliRun edit
+            = runCli({ u"--find"_s, u"Tank"_s, u"--replace"_s, u"Vessel"_s, u"--"_s, plan });
+        EXPECT_EQ(edit.exitCode, 0) << edit.err.toStdString();
+        QTest::mouseClick(dialog.ApplyButton, Qt::LeftButton);
+    });
+    m_prompter.acknowledgeNotices();
+    QTest::mouseClick(form.PushButton7, Qt::LeftButton);
+
+    const QString report = m_prompter.messageTexts().join(u'\n');
+    EXPECT_TRUE(report.contains(u"\"plan.vsdx\": the text of the shape \"Tank\" (ID 2) on the page "
+                                "\"Plan\" changed since the preview and was left as it is."_s))
+        << report.toStdString();
+    const QStringList lines = IndependentReader::textLines(plan);
+    EXPECT_EQ(lines.value(1), u"compressor P-101"_s);
+    EXPECT_EQ(lines.value(2), u"Vessel T-1, fed by the pump"_s);
 }
