@@ -141,6 +141,7 @@ Form1::Form1(SettingsStore &settings, Prompter &prompter, Automation::Applicatio
     , OptionsMenu(named(new QMenu(OptionsButton), "OptionsMenu"))
     , WholeWordsAction(checkable(OptionsMenu, QStringLiteral("&Whole words")))
     , RegexAction(checkable(OptionsMenu, QStringLiteral("Regular e&xpressions")))
+    , PreserveCaseAction(checkable(OptionsMenu, QStringLiteral("Preser&ve case")))
     , PlaceActions(placeActions(OptionsMenu))
     , PatternError(label(this, "PatternError", QString()))
     , m_settings(settings)
@@ -888,6 +889,7 @@ MatchOptions Form1::chosenMatchOptions() const
     MatchOptions options;
     options.wholeWords = WholeWordsAction->isChecked();
     options.regex = RegexAction->isChecked();
+    options.preserveCase = PreserveCaseAction->isChecked();
     return options;
 }
 
@@ -930,6 +932,10 @@ void Form1::setUpOptions()
     OptionsButton->setAccessibleName(shownCaption(OptionsButton->text()));
     WholeWordsAction->setObjectName(QStringLiteral("WholeWordsAction"));
     RegexAction->setObjectName(QStringLiteral("RegexAction"));
+    PreserveCaseAction->setObjectName(QStringLiteral("PreserveCaseAction"));
+    PreserveCaseAction->setToolTip(QStringLiteral(
+        "A match in upper case gets the replacement in upper case, one in lower case gets it in "
+        "lower case, a capitalised one gets it capitalised; any other, as typed."));
     PlaceActions.front()->setChecked(true);
     setTabOrder(Check3, OptionsButton);
     setTabOrder(OptionsButton, TabControl1);
@@ -979,6 +985,7 @@ void Form1::storeOptions()
     try {
         Settings::wholeWords.write(m_settings, WholeWordsAction->isChecked() ? 1 : 0);
         Settings::regularExpressions.write(m_settings, RegexAction->isChecked() ? 1 : 0);
+        Settings::preserveCase.write(m_settings, PreserveCaseAction->isChecked() ? 1 : 0);
         Settings::searchPlaces.write(m_settings, MatchChoice::placesText(chosenPlaces()));
     } catch (...) { }
 }
@@ -987,11 +994,14 @@ void Form1::restoreOptions()
 {
     const int wholeWords = Settings::wholeWords.read(m_settings);
     const int regex = Settings::regularExpressions.read(m_settings);
+    const int preserveCase = Settings::preserveCase.read(m_settings);
     const unsigned places = MatchChoice::placesFromText(Settings::searchPlaces.read(m_settings));
-    if (wholeWords < 0 || wholeWords > 1 || regex < 0 || regex > 1)
+    if (wholeWords < 0 || wholeWords > 1 || regex < 0 || regex > 1 || preserveCase < 0
+        || preserveCase > 1)
         throw Failure(QStringLiteral("Invalid property value"));
     WholeWordsAction->setChecked(wholeWords == 1);
     RegexAction->setChecked(regex == 1);
+    PreserveCaseAction->setChecked(preserveCase == 1);
     for (size_t i = 0; i < PlaceActions.size(); ++i) {
         PlaceActions[i]->setChecked(
             places & DocumentOptions::placeBit(MatchChoice::allPlaces()[i]));

@@ -158,6 +158,7 @@ public:
     QMenu *const OptionsMenu;
     QAction *const WholeWordsAction;
     QAction *const RegexAction;
+    QAction *const PreserveCaseAction;
     // One per place, in the order of MatchChoice::allPlaces().
     const std::vector<QAction *> PlaceActions;
     // Under the pair's fields: why the find or replace text cannot be used, the fault marked.

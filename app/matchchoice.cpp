@@ -77,9 +77,10 @@ QString describe(const MatchOptions &options, unsigned places)
         if (places & DocumentOptions::placeBit(place))
             where << placeLabel(place).toLower();
     }
-    return QStringLiteral("Matching %1, in %2.")
+    return QStringLiteral("Matching %1%2, in %3.")
         .arg(matching.isEmpty() ? QStringLiteral("plain text")
                                 : matching.join(QStringLiteral(" and ")),
+            options.preserveCase ? QStringLiteral(", preserving case") : QString(),
             where.join(QStringLiteral(", ")));
 }
 

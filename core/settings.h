@@ -65,6 +65,7 @@ inline constexpr Integer16Setting windowHeight { "Form1.Height", 0 };
 // by their names on brimwell-cli's command line, "text,data".
 inline constexpr Integer16Setting wholeWords { "WholeWords", 0 };
 inline constexpr Integer16Setting regularExpressions { "RegularExpressions", 0 };
+inline constexpr Integer16Setting preserveCase { "PreserveCase", 0 };
 inline constexpr TextSetting searchPlaces { "Places", "text" };
 // The find and replace texts of the last runs, newest first, as a JSON array of texts.
 inline constexpr TextSetting recentFindTexts { "RecentFind", "" };

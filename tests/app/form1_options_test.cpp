@@ -248,3 +248,29 @@ TEST_F(Form1Test, TheOptionsSitInTheMatchOptionFrameAndTheErrorUnderTheFields)
         EXPECT_EQ(form.PatternError->width(), form.Text2->width());
     }
 }
+
+TEST_F(Form1Test, PreserveCaseIsStoredAndTheRunKeepsEachMatchsLetterCase)
+{
+    m_automation.addFile(u"/d/a.vsdx"_s, drawingWithText(u"PUMP, pump, Pump and pUMP"_s));
+    Form1 &form = start();
+    EXPECT_FALSE(form.PreserveCaseAction->isChecked());
+    form.PreserveCaseAction->trigger();
+    EXPECT_EQ(stored(u"PreserveCase"_s), u"1"_s);
+    EXPECT_EQ(
+        form.OptionsButton->toolTip(), u"Matching plain text, preserving case, in shape text."_s);
+
+    restart();
+    Form1 &again = *m_form;
+    EXPECT_TRUE(again.PreserveCaseAction->isChecked());
+    again.files->append(u"/d/a.vsdx"_s);
+    again.Text1->setText(u"pump"_s);
+    again.Text2->setText(u"fan"_s);
+    m_prompter.acknowledgeNotices();
+    QTest::mouseClick(again.PushButton7, Qt::LeftButton);
+    // Upper, lower and capitalised matches keep their case; a mixed one gets the text as typed.
+    EXPECT_EQ(
+        m_automation.file(u"/d/a.vsdx"_s).pages[0].shapes[0].text, u"FAN, fan, Fan and fan"_s);
+    EXPECT_TRUE(m_prompter.records().back().details.startsWith(
+        u"Matching plain text, preserving case, in shape text.\n"_s))
+        << m_prompter.records().back().details.toStdString();
+}
