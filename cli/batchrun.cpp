@@ -2,10 +2,12 @@
 
 #include "cli/cliprompter.h"
 #include "cli/drawingsource.h"
+#include "cli/journalcommands.h"
 #include "cli/matchsetup.h"
 #include "cli/outcomeprinter.h"
 #include "cli/runsummary.h"
 #include "run/changereport.h"
+#include "run/journal.h"
 
 #include "core/failure.h"
 #include "filelist/folderroutines.h"
@@ -116,6 +118,7 @@ int BatchRun::exec()
     std::unique_ptr<ChangeReport> report;
     CliPrompter scanPrompter;
     std::optional<DrawingSource> source;
+    std::unique_ptr<RunRecorder> journal;
     // What cannot be used is a usage error, told before any drawing is touched.
     try {
         if (m_options.setsFile)
@@ -132,6 +135,7 @@ int BatchRun::exec()
         }
         source.emplace(m_options, filter, scanPrompter,
             [&](const QString &notice) { printer.error(notice + QLatin1Char('\n')); });
+        journal = JournalCommands::startJournal(m_options, sets);
     } catch (const Failure &failure) {
         tell(failure.description());
         return 2;
@@ -186,8 +190,9 @@ int BatchRun::exec()
     };
 
     const int jobs = m_options.jobs > 0 ? m_options.jobs : std::max(1, QThread::idealThreadCount());
-    const DrawingJob job(m_options, sets, report != nullptr, m_makeFactory,
-        [&printer](const QString &notice) { printer.notice(notice); });
+    const DrawingJob job(
+        m_options, sets, report != nullptr, m_makeFactory,
+        [&printer](const QString &notice) { printer.notice(notice); }, journal.get());
     try {
         processInListOrder(next, jobs, job, tellOutcome);
     } catch (const RunStopped &) {
@@ -196,6 +201,8 @@ int BatchRun::exec()
         tell(failure.description());
         summary.listFailed = true;
     }
+    if (journal)
+        journal->finish();
     summary.missingPaths = source->missing();
     summary.unreadableFolders = source->unreadableFolders();
     summary.undecidedFiles = source->undecided();

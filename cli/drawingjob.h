@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class RunRecorder;
 class SetsSource;
 
 struct DrawingFileSettings;
@@ -30,8 +31,9 @@ public:
     // sets is read when the options name a sets file; with keepChanges the outcome lists each
     // changed text for the report. The built-in engine unless makeFactory is given. notice
     // tells when a drawing is waited for.
+    // With journal, each drawing's original is kept in the run's journal before it is saved.
     DrawingJob(const CliOptions &options, const SetsSource &sets, bool keepChanges,
-        FactoryMaker makeFactory = {}, Notice notice = {});
+        FactoryMaker makeFactory = {}, Notice notice = {}, RunRecorder *journal = nullptr);
 
     FileOutcome operator()(const BatchDrawing &drawing) const;
 
@@ -41,4 +43,5 @@ private:
     bool m_keepChanges;
     FactoryMaker m_makeFactory;
     Notice m_notice;
+    RunRecorder *m_journal;
 };

@@ -63,5 +63,9 @@ inline constexpr Integer16Setting windowWidth { "Form1.Width", 0 };
 inline constexpr Integer16Setting windowHeight { "Form1.Height", 0 };
 // The separator last typed in the Load Sets dialog.
 inline constexpr TextSetting loadSetsSeparator { "Form2.Text2", "::" };
+// How much the journal of runs holds: the last runs, and the space their kept originals take
+// in MiB; older runs are removed at the start of a run once either is reached.
+inline constexpr Integer16Setting journalRuns { "JournalRuns", 20 };
+inline constexpr Integer16Setting journalMegabytes { "JournalMiB", 2048 };
 
 } // namespace Settings

@@ -5,6 +5,7 @@
 #include "core/failure.h"
 #include "core/nativename.h"
 #include "core/originalfile.h"
+#include "core/settings.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -233,6 +234,19 @@ QString defaultFolder()
     if (state.isEmpty() || !QDir::isAbsolutePath(state))
         state = QDir::homePath() + QStringLiteral("/.local/state");
     return state + QStringLiteral("/brimwell/runs");
+}
+
+Limits limitsFrom(const SettingsStore &store)
+{
+    Limits limits;
+    // A setting that is no number leaves its default.
+    try {
+        limits.runs = std::max(1, Settings::journalRuns.read(store));
+    } catch (const Failure &) { }
+    try {
+        limits.bytes = qint64(std::max(0, Settings::journalMegabytes.read(store))) * 1024 * 1024;
+    } catch (const Failure &) { }
+    return limits;
 }
 
 QString describeTexts(const RunTexts &texts)

@@ -13,6 +13,7 @@
 #include <vector>
 
 class FileHooks;
+class SettingsStore;
 
 // The journal of the runs that changed drawings: for each run, the original of every drawing
 // it changed and what it wrote in its place, so that the run can be taken back. Each run has a
@@ -34,6 +35,9 @@ struct Limits
     int runs = 20;
     qint64 bytes = qint64(2) * 1024 * 1024 * 1024;
 };
+
+// The limits the user's settings give; the defaults where a setting cannot be read.
+Limits limitsFrom(const SettingsStore &store);
 
 // What a run was asked to do, as the journal tells it.
 struct RunTexts
