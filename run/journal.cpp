@@ -37,7 +37,13 @@ struct Digest
 {
     qint64 size = -1;
     QByteArray sha256;
-    bool operator==(const Digest &) const = default;
+    // Nanoseconds since the epoch, for the record: a file touched since is still what was
+    // written.
+    qint64 modified = 0;
+    bool operator==(const Digest &other) const
+    {
+        return size == other.size && sha256 == other.sha256;
+    }
 };
 
 Digest digestOf(int descriptor)
@@ -56,7 +62,11 @@ Digest digestOf(int descriptor)
         hash.addData(QByteArrayView(buffer, count));
         size += count;
     }
-    return { size, hash.result().toHex() };
+    struct stat status = {};
+    const qint64 modified = ::fstat(descriptor, &status) == 0
+        ? qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec
+        : 0;
+    return { size, hash.result().toHex(), modified };
 }
 
 Digest digestOf(const QString &path)
@@ -395,13 +405,12 @@ QString RunRecorder::keepOriginal(const QString &path, const QString &keptAt)
         = QString::number(++m_next) + QLatin1Char('-') + QFileInfo(absolute).fileName();
     struct stat drawingFolder = {};
     struct stat journalFolder = {};
-    QString kept = keptAt;
-    if (!kept.isEmpty()) {
-    } else if (::stat(native(folder).constData(), &drawingFolder) == 0
+    // A drawing whose folder is not there is not saved either: nothing is made for it.
+    const bool elsewhere = ::stat(native(folder).constData(), &drawingFolder) == 0
         && ::stat(native(m_entry).constData(), &journalFolder) == 0
-        && drawingFolder.st_dev == journalFolder.st_dev) {
-        kept = m_entry + QLatin1Char('/') + name;
-    } else {
+        && drawingFolder.st_dev != journalFolder.st_dev;
+    QString kept = keptAt.isEmpty() ? m_entry + QLatin1Char('/') + name : keptAt;
+    if (keptAt.isEmpty() && elsewhere) {
         const QString beside = folder + QLatin1Char('/') + QLatin1String(Journal::besideFolderName)
             + QLatin1Char('/') + m_id;
         // Where it cannot be made, the save that needs it fails and leaves the drawing.
@@ -409,6 +418,7 @@ QString RunRecorder::keepOriginal(const QString &path, const QString &keptAt)
             m_besideFolders.insert(beside);
         kept = beside + QLatin1Char('/') + name;
     }
+    m_kept[absolute] = kept;
     step("keep");
     append(jsonLine({ { QStringLiteral("keep"), absolute }, { QStringLiteral("original"), kept } }),
         false);
@@ -422,9 +432,13 @@ void RunRecorder::drawingDone(const QString &path, bool written)
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const Digest digest = digestOf(absolute);
     const std::lock_guard lock(m_mutex);
+    // The original's new name reaches the disk before the record that needs it.
+    if (const auto kept = m_kept.find(absolute); kept != m_kept.end())
+        syncFolder(QFileInfo(kept->second).path());
     step("wrote");
     append(jsonLine({ { QStringLiteral("wrote"), absolute },
                { QStringLiteral("size"), double(digest.size) },
+               { QStringLiteral("mtime"), QString::number(digest.modified) },
                { QStringLiteral("sha256"), QString::fromLatin1(digest.sha256) } }),
         true);
     ++m_written;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -126,6 +127,8 @@ private:
     int m_written = 0;
     bool m_finished = false;
     std::set<QString> m_besideFolders;
+    // Each drawing's original, by the drawing's absolute path.
+    std::map<QString, QString> m_kept;
 };
 
 // What an undo did with one drawing.

@@ -14,6 +14,10 @@ struct IsolatedState
         std::string pattern = (std::filesystem::temp_directory_path() / "brimwell-state-XXXXXX");
         if (::mkdtemp(pattern.data())) {
             folder = pattern;
+            // Like /tmp: the tests that run brimwell-cli as another user keep its journal too.
+            std::filesystem::permissions(folder,
+                std::filesystem::perms::all | std::filesystem::perms::sticky_bit,
+                std::filesystem::perm_options::replace);
             ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
         }
     }
