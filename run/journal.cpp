@@ -431,17 +431,28 @@ void RunRecorder::drawingDone(const QString &path, bool written)
         return;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const Digest digest = digestOf(absolute);
-    const std::lock_guard lock(m_mutex);
-    // The original's new name reaches the disk before the record that needs it.
-    if (const auto kept = m_kept.find(absolute); kept != m_kept.end())
-        syncFolder(QFileInfo(kept->second).path());
-    step("wrote");
-    append(jsonLine({ { QStringLiteral("wrote"), absolute },
-               { QStringLiteral("size"), double(digest.size) },
-               { QStringLiteral("mtime"), QString::number(digest.modified) },
-               { QStringLiteral("sha256"), QString::fromLatin1(digest.sha256) } }),
-        true);
-    ++m_written;
+    QString keptFolder;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (const auto kept = m_kept.find(absolute); kept != m_kept.end())
+            keptFolder = QFileInfo(kept->second).path();
+    }
+    // The original's new name reaches the disk before the record that needs it; the flushes
+    // are made outside the lock, so that the workers' flushes overlap.
+    syncFolder(keptFolder);
+    {
+        const std::lock_guard lock(m_mutex);
+        step("wrote");
+        append(jsonLine({ { QStringLiteral("wrote"), absolute },
+                   { QStringLiteral("size"), double(digest.size) },
+                   { QStringLiteral("mtime"), QString::number(digest.modified) },
+                   { QStringLiteral("sha256"), QString::fromLatin1(digest.sha256) } }),
+            false);
+        ++m_written;
+    }
+    if (::fdatasync(m_log) != 0)
+        throw Failure(QStringLiteral("the run's journal could not be written: %1")
+                          .arg(qt_error_string(errno)));
 }
 
 int RunRecorder::finish()
