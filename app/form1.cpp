@@ -9,6 +9,7 @@
 #include "app/previewdialog.h"
 #include "app/previewrun.h"
 #include "app/replacerun.h"
+#include "app/runundo.h"
 #include "app/samplefiles.h"
 #include "app/styling.h"
 #include "core/apptitle.h"
@@ -27,6 +28,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -352,6 +354,13 @@ void Form1::connectHandlers()
     // Stored on every change, however made: a click, the keyboard, or the program itself.
     connect(Check2, &QCheckBox::toggled, this, &Form1::Check2_Click);
     connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
+    // Within the window, wherever the focus is; a text field takes Ctrl+Z for its own undo.
+    auto *undoLast = new QAction(QStringLiteral("Undo Last Run"), this);
+    undoLast->setObjectName(QStringLiteral("UndoLastRun"));
+    undoLast->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undoLast->setShortcutContext(Qt::WindowShortcut);
+    addAction(undoLast);
+    connect(undoLast, &QAction::triggered, this, &Form1::undoLastRun);
     connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
     connect(PushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
     connect(PushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
@@ -693,6 +702,7 @@ void Form1::PushButton7_Click()
         m_replaceRun = std::make_unique<ReplaceRun>(
             *this, *this, m_factory, m_prompter, m_waiter, m_applicationTitle);
     }
+    m_replaceRun->keepJournal(Journal::limitsFrom(m_settings), Journal::defaultFolder());
     // A run, or a preview and the run it leads to, end before another starts.
     if (m_previewing || runInProgress())
         return;
@@ -771,6 +781,7 @@ void Form1::startWithPreview()
     m_listedDrawings = std::make_unique<ListedDrawings>(*this, dialog.drawings());
     m_listedRun = std::make_unique<ReplaceRun>(
         *m_listedDrawings, *this, m_factory, m_prompter, m_waiter, m_applicationTitle);
+    m_listedRun->keepJournal(Journal::limitsFrom(m_settings), Journal::defaultFolder());
     m_listedRun->start(dialog.approvedRows(), dialog.model->preview().failures());
 }
 
@@ -1109,6 +1120,16 @@ bool Form1::askToStopPreview(const PreviewRun &preview)
     return m_prompter.message(m_applicationTitle, QStringLiteral("Stop the preview?"),
                MessageButtons::YesNo, MessageIcon::None)
         == MessageAnswer::Yes;
+}
+
+void Form1::undoLastRun()
+{
+    // Not while a run or a preview may still change the drawings.
+    if (m_unloaded || m_previewing || runInProgress())
+        return;
+    setRunInputsEnabled(false);
+    const auto release = qScopeGuard([this] { setRunInputsEnabled(true); });
+    RunUndo::undoLast(m_prompter, *this, m_applicationTitle, Journal::defaultFolder());
 }
 
 bool Form1::askToStopRun(const ReplaceRun &run)

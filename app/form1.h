@@ -222,6 +222,8 @@ private:
     void Combo2_Click();
     void PushButton7_Click();
     void TabControl1_SelectedChanged(int index);
+    // Ctrl+Z "Undo Last Run": names the last run of the journal, asks, and takes it back.
+    void undoLastRun();
     void Form_Unload();
     // Asks "Stop after this drawing?" while a run is in progress; true on Yes.
     bool askToStopRun(const ReplaceRun &run);

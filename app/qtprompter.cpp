@@ -72,7 +72,7 @@ MessageAnswer QtPrompter::message(
 }
 
 MessageAnswer QtPrompter::noticeWithDetails(
-    const QString &title, const QString &text, const QString &details)
+    const QString &title, const QString &text, const QString &details, NoticeOffers offers)
 {
     QMessageBox box(dialogParent());
     box.setWindowTitle(title);
@@ -81,12 +81,21 @@ MessageAnswer QtPrompter::noticeWithDetails(
     box.setIcon(QMessageBox::NoIcon);
     // The details are a scrolling text: a list of any length keeps the buttons on the screen.
     box.setDetailedText(displayText(details));
-    QPushButton *save = box.addButton(QStringLiteral("Save List..."), QMessageBox::ActionRole);
+    QPushButton *save = offers == NoticeOffers::None
+        ? nullptr
+        : box.addButton(QStringLiteral("Save List..."), QMessageBox::ActionRole);
+    QPushButton *undo = offers == NoticeOffers::SaveListAndUndo
+        ? box.addButton(QStringLiteral("Undo This Run"), QMessageBox::ActionRole)
+        : nullptr;
     box.addButton(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
-    return box.clickedButton() == save ? MessageAnswer::SaveList : MessageAnswer::Ok;
+    if (save && box.clickedButton() == save)
+        return MessageAnswer::SaveList;
+    if (undo && box.clickedButton() == undo)
+        return MessageAnswer::UndoRun;
+    return MessageAnswer::Ok;
 }
 
 QString QtPrompter::input(const QString &title, const QString &prompt, const QString &proposed)

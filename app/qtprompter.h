@@ -11,8 +11,8 @@ class QtPrompter final : public Prompter
 public:
     MessageAnswer message(const QString &title, const QString &text, MessageButtons buttons,
         MessageIcon icon) override;
-    MessageAnswer noticeWithDetails(
-        const QString &title, const QString &text, const QString &details) override;
+    MessageAnswer noticeWithDetails(const QString &title, const QString &text,
+        const QString &details, NoticeOffers offers = NoticeOffers::SaveList) override;
     QString input(const QString &title, const QString &prompt, const QString &proposed) override;
     QStringList openFiles(
         const QString &title, const QString &folder, const QString &filter) override;

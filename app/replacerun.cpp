@@ -3,6 +3,7 @@
 #include "app/matchchoice.h"
 #include "app/replacerundisplay.h"
 #include "app/replaceruninputs.h"
+#include "app/runundo.h"
 #include "core/atomicfile.h"
 #include "core/errorreport.h"
 #include "core/failure.h"
@@ -12,6 +13,7 @@
 #include "run/approvedchanges.h"
 #include "run/drawingidentity.h"
 #include "run/drawingjob.h"
+#include "sets/setssource.h"
 
 #include <QScopeGuard>
 
@@ -73,6 +75,9 @@ void ReplaceRun::start(const std::optional<std::vector<ChangeRow>> &approvedRows
 
     int count = 0;
     p.step(106, [&] { count = m_inputs.rowCount(); });
+    std::unique_ptr<RunRecorder> journal;
+    if (!startJournal(journal))
+        return;
     const auto matchCase = [this] {
         return m_inputs.matchCase();
     };
@@ -130,6 +135,11 @@ void ReplaceRun::start(const std::optional<std::vector<ChangeRow>> &approvedRows
         replacement.approved = approved ? &*approved : nullptr;
         replacement.options.match = m_inputs.matchOptions();
         replacement.options.places = m_inputs.places();
+        if (journal) {
+            replacement.keepOriginal = [&journal](const QString &drawing) {
+                return journal->keepOriginal(drawing);
+            };
+        }
         std::optional<DrawingOutcome> done;
         int tab = 0;
         if (!p.step(118, [&] { tab = m_inputs.selectedTab(); }) || tab == 0) {
@@ -150,9 +160,19 @@ void ReplaceRun::start(const std::optional<std::vector<ChangeRow>> &approvedRows
                                .arg(Main::GetFileName(*path),
                                    binaryMatchesText(done->binaryMatches), binaryMatchNote());
         }
+        if (done && journal) {
+            try {
+                journal->drawingDone(*path, done->written);
+            } catch (const Failure &failure) {
+                done->notes << failure.description();
+            }
+        }
         if (done)
             m_result.drawings.push_back(std::move(*done));
     }
+    QString journaled;
+    if (journal && journal->finish() > 0)
+        journaled = journal->id();
 
     p.step(126, [&] { m_display.setBusyPointer(false); });
     p.step(128, [&] { m_display.setProgressValue(0); });
@@ -163,11 +183,44 @@ void ReplaceRun::start(const std::optional<std::vector<ChangeRow>> &approvedRows
         QString details = MatchChoice::describe(m_inputs.matchOptions(), m_inputs.places());
         if (!details.isEmpty())
             details += QLatin1Char('\n');
-        answer = m_prompter.noticeWithDetails(
-            m_applicationTitle, QStringLiteral("Done."), details + m_result.details());
+        answer = m_prompter.noticeWithDetails(m_applicationTitle, QStringLiteral("Done."),
+            details + m_result.details(),
+            journaled.isEmpty() ? NoticeOffers::SaveList : NoticeOffers::SaveListAndUndo);
     });
     if (answer == MessageAnswer::SaveList)
         offerToSaveList(p);
+    else if (answer == MessageAnswer::UndoRun)
+        RunUndo::undoAndShow(journaled, m_prompter, m_display, m_applicationTitle, m_journalFolder);
+}
+
+bool ReplaceRun::startJournal(std::unique_ptr<RunRecorder> &journal)
+{
+    if (!m_journalLimits)
+        return true;
+    Journal::RunTexts texts;
+    try {
+        if (m_inputs.selectedTab() == 1) {
+            const SetsSource &sets = m_inputs.sets();
+            for (int index = 0; index < sets.count(); ++index) {
+                texts.finds << sets.findText(index).value_or(QString());
+                texts.replaces << sets.replaceText(index).value_or(QString());
+            }
+        } else {
+            texts.finds << m_inputs.findText();
+            texts.replaces << m_inputs.replaceText();
+        }
+        texts.places << textPlaceName(TextPlace::ShapeText);
+        journal = std::make_unique<RunRecorder>(texts, *m_journalLimits, m_journalFolder);
+        return true;
+    } catch (const Failure &failure) {
+        // Its own failures the run reports as it goes; without a journal the user decides.
+        return m_prompter.message(m_applicationTitle,
+                   QStringLiteral("The journal that lets this run be undone could not be made "
+                                  "(%1).\r\n\r\nReplace without a way to undo the run?")
+                       .arg(failure.description()),
+                   MessageButtons::YesNo, MessageIcon::Warning)
+            == MessageAnswer::Yes;
+    }
 }
 
 void ReplaceRun::offerToSaveList(ReportingProcedure &p)

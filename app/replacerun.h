@@ -3,10 +3,12 @@
 #include "engine/procedures/visio1.h"
 #include "run/changepreview.h"
 #include "run/changerow.h"
+#include "run/journal.h"
 #include "run/runresult.h"
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -42,6 +44,14 @@ public:
 
     bool isRunning() const { return m_running; }
 
+    // Keeps a journal of each run that changes drawings, in folder, so that the result can
+    // offer "Undo This Run"; without it, no journal is kept.
+    void keepJournal(const Journal::Limits &limits, const QString &folder)
+    {
+        m_journalLimits = limits;
+        m_journalFolder = folder;
+    }
+
     // Asks the run in progress to stop once the drawing being processed is done with; the
     // drawings after it are not begun.
     void requestStop() { m_stopRequested = m_running; }
@@ -56,6 +66,9 @@ public:
 
 private:
     void offerToSaveList(ReportingProcedure &p);
+    // The journal of the run about to start, or none when none is kept or the user chose to
+    // run without it; false when the user chose not to run.
+    bool startJournal(std::unique_ptr<RunRecorder> &journal);
 
     ReplaceRunInputs &m_inputs;
     ReplaceRunDisplay &m_display;
@@ -66,4 +79,6 @@ private:
     bool m_running = false;
     bool m_stopRequested = false;
     RunResult m_result;
+    std::optional<Journal::Limits> m_journalLimits;
+    QString m_journalFolder;
 };

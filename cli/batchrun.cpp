@@ -2,11 +2,13 @@
 
 #include "cli/cliprompter.h"
 #include "cli/drawingsource.h"
+#include "cli/journalcommands.h"
 #include "cli/matchsetup.h"
 #include "cli/outcomeprinter.h"
 #include "cli/runsummary.h"
 #include "run/approvedchanges.h"
 #include "run/changereport.h"
+#include "run/journal.h"
 
 #include "core/failure.h"
 #include "filelist/folderroutines.h"
@@ -120,6 +122,7 @@ int BatchRun::exec()
     // With --apply the drawings are the report's.
     CliOptions sourceOptions = m_options;
     std::optional<ApprovedChanges> approved;
+    std::unique_ptr<RunRecorder> journal;
     // What cannot be used is a usage error, told before any drawing is touched.
     try {
         if (m_options.setsFile)
@@ -144,6 +147,7 @@ int BatchRun::exec()
         }
         source.emplace(sourceOptions, filter, scanPrompter,
             [&](const QString &notice) { printer.error(notice + QLatin1Char('\n')); });
+        journal = JournalCommands::startJournal(m_options, sets);
     } catch (const Failure &failure) {
         tell(failure.description());
         return 2;
@@ -201,7 +205,7 @@ int BatchRun::exec()
     const DrawingJob job(
         m_options, sets, report != nullptr, m_makeFactory,
         [&printer](const QString &notice) { printer.notice(notice); },
-        approved ? &*approved : nullptr);
+        approved ? &*approved : nullptr, journal.get());
     try {
         processInListOrder(next, jobs, job, tellOutcome);
     } catch (const RunStopped &) {
@@ -210,6 +214,8 @@ int BatchRun::exec()
         tell(failure.description());
         summary.listFailed = true;
     }
+    if (journal)
+        journal->finish();
     summary.missingPaths = source->missing();
     summary.unreadableFolders = source->unreadableFolders();
     summary.undecidedFiles = source->undecided();

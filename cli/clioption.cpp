@@ -184,6 +184,25 @@ std::vector<CliOption> table()
                     : QString();
             } },
 
+        flag("--no-journal", &CliOptions::noJournal, Group::Written,
+            "keep no journal of this run, so that it cannot be undone (a run on a copy); "
+            "without it, the original of every drawing a run changes is kept (a hard link "
+            "where the file system allows, else a copy) until --undo or the journal's limits "
+            "remove it"),
+        { { QStringLiteral("--undo") }, QStringLiteral("RUN-ID"), Group::Journal,
+            QStringLiteral("put back the drawings of the last run (or of RUN-ID, see --runs) "
+                           "where they are still exactly what the run wrote; a drawing changed "
+                           "since is left as it is and told; the run then leaves the journal"),
+            Completion::Nothing,
+            [](CliOptions &options, const QString &value) {
+                options.undo = value;
+                return QString();
+            },
+            true },
+        flag("--runs", &CliOptions::runs, Group::Journal,
+            "list the runs the journal holds: id, time, texts, drawings changed and the space "
+            "their originals take"),
+
         { { QStringLiteral("--report") }, QStringLiteral("FILE"), Group::Told,
             QStringLiteral("one record per changed text (file, page, shape, place, the whole "
                            "text before and after), as JSON Lines (.jsonl) or CSV (.csv); with "
@@ -265,6 +284,8 @@ QString CliOption::groupTitle(Group group)
         return QStringLiteral("Which drawings:");
     case Group::Written:
         return QStringLiteral("What is written:");
+    case Group::Journal:
+        return QStringLiteral("Taking a run back:");
     case Group::Told:
         return QStringLiteral("What is told:");
     case Group::Running:

@@ -13,7 +13,7 @@ struct CliOptions;
 struct CliOption
 {
     // The heading --help lists the option under.
-    enum class Group { Find, Where, Which, Written, Told, Running, Hidden };
+    enum class Group { Find, Where, Which, Written, Journal, Told, Running, Hidden };
     // What the shell offers for the option's value.
     enum class Completion { Nothing, File, Folder, PlaceList };
 
@@ -27,6 +27,9 @@ struct CliOption
     Completion completion = Completion::Nothing;
     // Applies the value (empty for a switch) to the options; returns the usage error, if any.
     std::function<QString(CliOptions &, const QString &)> apply;
+    // The value may be left out (--undo, --undo RUN-ID): the next argument is taken for it
+    // only when it is no option.
+    bool valueOptional = false;
 
     bool takesValue() const { return !valueName.isEmpty(); }
 

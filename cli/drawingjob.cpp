@@ -4,10 +4,12 @@
 #include "cli/matchsetup.h"
 
 #include "core/counted.h"
+#include "core/failure.h"
 #include "core/filehooks.h"
 #include "engine/direct/directapplicationfactory.h"
 #include "engine/procedures/systemwaiter.h"
 #include "run/drawingjob.h"
+#include "run/journal.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ private:
 } // namespace
 
 DrawingJob::DrawingJob(const CliOptions &options, const SetsSource &sets, bool keepChanges,
-    FactoryMaker makeFactory, Notice notice, const ApprovedChanges *approved)
+    FactoryMaker makeFactory, Notice notice, const ApprovedChanges *approved, RunRecorder *journal)
     : m_options(options)
     , m_sets(sets)
     , m_keepChanges(keepChanges)
@@ -50,6 +52,7 @@ DrawingJob::DrawingJob(const CliOptions &options, const SetsSource &sets, bool k
     })
     , m_notice(std::move(notice))
     , m_approved(approved)
+    , m_journal(journal)
 { }
 
 FileOutcome DrawingJob::operator()(const BatchDrawing &drawing) const
@@ -87,6 +90,13 @@ FileOutcome DrawingJob::operator()(const BatchDrawing &drawing) const
             return path + *suffix;
         };
     }
+    // The journal records a --backup as the original it keeps, and never removes it.
+    if (m_journal) {
+        replacement.keepOriginal = [this](const QString &path) {
+            const std::optional<QString> &suffix = m_options.backupSuffix;
+            return m_journal->keepOriginal(path, suffix ? path + *suffix : QString());
+        };
+    }
     if (m_options.outputFolder)
         options.saveTo = *m_options.outputFolder + QLatin1Char('/') + drawing.below;
     options.replaceSaveTo = m_options.force;
@@ -94,6 +104,15 @@ FileOutcome DrawingJob::operator()(const BatchDrawing &drawing) const
     replacement.approved = m_approved;
     DrawingOutcome done = processDrawing(
         drawing.path, replacement, *factory, prompter, waiter, DrawingReports::Naming::AsGiven);
+    if (m_journal && options.save && options.saveTo.isEmpty()) {
+        try {
+            m_journal->drawingDone(drawing.path, done.written);
+        } catch (const Failure &failure) {
+            // The drawing is saved and its original kept; the record of what was written is
+            // what an undo compares with before it puts the original back.
+            done.notes << failure.description();
+        }
+    }
 
     std::vector<std::pair<QString, int>> byPlace;
     for (const QString &place : m_options.places) {

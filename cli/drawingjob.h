@@ -7,6 +7,7 @@
 #include <memory>
 
 class ApprovedChanges;
+class RunRecorder;
 class SetsSource;
 
 struct DrawingFileSettings;
@@ -31,10 +32,11 @@ public:
     // sets is read when the options name a sets file; with keepChanges the outcome lists each
     // changed text for the report. The built-in engine unless makeFactory is given. notice
     // tells when a drawing is waited for.
-    // approved, when given, are the only changes to make.
+    // approved, when given, are the only changes to make. With journal, each drawing's original
+    // is kept in the run's journal before it is saved.
     DrawingJob(const CliOptions &options, const SetsSource &sets, bool keepChanges,
         FactoryMaker makeFactory = {}, Notice notice = {},
-        const ApprovedChanges *approved = nullptr);
+        const ApprovedChanges *approved = nullptr, RunRecorder *journal = nullptr);
 
     FileOutcome operator()(const BatchDrawing &drawing) const;
 
@@ -45,4 +47,5 @@ private:
     FactoryMaker m_makeFactory;
     Notice m_notice;
     const ApprovedChanges *m_approved;
+    RunRecorder *m_journal;
 };

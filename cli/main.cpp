@@ -1,5 +1,6 @@
 #include "cli/bashcompletion.h"
 #include "cli/batchrun.h"
+#include "cli/journalcommands.h"
 #include "cli/options.h"
 
 #include "core/localzone.h"
@@ -46,5 +47,9 @@ int main(int argc, char *argv[])
                                   : bashCompletion());
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
+    if (options.runs)
+        return JournalCommands::listRuns(stdout, stderr);
+    if (options.undo)
+        return JournalCommands::undo(options, stdout, stderr);
     return BatchRun(options, stdout, stderr, ::isatty(STDERR_FILENO)).exec();
 }

@@ -10,6 +10,15 @@ namespace {
 // The checks that concern several options together, once every argument has been read.
 QString combinationError(const CliOptions &options)
 {
+    if (options.undo || options.runs) {
+        if (options.undo && options.runs)
+            return QStringLiteral("--undo and --runs are asked for one at a time");
+        if (options.findText || options.replaceText || options.setsFile || !options.inputs.empty())
+            return QStringLiteral("%1 takes no find text and no drawings: it works on the "
+                                  "journal of earlier runs")
+                .arg(options.undo ? QStringLiteral("--undo") : QStringLiteral("--runs"));
+        return {};
+    }
     if (options.setsFile && (options.findText || options.replaceText))
         return QStringLiteral("--sets cannot be combined with --find or --replace");
     if (!options.setsFile && !options.findText)
@@ -55,7 +64,9 @@ QString wrapped(const QString &text, qsizetype column, qsizetype width)
 QString heading(const CliOption &option)
 {
     QString text = option.names.join(QStringLiteral(", "));
-    if (option.takesValue())
+    if (option.takesValue() && option.valueOptional)
+        text += QStringLiteral(" [") + option.valueName + QLatin1Char(']');
+    else if (option.takesValue())
         text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + option.valueName;
     return QStringLiteral("  ") + text;
 }
@@ -96,6 +107,9 @@ ParsedOptions parseOptions(const QStringList &arguments)
                                        : option->apply(options, QString());
         } else if (inlineValue) {
             parsed.error = option->apply(options, *inlineValue);
+        } else if (option->valueOptional
+            && (i + 1 >= arguments.size() || arguments[i + 1].startsWith(QLatin1Char('-')))) {
+            parsed.error = option->apply(options, QString());
         } else if (i + 1 < arguments.size()) {
             parsed.error = option->apply(options, arguments[++i]);
         } else {
@@ -121,6 +135,7 @@ QString usageText()
         "usage: brimwell-cli [OPTION...] --find TEXT --replace TEXT PATH...\n"
         "       brimwell-cli [OPTION...] --sets FILE [--separator SEP] PATH...\n"
         "       brimwell-cli [OPTION...] (--find ... | --sets ...) --files-from LIST\n"
+        "       brimwell-cli --undo [RUN-ID] | --runs\n"
         "\n"
         "Finds and replaces text in Visio drawings, saving each in place.\n"
         "A PATH that is a folder stands for every drawing in its whole tree; symbolic\n"
@@ -146,7 +161,8 @@ QString usageText()
                                  "failure; 1 when any failure was reported (a PATH that names "
                                  "nothing is one, and so is a folder that cannot be read) or the "
                                  "results could not be written to "
-                                 "standard output or the report; 2 for a usage error or a list "
+                                 "standard output or the report, or (--undo) when a drawing "
+                                 "was not put back; 2 for a usage error or a list "
                                  "of files that could not be read."),
             0, 79)
         + QLatin1Char('\n');

@@ -47,6 +47,10 @@ struct CliOptions
     std::optional<QString> outputFolder;
     std::optional<QString> backupSuffix;
     bool force = false; // --output replaces plain files already there
+    // --undo: the run to take back, empty for the last one.
+    std::optional<QString> undo;
+    bool runs = false; // list the runs the journal holds
+    bool noJournal = false; // a run that keeps no journal
 };
 
 // The options, or the usage error to print.

@@ -15,10 +15,10 @@ public:
     {
         return m_next.message(title, text, buttons, icon);
     }
-    MessageAnswer noticeWithDetails(
-        const QString &title, const QString &text, const QString &details) override
+    MessageAnswer noticeWithDetails(const QString &title, const QString &text,
+        const QString &details, NoticeOffers offers = NoticeOffers::SaveList) override
     {
-        return m_next.noticeWithDetails(title, text, details);
+        return m_next.noticeWithDetails(title, text, details, offers);
     }
     QString input(const QString &title, const QString &prompt, const QString &proposed) override
     {

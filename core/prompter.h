@@ -12,7 +12,16 @@ enum class MessageButtons { Ok, YesNo };
 enum class MessageIcon { None, Warning };
 
 // The button the user pressed.
-enum class MessageAnswer { Ok, Yes, No, SaveList };
+enum class MessageAnswer { Ok, Yes, No, SaveList, UndoRun };
+
+// The buttons a notice with details offers beside OK.
+enum class NoticeOffers {
+    None,
+    // "Save List..."
+    SaveList,
+    // "Save List..." and "Undo This Run"
+    SaveListAndUndo,
+};
 
 // What a save dialog gave: the chosen path, empty on Cancel, and which of the filter's file
 // types was chosen, counted from 0; -1 where the dialog cannot tell.
@@ -34,11 +43,13 @@ public:
         const QString &title, const QString &text, MessageButtons buttons, MessageIcon icon)
         = 0;
 
-    // A notice whose details the user can show, select and copy, with "Save List..." beside
-    // OK; returns SaveList or Ok. Where there is no room for details, they follow the text.
-    virtual MessageAnswer noticeWithDetails(
-        const QString &title, const QString &text, const QString &details)
+    // A notice whose details the user can show, select and copy, with the buttons offers names
+    // beside OK; returns SaveList, UndoRun or Ok. Where there is no room for details, they
+    // follow the text.
+    virtual MessageAnswer noticeWithDetails(const QString &title, const QString &text,
+        const QString &details, NoticeOffers offers = NoticeOffers::SaveList)
     {
+        (void)offers;
         message(title, text + QStringLiteral("\r\n\r\n") + details, MessageButtons::Ok,
             MessageIcon::None);
         return MessageAnswer::Ok;

@@ -72,5 +72,9 @@ inline constexpr TextSetting recentFindTexts { "RecentFind", "" };
 inline constexpr TextSetting recentReplaceTexts { "RecentReplace", "" };
 // The separator last typed in the Load Sets dialog.
 inline constexpr TextSetting loadSetsSeparator { "Form2.Text2", "::" };
+// How much the journal of runs holds: the last runs, and the space their kept originals take
+// in MiB; older runs are removed at the start of a run once either is reached.
+inline constexpr Integer16Setting journalRuns { "JournalRuns", 20 };
+inline constexpr Integer16Setting journalMegabytes { "JournalMiB", 2048 };
 
 } // namespace Settings

@@ -135,6 +135,9 @@ void FolderTreeWalk::read(const QString &folder)
     m_names = FolderNames(folder, m_rules.pattern, &subfolders);
     m_unreadError = m_names.error();
     for (const FolderNames::Subfolder &subfolder : subfolders) {
+        // The originals a run's journal keeps beside the drawings are no drawings to change.
+        if (subfolder.name == QLatin1String(".brimwell-runs"))
+            continue;
         const QString path = folder + subfolder.name;
         if (m_linked) {
             if ((subfolder.link && !m_linked->inside(path)) || !m_linked->enter(path))

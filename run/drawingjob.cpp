@@ -41,11 +41,12 @@ DrawingOutcome processDrawing(const QString &path, const Replacement &replacemen
     DocumentOptions options = replacement.options;
     options.observer = replacement.keepChanges ? &changes : nullptr;
     options.approved = std::move(approved);
-    // A dry run is told the place too: a save it rehearses would be refused when it is taken.
-    if (replacement.keepOriginal && options.saveTo.isEmpty())
-        options.backupPath = replacement.keepOriginal(path);
     DocumentResult result;
     try {
+        // A dry run is told the place too: a save it rehearses would be refused when it is
+        // taken.
+        if (replacement.keepOriginal && options.saveTo.isEmpty())
+            options.backupPath = replacement.keepOriginal(path);
         result = replacement.sets
             ? Visio1::ReplaceByFileXYCombo(path, *replacement.sets, context, options)
             : Visio1::ReplaceByFileXY(

@@ -100,6 +100,11 @@ TEST(CliOptions, EveryOptionOfTheTableIsTakenWithItsValue)
                         : name == QLatin1String("--lock-wait")  ? QStringLiteral("5")
                         : name == QLatin1String("--files-from") ? QStringLiteral("list.txt")
                                                                 : QStringLiteral("v"));
+            // Taking a run back stands alone.
+            if (option.group == CliOption::Group::Journal) {
+                EXPECT_EQ(parseOptions(arguments).error, QString()) << name.toStdString();
+                continue;
+            }
             if (name != QLatin1String("--find") && name != QLatin1String("--replace")
                 && name != QLatin1String("--sets"))
                 arguments << QStringLiteral("--find") << QStringLiteral("x")

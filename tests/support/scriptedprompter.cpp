@@ -36,6 +36,8 @@ QString answerName(MessageAnswer answer)
         return QStringLiteral("No");
     case MessageAnswer::SaveList:
         return QStringLiteral("Save List...");
+    case MessageAnswer::UndoRun:
+        return QStringLiteral("Undo This Run");
     }
     return QString();
 }
@@ -96,15 +98,20 @@ MessageAnswer ScriptedPrompter::message(
 }
 
 MessageAnswer ScriptedPrompter::noticeWithDetails(
-    const QString &title, const QString &text, const QString &details)
+    const QString &title, const QString &text, const QString &details, NoticeOffers offers)
 {
-    m_records.push_back(
-        { QStringLiteral("message"), title, text, MessageButtons::Ok, MessageIcon::None, details });
+    m_records.push_back({ QStringLiteral("message"), title, text, MessageButtons::Ok,
+        MessageIcon::None, details, offers });
     if (m_messageListener)
         m_messageListener(text);
-    if (!m_messageAnswers.empty() && m_messageAnswers.front() == MessageAnswer::SaveList) {
+    const bool offered = !m_messageAnswers.empty()
+        && ((m_messageAnswers.front() == MessageAnswer::SaveList && offers != NoticeOffers::None)
+            || (m_messageAnswers.front() == MessageAnswer::UndoRun
+                && offers == NoticeOffers::SaveListAndUndo));
+    if (offered) {
+        const MessageAnswer answer = m_messageAnswers.front();
         m_messageAnswers.pop_front();
-        return MessageAnswer::SaveList;
+        return answer;
     }
     if (m_acknowledgeNotices)
         return MessageAnswer::Ok;

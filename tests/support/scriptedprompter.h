@@ -21,6 +21,8 @@ struct PromptRecord
     MessageIcon icon = MessageIcon::None;
     // What a notice with details keeps behind "Show Details...".
     QString details = {};
+    // The buttons a notice with details offered beside OK.
+    NoticeOffers offers = NoticeOffers::None;
 };
 
 // Answers prompts from a queue and records every one. A prompt with no queued answer fails the
@@ -67,9 +69,10 @@ public:
 
     MessageAnswer message(const QString &title, const QString &text, MessageButtons buttons,
         MessageIcon icon) override;
-    // Recorded as a message box; answered as an OK-only one, or by a queued SaveList.
-    MessageAnswer noticeWithDetails(
-        const QString &title, const QString &text, const QString &details) override;
+    // Recorded as a message box, with what it offered; answered as an OK-only one, or by a
+    // queued SaveList or UndoRun where it offers that.
+    MessageAnswer noticeWithDetails(const QString &title, const QString &text,
+        const QString &details, NoticeOffers offers = NoticeOffers::SaveList) override;
     QString input(const QString &title, const QString &prompt, const QString &proposed) override;
     QStringList openFiles(
         const QString &title, const QString &folder, const QString &filter) override;
