@@ -3,11 +3,13 @@
 #include "cli/cliprompter.h"
 #include "cli/drawingsource.h"
 #include "cli/matchsetup.h"
+#include "cli/messages.h"
 #include "cli/outcomeprinter.h"
 #include "cli/runsummary.h"
 #include "run/changereport.h"
 
 #include "core/failure.h"
+#include "filelist/extensioncheck.h"
 #include "filelist/folderroutines.h"
 #include "filelist/pathfilter.h"
 #include "sets/setsfile.h"
@@ -44,15 +46,32 @@ std::optional<QString> searchedFolderHolding(const QString &output, const CliOpt
     return std::nullopt;
 }
 
+// All of standard input, for --sets -.
+QString readStandardInput()
+{
+    QByteArray bytes;
+    char buffer[65536];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
+        bytes.append(buffer, qsizetype(count));
+    if (std::ferror(stdin))
+        throw Failure(QStringLiteral("standard input cannot be read"));
+    return Main::DecodeText(bytes);
+}
+
 void readSets(const QString &path, const QString &separator, StringListSetsSource &sets)
 {
     QString text;
     try {
-        if (AddFolder::IsFolder(path))
-            throw Failure(path + QStringLiteral(" is a folder, not a file."));
-        if (!AddFolder::IsExistingFile(path))
-            throw Failure(path + QStringLiteral(" not found."));
-        text = Main::ReadTextFile(path);
+        if (path == QLatin1String("-")) {
+            text = readStandardInput();
+        } else {
+            if (AddFolder::IsFolder(path))
+                throw Failure(path + QStringLiteral(" is a folder, not a file."));
+            if (!AddFolder::IsExistingFile(path))
+                throw Failure(path + QStringLiteral(" not found."));
+            text = Main::ReadTextFile(path);
+        }
     } catch (const Failure &failure) {
         throw Failure(QStringLiteral("cannot read the sets file: ") + failure.description());
     }
@@ -81,6 +100,26 @@ void checkPairs(const CliOptions &options, StringListSetsSource &sets)
         throw Failure(*error);
 }
 
+// What a run that found no drawing tells: where it looked and what for, so that a pattern
+// that takes nothing or a folder without drawings is seen for what it is.
+QString nothingFound(const CliOptions &options)
+{
+    QStringList places;
+    for (const CliOptions::Input &input : options.inputs)
+        places << (input.isList ? QStringLiteral("the list ") : QString())
+                + Messages::shownPath(input.path);
+    QString text = QStringLiteral("no drawing found in %1 (a drawing is a file ending in .%2")
+                       .arg(places.join(QStringLiteral(", ")),
+                           Main::drawingExtensions().join(QStringLiteral(", .")));
+    if (!options.includes.isEmpty())
+        text += QStringLiteral(", taken only where it matches ")
+            + options.includes.join(QStringLiteral(" or ")) + QStringLiteral(" (--include)");
+    if (!options.excludes.isEmpty())
+        text += QStringLiteral(", left out where it matches ")
+            + options.excludes.join(QStringLiteral(" or ")) + QStringLiteral(" (--exclude)");
+    return text + QLatin1Char(')');
+}
+
 void checkOutputFolder(const CliOptions &options)
 {
     if (!options.outputFolder)
@@ -106,10 +145,14 @@ BatchRun::BatchRun(const CliOptions &options, std::FILE *out, std::FILE *err, bo
 
 int BatchRun::exec()
 {
-    OutcomePrinter printer(m_out, m_err, m_options.json, m_progress);
-    auto tell = [&](const QString &message) {
-        printer.error(QStringLiteral("brimwell-cli: ") + message + QLatin1Char('\n'));
-    };
+    // A report on standard output has it to itself: the lines of the run go with the messages.
+    const bool reportOnOutput = m_options.reportFile && *m_options.reportFile == QLatin1String("-");
+    const OutcomePrinter::Verbosity verbosity = m_options.quiet ? OutcomePrinter::Verbosity::Quiet
+        : m_options.verbose                                      ? OutcomePrinter::Verbosity::Verbose
+                                                                 : OutcomePrinter::Verbosity::Normal;
+    OutcomePrinter printer(reportOnOutput ? m_err : m_out, m_err, m_options.json,
+        m_progress && !m_options.quiet, verbosity);
+    auto tell = [&](const QString &message) { printer.error(Messages::told(message)); };
 
     StringListSetsSource sets;
     PathFilter filter;
@@ -126,12 +169,17 @@ int BatchRun::exec()
         for (const QString &pattern : m_options.excludes)
             filter.exclude(pattern);
         checkOutputFolder(m_options);
-        if (m_options.reportFile) {
+        if (reportOnOutput) {
             report = std::make_unique<ChangeReport>(
-                *m_options.reportFile, *ChangeReport::formatOf(*m_options.reportFile));
+                m_out, QStringLiteral("standard output"), *reportFormat(m_options));
+        } else if (m_options.reportFile) {
+            report = std::make_unique<ChangeReport>(*m_options.reportFile, *reportFormat(m_options));
         }
-        source.emplace(m_options, filter, scanPrompter,
-            [&](const QString &notice) { printer.error(notice + QLatin1Char('\n')); });
+        source.emplace(m_options, filter, scanPrompter, [&](const QString &notice, bool skip) {
+            // A path that names nothing or a folder that cannot be read is a failure.
+            if (!skip || verbosity == OutcomePrinter::Verbosity::Verbose)
+                printer.error(notice);
+        });
     } catch (const Failure &failure) {
         tell(failure.description());
         return 2;
@@ -187,7 +235,10 @@ int BatchRun::exec()
 
     const int jobs = m_options.jobs > 0 ? m_options.jobs : std::max(1, QThread::idealThreadCount());
     const DrawingJob job(m_options, sets, report != nullptr, m_makeFactory,
-        [&printer](const QString &notice) { printer.notice(notice); });
+        [&printer, verbosity](const QString &notice) {
+            if (verbosity != OutcomePrinter::Verbosity::Quiet)
+                printer.notice(notice);
+        });
     try {
         processInListOrder(next, jobs, job, tellOutcome);
     } catch (const RunStopped &) {
@@ -200,6 +251,8 @@ int BatchRun::exec()
     summary.unreadableFolders = source->unreadableFolders();
     summary.undecidedFiles = source->undecided();
     summary.scanErrorReports = scanPrompter.errorReports();
+    if (summary.drawings == 0 && !summary.listFailed && !summary.outputFailed)
+        tell(nothingFound(m_options));
     if (!outputLost) {
         try {
             printer.summary(summary);

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -34,8 +36,7 @@ int main(int argc, char *argv[])
 
     const ParsedOptions parsed = parseOptions(arguments);
     if (!parsed.error.isEmpty()) {
-        print(stderr,
-            QStringLiteral("brimwell-cli: ") + parsed.error + QStringLiteral("\n\n") + usageText());
+        print(stderr, usageErrorText(parsed.error));
         return 2;
     }
     const CliOptions &options = parsed.options;
@@ -46,5 +47,9 @@ int main(int argc, char *argv[])
                                   : bashCompletion());
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    return BatchRun(options, stdout, stderr, ::isatty(STDERR_FILENO)).exec();
+    // The progress line moves the cursor, which only a terminal that understands it may see.
+    const char *terminal = std::getenv("TERM");
+    const bool progress = ::isatty(STDERR_FILENO) && terminal && *terminal
+        && std::strcmp(terminal, "dumb") != 0;
+    return BatchRun(options, stdout, stderr, progress).exec();
 }

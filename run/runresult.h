@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/failure.h"
 #include "engine/model/textchange.h"
 #include "run/changerow.h"
 
@@ -21,6 +22,11 @@ struct DrawingOutcome
     QString report;
     // The reports after the first, counted and not shown.
     int followOnReports = 0;
+    // Those of them that are failures of their own, not consequences of the first.
+    int laterFailures = 0;
+    // The first report's failure as it described itself, and its kind.
+    QString failure;
+    FailureKind failureKind = FailureKind::Other;
     // What its save left undone that the user should know of, shown on its line.
     QStringList notes = {};
     // The replacements by place, indexed by TextPlace; they add up to replacements.
