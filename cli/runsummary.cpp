@@ -9,7 +9,8 @@ void RunSummary::add(const FileOutcome &outcome)
 {
     ++drawings;
     replacements += outcome.replacements;
-    if (outcome.replacements > 0 && (outcome.written || (dryRun && outcome.failures == 0)))
+    // A dry run writes nothing: there a drawing without a failure would have been saved.
+    if (outcome.replacements > 0 && (outcome.written || outcome.failures == 0))
         ++changedDrawings;
     binaryMatches += outcome.binaryMatches;
     if (outcome.failures > 0)

@@ -84,22 +84,23 @@ TEST(BatchRun, PathsThatNamedNothingAreCountedInTheClosingLine)
                     drawings[0], missing, drawings[1], dir.filePath(QStringLiteral("gone")) });
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err,
-            QStringLiteral("no such file or folder: ") + missing
-                + QStringLiteral("\nno such file or folder: ")
-                + dir.filePath(QStringLiteral("gone")) + QLatin1Char('\n'));
+            QStringLiteral("brimwell-cli: ") + missing
+                + QStringLiteral(": no such file or folder\nbrimwell-cli: ")
+                + dir.filePath(QStringLiteral("gone"))
+                + QStringLiteral(": no such file or folder\n"));
         if (json) {
             EXPECT_TRUE(run.out.endsWith(QStringLiteral(
-                "{\"binary_matches\":0,\"drawings\":2,\"dry_run\":false,\"failed_drawings\":0,"
-                "\"missing_paths\":2,"
-                "\"replacements\":0,\"type\":\"summary\",\"undecided_files\":0,"
-                "\"unreadable_folders\":0}\n")))
+                "{\"binary_matches\":0,\"changed_drawings\":2,\"drawings\":2,\"dry_run\":false,"
+                "\"failed_drawings\":0,\"missing_paths\":2,"
+                "\"replacements\":8,\"schema_version\":1,\"type\":\"summary\","
+                "\"undecided_files\":0,\"unreadable_folders\":0}\n")))
                 << run.out.toStdString();
         } else {
             EXPECT_EQ(run.out,
                 drawings[0] + QStringLiteral(": 4 replacements\n") + drawings[1]
                     + QStringLiteral(": 4 replacements\n"
-                                     "2 drawings, 8 replacements, 0 drawings with failures, "
-                                     "2 paths named nothing\n"));
+                                     "2 drawings, 2 changed, 8 replacements, 0 drawings with "
+                                     "failures, 2 paths named nothing\n"));
         }
     }
 }
@@ -136,11 +137,12 @@ TEST(BatchRun, AnExceptionFromADrawingsWorkIsThatDrawingsFailure)
             drawings[0] + QStringLiteral(": 4 replacements\n") + drawings[1]
                 + QStringLiteral(": 0 replacements, 1 failure\n") + drawings[2]
                 + QStringLiteral(": 4 replacements\n"
-                                 "3 drawings, 8 replacements, 1 drawing with failures\n"))
+                                 "3 drawings, 2 changed, 8 replacements, 1 drawing with "
+                                 "failures\n"))
             << c.name;
         EXPECT_EQ(run.err,
             QStringLiteral("brimwell-cli: ") + drawings[1]
-                + QStringLiteral(" could not be processed: ") + c.reason + QLatin1Char('\n'))
+                + QStringLiteral(": could not be processed: ") + c.reason + QLatin1Char('\n'))
             << c.name;
         EXPECT_EQ(bytesOf(drawings[1]), second) << c.name;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << c.name;
@@ -188,7 +190,7 @@ TEST(BatchRun, ResultsThatCannotBeWrittenStopTheRun)
     ASSERT_LE(lines.size(), 3) << unrecorded.out.toStdString();
     EXPECT_EQ(lines.first(), drawings[0] + QStringLiteral(": 4 replacements"));
     EXPECT_EQ(lines.last(),
-        QStringLiteral("%1 drawings, %2 replacements, 0 drawings with failures")
+        QStringLiteral("%1 drawings, %1 changed, %2 replacements, 0 drawings with failures")
             .arg(lines.size() - 1)
             .arg(4 * (lines.size() - 1)));
     for (int i = 2; i < 5; ++i)
@@ -208,8 +210,8 @@ TEST(BatchRun, AListThatFailsPartWayGivesStatusTwoAfterTheSummary)
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out,
         drawings[0]
-            + QStringLiteral(": 4 replacements\n1 drawing, 4 replacements, 0 drawings with "
-                             "failures\n"));
+            + QStringLiteral(": 4 replacements\n1 drawing, 1 changed, 4 replacements, 0 drawings "
+                             "with failures\n"));
     EXPECT_TRUE(run.err.startsWith(
         QStringLiteral("brimwell-cli: cannot read the list of files ") + dir.path()))
         << run.err.toStdString();
@@ -326,8 +328,8 @@ TEST(BatchRun, WhatASaveLeftUndoneOrRefusedIsToldOnTheDrawingsLine)
             + QStringLiteral(": 4 replacements (the save time was not stamped: docProps/core.xml "
                              "cannot be read)\n")
             + drawings[1]
-            + QStringLiteral(": 0 replacements, 1 failure\n2 drawings, 4 replacements, 1 drawing "
-                             "with failures\n"));
+            + QStringLiteral(": 0 replacements, 1 failure\n2 drawings, 1 changed, 4 replacements, "
+                             "1 drawing with failures\n"));
     EXPECT_TRUE(run.err.contains(QStringLiteral("\"2.vsdx\" could not be saved: its part "
                                                 "docProps/core.xml is damaged (checksum); the file "
                                                 "has not been changed.")))
@@ -396,7 +398,7 @@ TEST(BatchRun, ADrawingAnotherRunHoldsIsWaitedForAsToldAndTheWaitIsSaid)
         const char *notice; // before the drawing's own report
         const char *locked; // how long the report says it stayed locked
     } cases[] = {
-        { "a second's wait", "1", "waiting up to 1 second for another program to let go of ",
+        { "a second's wait", "1", ": waiting up to 1 second for another program to let go of it",
             "1 second" },
         { "no wait", "0", "", "0 seconds" },
     };
@@ -413,14 +415,19 @@ TEST(BatchRun, ADrawingAnotherRunHoldsIsWaitedForAsToldAndTheWaitIsSaid)
             + drawings);
         ::close(lock);
         EXPECT_EQ(run.status, 1) << c.name;
-        const QString notice
-            = *c.notice ? QLatin1String(c.notice) + drawings[0] + QLatin1Char('\n') : QString();
+        const QString notice = *c.notice
+            ? QStringLiteral("brimwell-cli: ") + drawings[0] + QLatin1String(c.notice)
+                + QLatin1Char('\n')
+            : QString();
         EXPECT_TRUE(run.err.startsWith(notice)) << c.name << ": " << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QLatin1String("another program is editing it, and it stayed "
                                                    "locked for ")
             + QLatin1String(c.locked)))
             << c.name << ": " << run.err.toStdString();
         EXPECT_EQ(run.err.count(QLatin1String("waiting up to")), *c.notice ? 1 : 0) << c.name;
+        EXPECT_TRUE(run.err.contains(QStringLiteral("brimwell-cli: ") + drawings[0]
+            + QStringLiteral(": \"1.vsdx\" cannot be opened: another program is editing it")))
+            << c.name << ": " << run.err.toStdString();
         EXPECT_EQ(bytesOf(drawings[0]), held) << c.name;
         EXPECT_TRUE(IndependentReader::text(drawings[1]).contains(QStringLiteral("fan"))) << c.name;
     }
