@@ -175,11 +175,14 @@ int BatchRun::exec()
         } else if (m_options.reportFile) {
             report = std::make_unique<ChangeReport>(*m_options.reportFile, *reportFormat(m_options));
         }
-        source.emplace(m_options, filter, scanPrompter, [&](const QString &notice, bool skip) {
-            // A path that names nothing or a folder that cannot be read is a failure.
-            if (!skip || verbosity == OutcomePrinter::Verbosity::Verbose)
-                printer.error(notice);
-        });
+        source.emplace(
+            m_options, filter, scanPrompter, [&](const QString &notice, DrawingSource::Told told) {
+                using Verbosity = OutcomePrinter::Verbosity;
+                if (told == DrawingSource::Told::Failure
+                    || (told == DrawingSource::Told::Note && verbosity != Verbosity::Quiet)
+                    || verbosity == Verbosity::Verbose)
+                    printer.error(notice);
+            });
     } catch (const Failure &failure) {
         tell(failure.description());
         return 2;

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 DrawingSource::DrawingSource(const CliOptions &options, const PathFilter &filter,
-    Prompter &prompter, std::function<void(const QString &, bool skip)> notice)
+    Prompter &prompter, std::function<void(const QString &, Told)> notice)
     : m_options(options)
     , m_filter(filter)
     , m_prompter(prompter)
@@ -45,7 +45,7 @@ std::optional<BatchDrawing> DrawingSource::next()
                 m_notice(Messages::aboutFile(entry->path.left(200) + QStringLiteral("..."),
                              QStringLiteral("path too long (more than %1 bytes)")
                                  .arg(PathListReader::longestPath)),
-                    false);
+                    Told::Failure);
                 ++m_missing;
                 continue;
             } else {
@@ -121,7 +121,8 @@ std::optional<BatchDrawing> DrawingSource::take(const QString &argument)
         return std::nullopt;
     }
     if (!AddFolder::IsExistingFile(argument)) {
-        m_notice(Messages::aboutFile(argument, QStringLiteral("no such file or folder")), false);
+        m_notice(Messages::aboutFile(argument, QStringLiteral("no such file or folder")),
+            Told::Failure);
         ++m_missing;
         return std::nullopt;
     }
@@ -133,7 +134,7 @@ std::optional<BatchDrawing> DrawingSource::fromWalk(const AddFolder::WalkEntry &
     if (entry.kind == AddFolder::WalkEntry::Kind::UnreadableFolder) {
         // Whatever the filter would have taken from it, the folder was asked for.
         m_notice(Messages::aboutFile(entry.path, QStringLiteral("cannot read the folder: ") + entry.reason()),
-            false);
+            Told::Failure);
         ++m_unreadableFolders;
         return std::nullopt;
     }
@@ -148,7 +149,7 @@ std::optional<BatchDrawing> DrawingSource::fromWalk(const AddFolder::WalkEntry &
                      QStringLiteral("skipped, the pattern \"") + pattern
                          + QStringLiteral("\" could not be matched against its path (the "
                                           "regular expression matcher gave up at its limit)")),
-            false);
+            Told::Failure);
         ++m_undecided;
     }
     if (take != PathFilter::Take::Yes)
@@ -162,23 +163,24 @@ std::optional<BatchDrawing> DrawingSource::accept(
 {
     if (!Main::HasDrawingExtension(path)) {
         m_notice(Messages::aboutFile(path, QStringLiteral("skipped, not a drawing by its extension")),
-            true);
+            Told::Detail);
         return std::nullopt;
     }
     if (kind == AddFolder::WalkEntry::Kind::TildeName) {
         m_notice(Messages::aboutFile(path, QStringLiteral("skipped, its name starts with \"~\"")),
-            true);
+            Told::Note);
         return std::nullopt;
     }
     if (kind == AddFolder::WalkEntry::Kind::HiddenWritable) {
-        m_notice(Messages::aboutFile(path, QStringLiteral("skipped, hidden and not read-only")), true);
+        m_notice(Messages::aboutFile(path, QStringLiteral("skipped, hidden and not read-only")),
+            Told::Note);
         return std::nullopt;
     }
     if (const std::optional<int> earlier = m_identity.earlier(path, m_given)) {
         m_notice(Messages::aboutFile(path,
                      QStringLiteral("skipped, the same file as drawing %1 of this run")
                          .arg(*earlier + 1)),
-            true);
+            Told::Note);
         return std::nullopt;
     }
     // Two drawings that would be written to one output path: the first one's output stands,

@@ -24,15 +24,19 @@ class Prompter;
 // drawing's is skipped, and so is a file an earlier path already named: two workers saving it
 // at once would lose one's changes, and one after the other would replace twice. A folder scan
 // leaves out what the window's scan leaves out ("~" names, hidden files that are not
-// read-only). Each skip is told through notice as the walk comes to it (with skip true: a
-// line for --verbose), and so is a path that names nothing and a folder that cannot be read.
+// read-only). Each skip is told through notice as the walk comes to it, and so is a path that
+// names nothing and a folder that cannot be read.
 class DrawingSource
 {
 public:
+    // What a notice is: a failure of the run (a path that names nothing), a note on what was
+    // left out, or a detail only --verbose tells (a file that is no drawing by its name).
+    enum class Told { Failure, Note, Detail };
+
     // Opens every list at once, so that a list that cannot be read stops the run before any
     // drawing is touched: throws a Failure naming it. The folder scans report through prompter.
     DrawingSource(const CliOptions &options, const PathFilter &filter, Prompter &prompter,
-        std::function<void(const QString &, bool skip)> notice);
+        std::function<void(const QString &, Told)> notice);
 
     // The next drawing, or none at the end. Throws a Failure when a list cannot be read on.
     std::optional<BatchDrawing> next();
@@ -66,7 +70,7 @@ private:
     const CliOptions &m_options;
     const PathFilter &m_filter;
     Prompter &m_prompter;
-    std::function<void(const QString &, bool skip)> m_notice;
+    std::function<void(const QString &, Told)> m_notice;
     std::vector<std::unique_ptr<PathListReader>> m_lists; // one for each list among the inputs
     size_t m_input = 0;
     size_t m_list = 0;
