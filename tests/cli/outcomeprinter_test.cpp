@@ -132,7 +132,7 @@ TEST(OutcomePrinter, TheSummaryIsTheClosingLineOrTheLastJsonObject)
             EXPECT_TRUE(out.text().endsWith(QLatin1Char('\n')));
         } else {
             EXPECT_EQ(out.text(),
-                QStringLiteral("1 drawing, 0 changed, 3 replacements, 0 drawings with failures, "
+                QStringLiteral("1 drawing, 1 changed, 3 replacements, 0 drawings with failures, "
                                "1 path named nothing\n"));
         }
         EXPECT_EQ(err.text(), QString());
