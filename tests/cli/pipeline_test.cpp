@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -710,5 +711,81 @@ TEST(CliPipeline, BashCompletionKeepsNamesWithSpacesWholeAndCompletesAfterEquals
     };
     for (const auto &c : cases) {
         EXPECT_EQ(completeIn(dir.path(), QString::fromUtf8(c.words)), c.reply) << c.words;
+    }
+}
+
+// Same-named drawings of two folders keep their folders under --output, as cp --parents keeps
+// them, so neither is refused for the other's output path.
+TEST(CliPipeline, OutputKeepsTheFolderEachDrawingCameFrom)
+{
+    QTemporaryDir dir;
+    const QString north = copyFixture(
+        "background-page.vsdx", dir.filePath(QStringLiteral("Région Île/Nord/Plan.vsdx")));
+    const QString south
+        = copyFixture("background-page.vdx", dir.filePath(QStringLiteral("sud/Plan.vsdx")));
+    const QString named
+        = copyFixture("background-page.vsdx", dir.filePath(QStringLiteral("loose/one.vsdx")));
+    const QByteArray northBefore = bytesOf(north);
+    const CliRun run = runCli({ QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("-e"),
+                                  QStringLiteral("Tank"), QStringLiteral("-r"),
+                                  QStringLiteral("Silo"), QStringLiteral("Région Île"),
+                                  QStringLiteral("../") + QFileInfo(dir.path()).fileName()
+                                      + QStringLiteral("/sud"),
+                                  QStringLiteral("loose/one.vsdx") },
+        {}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err, QString());
+    // "../x/sud" leads out of the output folder: what leads above the current folder is dropped.
+    const QString tmpName = QFileInfo(dir.path()).fileName();
+    const QMap<QString, QByteArray> written = treeOf(dir.filePath(QStringLiteral("out")));
+    EXPECT_EQ(written.keys(),
+        (QStringList { QStringLiteral("Région Île/Nord/Plan.vsdx"), QStringLiteral("one.vsdx"),
+            tmpName + QStringLiteral("/sud/Plan.vsdx") }));
+    for (const QString &name : written.keys()) {
+        EXPECT_TRUE(IndependentReader::text(dir.filePath(QStringLiteral("out/") + name))
+                        .contains(QLatin1String("Silo T-1")))
+            << name.toStdString();
+    }
+    EXPECT_EQ(bytesOf(north), northBefore);
+    EXPECT_TRUE(IndependentReader::text(south).contains(QLatin1String("Tank T-1")));
+}
+
+// The pairs may come from a pipe, and the report may go into one; the lines of the run then go
+// to standard error, so that standard output holds the report alone.
+TEST(CliPipeline, SetsFromStandardInputAndTheReportToStandardOutput)
+{
+    QTemporaryDir dir;
+    const QString drawing
+        = copyFixture("background-page.vsdx", dir.filePath(QStringLiteral("a.vsdx")));
+    const CliRun fromPipe = runCli({ QStringLiteral("--sets"), QStringLiteral("-"), drawing },
+        QByteArray("Tank::Silo\r\nPump::Fan\n"));
+    EXPECT_EQ(fromPipe.exitCode, 0) << fromPipe.err.toStdString();
+    EXPECT_TRUE(fromPipe.out.startsWith(drawing.toUtf8() + ": 5 replacements\n"))
+        << fromPipe.out.toStdString();
+    const QString text = IndependentReader::text(drawing);
+    EXPECT_TRUE(text.contains(QLatin1String("Silo T-1"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("Pump"), Qt::CaseSensitive)) << text.toStdString();
+
+    for (const char *format : { "csv", "jsonl" }) {
+        SCOPED_TRACE(format);
+        const CliRun run = runCli({ QStringLiteral("-n"), QStringLiteral("--report"),
+            QStringLiteral("-"), QStringLiteral("--report-format"), QLatin1String(format),
+            QStringLiteral("-e"), QStringLiteral("Silo"), QStringLiteral("-r"),
+            QStringLiteral("Tank"), drawing });
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QList<QByteArray> records = run.out.trimmed().split('\n');
+        if (QByteArray(format) == "csv") {
+            ASSERT_EQ(records.size(), 2) << run.out.toStdString();
+            EXPECT_TRUE(records[0].startsWith("file,page,")) << run.out.toStdString();
+            EXPECT_TRUE(records[1].startsWith(drawing.toUtf8() + ",")) << run.out.toStdString();
+        } else {
+            ASSERT_EQ(records.size(), 1) << run.out.toStdString();
+            const QJsonObject record = QJsonDocument::fromJson(records[0]).object();
+            EXPECT_EQ(record[QStringLiteral("file")].toString(), drawing);
+            EXPECT_TRUE(record[QStringLiteral("after")].toString().contains(QLatin1String("Tank")));
+        }
+        EXPECT_EQ(run.err,
+            drawing + QStringLiteral(": 1 replacement\n1 drawing, 1 to change, 1 replacement (dry "
+                                     "run: nothing saved), 0 drawings with failures\n"));
     }
 }
