@@ -19,13 +19,68 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
 // Ends a run whose results can no longer be written; what went wrong has been told.
 struct RunStopped
 {
+};
+
+// For the progress line: a second walk over the run's inputs that only counts the drawings, on
+// a thread of its own, so that the total is known long before the work's own walk reaches the
+// end of a big tree. It reads no list from standard input, which only the work can read.
+class DrawingCount
+{
+public:
+    explicit DrawingCount(const CliOptions &options)
+    {
+        for (const CliOptions::Input &input : options.inputs) {
+            if (input.isList && input.path == QLatin1String("-"))
+                return;
+        }
+        m_thread = std::thread([this, &options] {
+            try {
+                PathFilter filter;
+                for (const QString &pattern : options.includes)
+                    filter.include(pattern);
+                for (const QString &pattern : options.excludes)
+                    filter.exclude(pattern);
+                CliPrompter prompter;
+                DrawingSource source(options, filter, prompter, [](const QString &, auto) {});
+                int count = 0;
+                while (!m_stop && source.next())
+                    ++count;
+                if (!m_stop)
+                    m_total = count;
+            } catch (...) {
+                // The work's own walk tells what went wrong; the total stays unknown.
+            }
+        });
+    }
+    ~DrawingCount()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    DrawingCount(const DrawingCount &) = delete;
+    DrawingCount &operator=(const DrawingCount &) = delete;
+
+    // The number of drawings, once counted.
+    std::optional<int> total() const
+    {
+        const int total = m_total;
+        return total < 0 ? std::nullopt : std::optional<int>(total);
+    }
+
+private:
+    std::atomic<bool> m_stop = false;
+    std::atomic<int> m_total = -1;
+    std::thread m_thread;
 };
 
 // The output folder when it lies inside a folder that is searched, where a later search would
@@ -148,11 +203,13 @@ int BatchRun::exec()
     // A report on standard output has it to itself: the lines of the run go with the messages.
     const bool reportOnOutput = m_options.reportFile && *m_options.reportFile == QLatin1String("-");
     const OutcomePrinter::Verbosity verbosity = m_options.quiet ? OutcomePrinter::Verbosity::Quiet
-        : m_options.verbose                                      ? OutcomePrinter::Verbosity::Verbose
-                                                                 : OutcomePrinter::Verbosity::Normal;
+        : m_options.verbose                                     ? OutcomePrinter::Verbosity::Verbose
+                                                                : OutcomePrinter::Verbosity::Normal;
     OutcomePrinter printer(reportOnOutput ? m_err : m_out, m_err, m_options.json,
         m_progress && !m_options.quiet, verbosity);
-    auto tell = [&](const QString &message) { printer.error(Messages::told(message)); };
+    auto tell = [&](const QString &message) {
+        printer.error(Messages::told(message));
+    };
 
     StringListSetsSource sets;
     PathFilter filter;
@@ -173,7 +230,8 @@ int BatchRun::exec()
             report = std::make_unique<ChangeReport>(
                 m_out, QStringLiteral("standard output"), *reportFormat(m_options));
         } else if (m_options.reportFile) {
-            report = std::make_unique<ChangeReport>(*m_options.reportFile, *reportFormat(m_options));
+            report
+                = std::make_unique<ChangeReport>(*m_options.reportFile, *reportFormat(m_options));
         }
         source.emplace(
             m_options, filter, scanPrompter, [&](const QString &notice, DrawingSource::Told told) {
@@ -201,6 +259,10 @@ int BatchRun::exec()
         return drawing;
     };
 
+    std::optional<DrawingCount> count;
+    if (m_progress && !m_options.quiet)
+        count.emplace(m_options);
+
     RunSummary summary;
     summary.dryRun = m_options.dryRun;
     bool reportLost = false;
@@ -221,9 +283,12 @@ int BatchRun::exec()
         }
         if (!outputLost) {
             try {
-                // The number of drawings is known once the walk has ended.
-                printer.outcome(index, drawing, outcome,
-                    listEnded ? std::optional<int>(source->given()) : std::nullopt);
+                // The number of drawings is known once the walk has ended, or counted ahead.
+                std::optional<int> total
+                    = listEnded ? std::optional<int>(source->given()) : std::nullopt;
+                if (!total && count && count->total())
+                    total = std::max(*count->total(), index + 1);
+                printer.outcome(index, drawing, outcome, total);
             } catch (const Failure &failure) {
                 tell(failure.description());
                 outputLost = true;

@@ -18,8 +18,8 @@ QStringList names(const char *text)
 // A switch: it sets one flag of the options.
 CliOption flag(const char *name, bool CliOptions::*member, Group group, const char *help)
 {
-    return { names(name), QString(), group, QString::fromUtf8(help),
-        Completion::Nothing, [member](CliOptions &options, const QString &) {
+    return { names(name), QString(), group, QString::fromUtf8(help), Completion::Nothing,
+        [member](CliOptions &options, const QString &) {
             options.*member = true;
             return QString();
         } };

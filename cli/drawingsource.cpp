@@ -121,8 +121,8 @@ std::optional<BatchDrawing> DrawingSource::take(const QString &argument)
         return std::nullopt;
     }
     if (!AddFolder::IsExistingFile(argument)) {
-        m_notice(Messages::aboutFile(argument, QStringLiteral("no such file or folder")),
-            Told::Failure);
+        m_notice(
+            Messages::aboutFile(argument, QStringLiteral("no such file or folder")), Told::Failure);
         ++m_missing;
         return std::nullopt;
     }
@@ -133,7 +133,8 @@ std::optional<BatchDrawing> DrawingSource::fromWalk(const AddFolder::WalkEntry &
 {
     if (entry.kind == AddFolder::WalkEntry::Kind::UnreadableFolder) {
         // Whatever the filter would have taken from it, the folder was asked for.
-        m_notice(Messages::aboutFile(entry.path, QStringLiteral("cannot read the folder: ") + entry.reason()),
+        m_notice(Messages::aboutFile(
+                     entry.path, QStringLiteral("cannot read the folder: ") + entry.reason()),
             Told::Failure);
         ++m_unreadableFolders;
         return std::nullopt;
@@ -162,7 +163,8 @@ std::optional<BatchDrawing> DrawingSource::accept(
     const QString &path, const QString &below, AddFolder::WalkEntry::Kind kind)
 {
     if (!Main::HasDrawingExtension(path)) {
-        m_notice(Messages::aboutFile(path, QStringLiteral("skipped, not a drawing by its extension")),
+        m_notice(
+            Messages::aboutFile(path, QStringLiteral("skipped, not a drawing by its extension")),
             Told::Detail);
         return std::nullopt;
     }

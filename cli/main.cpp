@@ -49,7 +49,7 @@ int main(int argc, char *argv[])
     }
     // The progress line moves the cursor, which only a terminal that understands it may see.
     const char *terminal = std::getenv("TERM");
-    const bool progress = ::isatty(STDERR_FILENO) && terminal && *terminal
-        && std::strcmp(terminal, "dumb") != 0;
+    const bool progress
+        = ::isatty(STDERR_FILENO) && terminal && *terminal && std::strcmp(terminal, "dumb") != 0;
     return BatchRun(options, stdout, stderr, progress).exec();
 }

@@ -6,7 +6,9 @@ namespace Messages {
 
 QString shownPath(const QString &path)
 {
-    const auto isControl = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; };
+    const auto isControl = [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7f;
+    };
     if (std::none_of(path.begin(), path.end(), isControl))
         return path;
     QString quoted = QStringLiteral("$'");

@@ -37,8 +37,8 @@ QString combinationError(const CliOptions &options)
         return QStringLiteral("--report - cannot be combined with --json: both would be "
                               "written to standard output");
     if (options.setsFile && *options.setsFile == QLatin1String("-")
-        && std::any_of(options.inputs.begin(), options.inputs.end(),
-            [](const CliOptions::Input &input) {
+        && std::any_of(
+            options.inputs.begin(), options.inputs.end(), [](const CliOptions::Input &input) {
                 return input.isList && input.path == QLatin1String("-");
             }))
         return QStringLiteral("--sets - and --files-from - cannot both read standard input");

@@ -35,17 +35,19 @@ bool OutcomePrinter::shows(const FileOutcome &outcome, Verbosity verbosity)
 QString OutcomePrinter::progressText(int done, std::optional<int> total, qint64 elapsedMs)
 {
     auto clock = [](qint64 seconds) {
-        return seconds >= 3600 ? QStringLiteral("%1:%2:%3")
-                                     .arg(seconds / 3600)
-                                     .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                                     .arg(seconds % 60, 2, 10, QLatin1Char('0'))
-                               : QStringLiteral("%1:%2").arg(seconds / 60).arg(
-                                   seconds % 60, 2, 10, QLatin1Char('0'));
+        return seconds >= 3600
+            ? QStringLiteral("%1:%2:%3")
+                  .arg(seconds / 3600)
+                  .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                  .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+            : QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
     };
     const double seconds = double(elapsedMs) / 1000.0;
     const double rate = seconds > 0 ? done / seconds : 0.0;
-    QString text = total ? QStringLiteral("[%1/%2] %3%").arg(done).arg(*total).arg(
-                       *total > 0 ? qint64(done) * 100 / *total : 100)
+    QString text = total ? QStringLiteral("[%1/%2] %3%")
+                               .arg(done)
+                               .arg(*total)
+                               .arg(*total > 0 ? qint64(done) * 100 / *total : 100)
                          : QStringLiteral("[%1]").arg(done);
     text += QStringLiteral(", %1/s, %2 elapsed")
                 .arg(rate, 0, 'f', rate < 10 ? 1 : 0)

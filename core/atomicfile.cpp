@@ -181,9 +181,10 @@ void write(const QString &path, const QByteArray &bytes, OriginalFile *original,
     struct stat existing = {};
     bool exists = ::lstat(target.constData(), &existing) == 0;
     auto fail = [&](const QString &reason, FailureKind kind = FailureKind::Other) {
-        throw Failure(QStringLiteral("\"%1\" could not be saved: %2.%3")
-                          .arg(shownName, reason,
-                              exists ? QStringLiteral(" The file has not been changed.") : QString()),
+        throw Failure(
+            QStringLiteral("\"%1\" could not be saved: %2.%3")
+                .arg(shownName, reason,
+                    exists ? QStringLiteral(" The file has not been changed.") : QString()),
             kind);
     };
     auto failWithError = [&](int error) {

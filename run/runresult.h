@@ -22,11 +22,6 @@ struct DrawingOutcome
     QString report;
     // The reports after the first, counted and not shown.
     int followOnReports = 0;
-    // Those of them that are failures of their own, not consequences of the first.
-    int laterFailures = 0;
-    // The first report's failure as it described itself, and its kind.
-    QString failure;
-    FailureKind failureKind = FailureKind::Other;
     // What its save left undone that the user should know of, shown on its line.
     QStringList notes = {};
     // The replacements by place, indexed by TextPlace; they add up to replacements.
@@ -40,6 +35,11 @@ struct DrawingOutcome
     std::vector<ChangeRow> changes = {};
     // The matches of a drawing in the binary format, which is read and never changed.
     int binaryMatches = 0;
+    // The follow-on reports that are failures of their own, not consequences of the first.
+    int laterFailures = {};
+    // The first report's failure as it described itself, and its kind.
+    QString failure = {};
+    FailureKind failureKind = {};
 
     // "changed", "unchanged" or "failed": a drawing saved with changes counts as changed even
     // when a part of it was reported.

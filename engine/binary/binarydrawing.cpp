@@ -51,17 +51,18 @@ std::optional<BinaryDrawing> BinaryDrawing::read(const QString &path)
     if (file.isSequential() || file.peek(compoundFileSignature.size()) != compoundFileSignature)
         return std::nullopt;
     if (file.size() > maximumFileSize) {
-        throw Failure(unreadable(fileName,
-            QStringLiteral("it is larger than any binary drawing Brimwell reads (%1 bytes)")
-                .arg(file.size())),
+        throw Failure(
+            unreadable(fileName,
+                QStringLiteral("it is larger than any binary drawing Brimwell reads (%1 bytes)")
+                    .arg(file.size())),
             FailureKind::Limit);
     }
     const QByteArray bytes = file.read(maximumFileSize + 1);
     if (file.error() != QFileDevice::NoError)
         throw Failure(unreadable(fileName, file.errorString()));
     if (bytes.size() > maximumFileSize) {
-        throw Failure(unreadable(
-            fileName, QStringLiteral("it is larger than any binary drawing Brimwell reads")),
+        throw Failure(unreadable(fileName,
+                          QStringLiteral("it is larger than any binary drawing Brimwell reads")),
             FailureKind::Limit);
     }
     if (!bytes.startsWith(compoundFileSignature) || isEncryptedPackage(bytes))
@@ -94,16 +95,18 @@ BinaryDrawing BinaryDrawing::parse(const QByteArray &bytes, const QString &fileN
         throw Failure(
             unreadable(fileName, QStringLiteral("there is not enough memory to read it")));
     if (!supported) {
-        throw Failure(unreadable(fileName,
-            QStringLiteral("it is not a Visio drawing that libvisio reads; it may be damaged")),
+        throw Failure(
+            unreadable(fileName,
+                QStringLiteral("it is not a Visio drawing that libvisio reads; it may be damaged")),
             FailureKind::Damaged);
     }
     if (!parsed)
         throw Failure(unreadable(fileName, QStringLiteral("it is damaged")), FailureKind::Damaged);
     if (collector.overflowed()) {
-        throw Failure(unreadable(fileName,
-            QStringLiteral("it holds more text than Brimwell reads of a drawing (%1 MiB)")
-                .arg(maximumTextSize / (1024 * 1024))),
+        throw Failure(
+            unreadable(fileName,
+                QStringLiteral("it holds more text than Brimwell reads of a drawing (%1 MiB)")
+                    .arg(maximumTextSize / (1024 * 1024))),
             FailureKind::Limit);
     }
     return collector.take();

@@ -417,10 +417,9 @@ TEST(BatchRun, ADrawingAnotherRunHoldsIsWaitedForAsToldAndTheWaitIsSaid)
             + drawings);
         ::close(lock);
         EXPECT_EQ(run.status, 1) << c.name;
-        const QString notice = *c.notice
-            ? QStringLiteral("brimwell-cli: ") + drawings[0] + QLatin1String(c.notice)
-                + QLatin1Char('\n')
-            : QString();
+        const QString notice = *c.notice ? QStringLiteral("brimwell-cli: ") + drawings[0]
+                + QLatin1String(c.notice) + QLatin1Char('\n')
+                                         : QString();
         EXPECT_TRUE(run.err.startsWith(notice)) << c.name << ": " << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QLatin1String("another program is editing it, and it stayed "
                                                    "locked for ")
@@ -442,10 +441,12 @@ TEST(BatchRun, WhatIsToldByDefaultQuietAndVerbose)
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("plans"));
-    const QString changed = TestDrawings::copy(
-        TestDrawings::fixture(QStringLiteral("background-page.vsdx")), folder + QStringLiteral("/a.vsdx"));
-    const QString unchanged = TestDrawings::copy(
-        TestDrawings::fixture(QStringLiteral("nested-groups.vsdx")), folder + QStringLiteral("/b.vsdx"));
+    const QString changed
+        = TestDrawings::copy(TestDrawings::fixture(QStringLiteral("background-page.vsdx")),
+            folder + QStringLiteral("/a.vsdx"));
+    const QString unchanged
+        = TestDrawings::copy(TestDrawings::fixture(QStringLiteral("nested-groups.vsdx")),
+            folder + QStringLiteral("/b.vsdx"));
     const QString damaged = folder + QStringLiteral("/c.vsdx");
     DrawingFixture::writeFile(damaged, "PK\x03\x04 not a package");
     const QString notes = folder + QStringLiteral("/notes.txt");
@@ -478,8 +479,8 @@ TEST(BatchRun, WhatIsToldByDefaultQuietAndVerbose)
     };
     for (const auto &c : cases) {
         const InProcessRun run
-            = runWith(QStringList { QStringLiteral("-e"), QStringLiteral("Tank"), QStringLiteral("-r"),
-                          QStringLiteral("Silo"), QStringLiteral("-n") }
+            = runWith(QStringList { QStringLiteral("-e"), QStringLiteral("Tank"),
+                          QStringLiteral("-r"), QStringLiteral("Silo"), QStringLiteral("-n") }
                 + c.options + QStringList { folder });
         EXPECT_EQ(run.status, 1) << c.name;
         QStringList out = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -504,8 +505,8 @@ TEST(BatchRun, ARunThatFoundNoDrawingSaysWhereItLookedAndWhatFor)
     const QString empty = dir.filePath(QStringLiteral("empty"));
     ASSERT_TRUE(QDir().mkpath(empty));
     const QString plans = dir.filePath(QStringLiteral("plans"));
-    TestDrawings::copy(
-        TestDrawings::fixture(QStringLiteral("background-page.vsdx")), plans + QStringLiteral("/a.vsdx"));
+    TestDrawings::copy(TestDrawings::fixture(QStringLiteral("background-page.vsdx")),
+        plans + QStringLiteral("/a.vsdx"));
     const struct
     {
         const char *name;
@@ -515,7 +516,8 @@ TEST(BatchRun, ARunThatFoundNoDrawingSaysWhereItLookedAndWhatFor)
         { "an empty folder", { empty },
             QStringLiteral("brimwell-cli: no drawing found in ") + empty
                 + QStringLiteral(" (a drawing is a file ending in .vsd, .vss, ") },
-        { "a pattern of the wrong case", { QStringLiteral("--include"), QStringLiteral("*.VSDX"), plans },
+        { "a pattern of the wrong case",
+            { QStringLiteral("--include"), QStringLiteral("*.VSDX"), plans },
             QStringLiteral("brimwell-cli: no drawing found in ") + plans
                 + QStringLiteral(" (a drawing is a file ending in .vsd, .vss, ") },
     };
@@ -524,9 +526,11 @@ TEST(BatchRun, ARunThatFoundNoDrawingSaysWhereItLookedAndWhatFor)
         EXPECT_EQ(run.status, 0) << c.name;
         EXPECT_TRUE(run.err.startsWith(c.told)) << c.name << "\n" << run.err.toStdString();
         EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << c.name;
-        EXPECT_EQ(run.err.contains(QStringLiteral("taken only where it matches *.VSDX (--include)")),
+        EXPECT_EQ(
+            run.err.contains(QStringLiteral("taken only where it matches *.VSDX (--include)")),
             c.arguments.contains(QStringLiteral("--include")))
-            << c.name << "\n" << run.err.toStdString();
+            << c.name << "\n"
+            << run.err.toStdString();
         EXPECT_EQ(run.out,
             QStringLiteral("0 drawings, 0 changed, 0 replacements, 0 drawings with failures\n"))
             << c.name;
@@ -547,7 +551,8 @@ TEST(BatchRun, JsonGivesEachFailureAStableKind)
     ASSERT_GE(lock, 0);
     ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
     const InProcessRun run = runWith(pumpToFan
-        + QStringList { QStringLiteral("--json"), QStringLiteral("--lock-wait"), QStringLiteral("0") }
+        + QStringList { QStringLiteral("--json"), QStringLiteral("--lock-wait"),
+            QStringLiteral("0") }
         + drawings);
     ::close(lock);
     EXPECT_EQ(run.status, 1);

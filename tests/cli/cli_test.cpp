@@ -271,7 +271,8 @@ TEST(CliEndToEnd, AFailingDrawingGivesStatusOneAndTheOthersAreStillProcessed)
     const CliRun run = runCli({ QStringLiteral("--find"), QStringLiteral("fancy"),
         QStringLiteral("--replace"), QStringLiteral("plain"), first, binary, last });
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.startsWith(QStringLiteral("brimwell-cli: ") + binary + QStringLiteral(": ")))
+    EXPECT_TRUE(
+        run.err.startsWith(QStringLiteral("brimwell-cli: ") + binary + QStringLiteral(": ")))
         << run.err.toStdString();
     EXPECT_FALSE(run.err.contains(QStringLiteral("Skelder"))) << run.err.toStdString();
     EXPECT_EQ(bytesOf(binary), binaryBefore);
@@ -322,9 +323,9 @@ TEST(CliOnFixtureDrawings, AFolderStandsForItsTreeAndOtherFilesAreSkippedWithANo
         << run.err.toStdString();
     // Any case by default; the members of members stay out of reach without --all-levels.
     EXPECT_EQ(linesOf(run.out),
-        QStringList(
-            { top + QStringLiteral(": 4 replacements"), deep + QStringLiteral(": 2 replacements"),
-                QStringLiteral("2 drawings, 2 changed, 6 replacements, 0 drawings with failures") }));
+        QStringList({ top + QStringLiteral(": 4 replacements"),
+            deep + QStringLiteral(": 2 replacements"),
+            QStringLiteral("2 drawings, 2 changed, 6 replacements, 0 drawings with failures") }));
     const QString station = QStringLiteral("impeller station \u2013 Süd");
     EXPECT_EQ(IndependentReader::textLines(top),
         QStringList({ station, QStringLiteral("impeller P-101"),
@@ -442,8 +443,8 @@ TEST(CliOnFixtureDrawings, FailingDrawingsGiveStatusOneAndTheOthersAreStillProce
     EXPECT_EQ(run.exitCode, 1);
     // Each failure is told once, on a line that names the drawing's path as given.
     for (const QString &failed : { binary, damaged }) {
-        EXPECT_EQ(run.err.count(QStringLiteral("brimwell-cli: ") + failed + QStringLiteral(": ")),
-            1)
+        EXPECT_EQ(
+            run.err.count(QStringLiteral("brimwell-cli: ") + failed + QStringLiteral(": ")), 1)
             << run.err.toStdString();
     }
     EXPECT_EQ(linesOf(run.err).size(), 2) << run.err.toStdString();

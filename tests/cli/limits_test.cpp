@@ -55,11 +55,10 @@ TEST(CliLimits, ATextTheMatcherGivesUpOnFailsTheDrawingUnchanged)
             EXPECT_TRUE(run.out.startsWith(path + QStringLiteral(": 0 replacements, 1 failure\n")))
                 << run.out.toStdString();
             EXPECT_TRUE(run.err.contains(QStringLiteral("brimwell-cli: ") + path
-                + QStringLiteral(
-                    ": the text of the shape \"Sheet.2\" (ID 2) on the page \"Page\" "
-                    "could not be searched: the regular expression "
-                    "\"(a|aa)+$|END\" reached the limit the matcher sets on the "
-                    "work of one search. The file has not been changed.")))
+                + QStringLiteral(": the text of the shape \"Sheet.2\" (ID 2) on the page \"Page\" "
+                                 "could not be searched: the regular expression "
+                                 "\"(a|aa)+$|END\" reached the limit the matcher sets on the "
+                                 "work of one search. The file has not been changed.")))
                 << run.err.toStdString();
             EXPECT_EQ(DrawingFixture::readFile(path), before);
         }

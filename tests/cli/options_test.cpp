@@ -122,13 +122,13 @@ TEST(CliOptions, EveryOptionOfTheTableIsTakenWithItsValue)
             const QString name = option.names.constLast();
             QStringList arguments = { given };
             if (option.takesValue())
-                arguments << (name == QLatin1String("--in")            ? QStringLiteral("data")
-                        : name == QLatin1String("--report")            ? QStringLiteral("r.csv")
-                        : name == QLatin1String("--report-format")     ? QStringLiteral("csv")
-                        : name == QLatin1String("--jobs")              ? QStringLiteral("2")
-                        : name == QLatin1String("--lock-wait")         ? QStringLiteral("5")
-                        : name == QLatin1String("--files-from")        ? QStringLiteral("list.txt")
-                                                                       : QStringLiteral("v"));
+                arguments << (name == QLatin1String("--in")        ? QStringLiteral("data")
+                        : name == QLatin1String("--report")        ? QStringLiteral("r.csv")
+                        : name == QLatin1String("--report-format") ? QStringLiteral("csv")
+                        : name == QLatin1String("--jobs")          ? QStringLiteral("2")
+                        : name == QLatin1String("--lock-wait")     ? QStringLiteral("5")
+                        : name == QLatin1String("--files-from")    ? QStringLiteral("list.txt")
+                                                                   : QStringLiteral("v"));
             if (name == QLatin1String("--report-format"))
                 arguments << QStringLiteral("--report") << QStringLiteral("r");
             if (name != QLatin1String("--find") && name != QLatin1String("--replace")

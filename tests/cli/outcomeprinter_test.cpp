@@ -148,8 +148,8 @@ TEST(OutcomePrinter, TheProgressLineCountsTheDrawingsAndGivesWayToMessages)
     OutcomePrinter printer(out.file(), err.file(), false, true);
     printer.outcome(0, drawing, outcome(1, 0), std::nullopt);
     printer.error(QStringLiteral("brimwell-cli: notes.txt: skipped\n"));
-    printer.outcome(1, drawing, outcome(0, 1, QString(), QStringLiteral("brimwell-cli: a: x\n")),
-        std::nullopt);
+    printer.outcome(
+        1, drawing, outcome(0, 1, QString(), QStringLiteral("brimwell-cli: a: x\n")), std::nullopt);
     printer.outcome(2, drawing, outcome(0, 0), 3);
     printer.summary(RunSummary {});
     const QString clear = QStringLiteral("\r\033[K");
@@ -240,9 +240,9 @@ TEST(OutcomePrinter, WhichDrawingsHaveALineDependsOnTheVerbosity)
         { "changed and failed", outcome(3, 1, QString(), failure), true, true, true },
     };
     for (const auto &c : cases) {
-        for (const auto &[verbosity, shown] : { std::pair { Verbosity::Quiet, c.quiet },
-                 std::pair { Verbosity::Normal, c.normal },
-                 std::pair { Verbosity::Verbose, c.verbose } }) {
+        for (const auto &[verbosity, shown] :
+            { std::pair { Verbosity::Quiet, c.quiet }, std::pair { Verbosity::Normal, c.normal },
+                std::pair { Verbosity::Verbose, c.verbose } }) {
             CapturedStream out;
             CapturedStream err;
             OutcomePrinter(out.file(), err.file(), false, false, verbosity)
@@ -267,7 +267,8 @@ TEST(OutcomePrinter, APathWithControlCharactersIsShellQuoted)
         QString path;
         QString shown;
     } cases[] = {
-        { QStringLiteral("plans/Région Île/a b.vsdx"), QStringLiteral("plans/Région Île/a b.vsdx") },
+        { QStringLiteral("plans/Région Île/a b.vsdx"),
+            QStringLiteral("plans/Région Île/a b.vsdx") },
         { QStringLiteral("a\nb.vsdx"), QStringLiteral("$'a\\nb.vsdx'") },
         { QStringLiteral("it's\t\x01.vsdx"), QStringLiteral("$'it\\'s\\t\\x01.vsdx'") },
         { QStringLiteral("back\\slash\r.vsdx"), QStringLiteral("$'back\\\\slash\\r.vsdx'") },
@@ -275,7 +276,8 @@ TEST(OutcomePrinter, APathWithControlCharactersIsShellQuoted)
     for (const auto &c : cases) {
         EXPECT_EQ(Messages::shownPath(c.path), c.shown) << c.path.toStdString();
         EXPECT_EQ(Messages::aboutFile(c.path, QStringLiteral("no such file or folder")),
-            QStringLiteral("brimwell-cli: ") + c.shown + QStringLiteral(": no such file or folder\n"));
+            QStringLiteral("brimwell-cli: ") + c.shown
+                + QStringLiteral(": no such file or folder\n"));
         EXPECT_EQ(OutcomePrinter::line({ c.path, QString() }, outcome(1, 0)),
             c.shown + QStringLiteral(": 1 replacement"));
     }

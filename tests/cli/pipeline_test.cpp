@@ -629,8 +629,8 @@ TEST(CliPipeline, BashCompletionKnowsEveryOption)
         GTEST_SKIP() << "bash is not installed";
     const CliRun help = runCli({ QStringLiteral("--help") });
     QStringList helpOptions;
-    const QRegularExpression option(
-        QStringLiteral("(?:^|[ ,])(--[a-z-]+|-[a-zA-Z0-9])\\b"), QRegularExpression::MultilineOption);
+    const QRegularExpression option(QStringLiteral("(?:^|[ ,])(--[a-z-]+|-[a-zA-Z0-9])\\b"),
+        QRegularExpression::MultilineOption);
     for (const QString &line : QString::fromUtf8(help.out).split(QLatin1Char('\n'))) {
         if (!line.startsWith(QLatin1String("  -")))
             continue;
@@ -677,8 +677,8 @@ QStringList completeIn(const QString &folder, const QString &words)
             QStringLiteral(BRIMWELL_COMPLETION) });
     EXPECT_TRUE(bash.waitForFinished(30000));
     EXPECT_EQ(QString::fromUtf8(bash.readAllStandardError()), QString());
-    QStringList reply
-        = QString::fromUtf8(bash.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList reply = QString::fromUtf8(bash.readAllStandardOutput())
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     reply.sort();
     return reply;
 }
@@ -706,7 +706,8 @@ TEST(CliPipeline, BashCompletionKeepsNamesWithSpacesWholeAndCompletesAfterEquals
         { "brimwell-cli --in = text,da", { QStringLiteral("text,data") } },
         // When = is no word break, the word is replaced whole.
         { "brimwell-cli --in=li", { QStringLiteral("--in=links") } },
-        { "brimwell-cli --sets='Région Île/P'", { QStringLiteral("--sets=Région Île/Plan A.vsdx") } },
+        { "brimwell-cli --sets='Région Île/P'",
+            { QStringLiteral("--sets=Région Île/Plan A.vsdx") } },
         { "brimwell-cli -j", { QStringLiteral("-j") } },
     };
     for (const auto &c : cases) {
@@ -726,12 +727,11 @@ TEST(CliPipeline, OutputKeepsTheFolderEachDrawingCameFrom)
     const QString named
         = copyFixture("background-page.vsdx", dir.filePath(QStringLiteral("loose/one.vsdx")));
     const QByteArray northBefore = bytesOf(north);
-    const CliRun run = runCli({ QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("-e"),
-                                  QStringLiteral("Tank"), QStringLiteral("-r"),
-                                  QStringLiteral("Silo"), QStringLiteral("Région Île"),
-                                  QStringLiteral("../") + QFileInfo(dir.path()).fileName()
-                                      + QStringLiteral("/sud"),
-                                  QStringLiteral("loose/one.vsdx") },
+    const CliRun run = runCli(
+        { QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("-e"), QStringLiteral("Tank"),
+            QStringLiteral("-r"), QStringLiteral("Silo"), QStringLiteral("Région Île"),
+            QStringLiteral("../") + QFileInfo(dir.path()).fileName() + QStringLiteral("/sud"),
+            QStringLiteral("loose/one.vsdx") },
         {}, dir.path());
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.err, QString());
@@ -768,10 +768,10 @@ TEST(CliPipeline, SetsFromStandardInputAndTheReportToStandardOutput)
 
     for (const char *format : { "csv", "jsonl" }) {
         SCOPED_TRACE(format);
-        const CliRun run = runCli({ QStringLiteral("-n"), QStringLiteral("--report"),
-            QStringLiteral("-"), QStringLiteral("--report-format"), QLatin1String(format),
-            QStringLiteral("-e"), QStringLiteral("Silo"), QStringLiteral("-r"),
-            QStringLiteral("Tank"), drawing });
+        const CliRun run
+            = runCli({ QStringLiteral("-n"), QStringLiteral("--report"), QStringLiteral("-"),
+                QStringLiteral("--report-format"), QLatin1String(format), QStringLiteral("-e"),
+                QStringLiteral("Silo"), QStringLiteral("-r"), QStringLiteral("Tank"), drawing });
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         const QList<QByteArray> records = run.out.trimmed().split('\n');
         if (QByteArray(format) == "csv") {
@@ -785,7 +785,8 @@ TEST(CliPipeline, SetsFromStandardInputAndTheReportToStandardOutput)
             EXPECT_TRUE(record[QStringLiteral("after")].toString().contains(QLatin1String("Tank")));
         }
         EXPECT_EQ(run.err,
-            drawing + QStringLiteral(": 1 replacement\n1 drawing, 1 to change, 1 replacement (dry "
-                                     "run: nothing saved), 0 drawings with failures\n"));
+            drawing
+                + QStringLiteral(": 1 replacement\n1 drawing, 1 to change, 1 replacement (dry "
+                                 "run: nothing saved), 0 drawings with failures\n"));
     }
 }

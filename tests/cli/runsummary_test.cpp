@@ -28,7 +28,8 @@ TEST(RunSummary, TheClosingLineCountsDrawingsReplacementsFailuresAndPathsThatNam
         const char *line;
         int unreadable = 0;
     } cases[] = {
-        { "nothing given", {}, 0, false, "0 drawings, 0 changed, 0 replacements, 0 drawings with failures" },
+        { "nothing given", {}, 0, false,
+            "0 drawings, 0 changed, 0 replacements, 0 drawings with failures" },
         { "one of each", { outcome(1, 0) }, 0, false,
             "1 drawing, 1 changed, 1 replacement, 0 drawings with failures" },
         { "a failed drawing counts once, with what it replaced",
@@ -77,11 +78,12 @@ TEST(RunSummary, TheJsonSummaryHoldsTheSameCounts)
     summary.dryRun = true;
     EXPECT_EQ(summary.json(),
         QJsonObject({ { QStringLiteral("schema_version"), 1 },
-            { QStringLiteral("type"), QStringLiteral("summary") }, { QStringLiteral("drawings"), 3 },
-            { QStringLiteral("changed_drawings"), 1 }, { QStringLiteral("replacements"), 5 },
-            { QStringLiteral("failed_drawings"), 2 }, { QStringLiteral("binary_matches"), 6 },
-            { QStringLiteral("missing_paths"), 2 }, { QStringLiteral("unreadable_folders"), 3 },
-            { QStringLiteral("undecided_files"), 0 }, { QStringLiteral("dry_run"), true } }));
+            { QStringLiteral("type"), QStringLiteral("summary") },
+            { QStringLiteral("drawings"), 3 }, { QStringLiteral("changed_drawings"), 1 },
+            { QStringLiteral("replacements"), 5 }, { QStringLiteral("failed_drawings"), 2 },
+            { QStringLiteral("binary_matches"), 6 }, { QStringLiteral("missing_paths"), 2 },
+            { QStringLiteral("unreadable_folders"), 3 }, { QStringLiteral("undecided_files"), 0 },
+            { QStringLiteral("dry_run"), true } }));
 }
 
 TEST(RunSummary, TheExitStatusIsTwoForAFailedListOneForAnyOtherFaultAndElseZero)
