@@ -1,5 +1,6 @@
 #include "cli/batch.h"
 
+#include "cli/messages.h"
 #include "core/failure.h"
 
 #include <algorithm>
@@ -46,8 +47,9 @@ FileOutcome unexpectedFailure(const BatchDrawing &drawing, const std::exception_
     }
     FileOutcome outcome;
     outcome.failures = 1;
-    outcome.messages = QStringLiteral("brimwell-cli: ") + drawing.path
-        + QStringLiteral(" could not be processed: ") + reason + QLatin1Char('\n');
+    outcome.messages
+        = Messages::aboutFile(drawing.path, QStringLiteral("could not be processed: ") + reason);
+    outcome.kind = QString::fromLatin1(failureKindName(FailureKind::Other));
     return outcome;
 }
 

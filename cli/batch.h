@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/failure.h"
 #include "run/changereport.h"
 
 #include <QString>
@@ -29,10 +30,13 @@ struct FileOutcome
     QStringList notes = {};
     // The matches of a drawing in the binary format, which is never changed.
     int binaryMatches = 0;
+    // The stable name of the kind of its failure, for --json ("binary-format", "damaged",
+    // ...); empty when it did not fail.
+    QString kind = {};
 };
 
-// One drawing of a run: its path, and its path below the folder it was found in (its name when
-// it was named itself), which is where --output puts its copy.
+// One drawing of a run: its path, and where --output puts its copy: its path below the folder
+// it was found in, after that folder as given (its name when it was named itself).
 struct BatchDrawing
 {
     QString path;
@@ -40,6 +44,8 @@ struct BatchDrawing
     // Why the drawing is not to be touched, decided before any drawing was written (its output
     // path is an earlier drawing's); empty for a drawing to work on.
     QString refusal = {};
+    // The kind of that refusal's failure.
+    FailureKind refusalKind = FailureKind::Other;
 };
 
 // Processes the drawings next gives until it gives none, with up to jobs workers, one drawing

@@ -4,6 +4,7 @@
 #include "cli/drawingsource.h"
 #include "cli/journalcommands.h"
 #include "cli/matchsetup.h"
+#include "cli/messages.h"
 #include "cli/outcomeprinter.h"
 #include "cli/runsummary.h"
 #include "run/approvedchanges.h"
@@ -11,6 +12,7 @@
 #include "run/journal.h"
 
 #include "core/failure.h"
+#include "filelist/extensioncheck.h"
 #include "filelist/folderroutines.h"
 #include "filelist/pathfilter.h"
 #include "sets/setsfile.h"
@@ -20,13 +22,68 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
 // Ends a run whose results can no longer be written; what went wrong has been told.
 struct RunStopped
 {
+};
+
+// For the progress line: a second walk over the run's inputs that only counts the drawings, on
+// a thread of its own, so that the total is known long before the work's own walk reaches the
+// end of a big tree. It reads no list from standard input, which only the work can read.
+class DrawingCount
+{
+public:
+    explicit DrawingCount(const CliOptions &options)
+    {
+        for (const CliOptions::Input &input : options.inputs) {
+            if (input.isList && input.path == QLatin1String("-"))
+                return;
+        }
+        m_thread = std::thread([this, &options] {
+            try {
+                PathFilter filter;
+                for (const QString &pattern : options.includes)
+                    filter.include(pattern);
+                for (const QString &pattern : options.excludes)
+                    filter.exclude(pattern);
+                CliPrompter prompter;
+                DrawingSource source(options, filter, prompter, [](const QString &, auto) {});
+                int count = 0;
+                while (!m_stop && source.next())
+                    ++count;
+                if (!m_stop)
+                    m_total = count;
+            } catch (...) {
+                // The work's own walk tells what went wrong; the total stays unknown.
+            }
+        });
+    }
+    ~DrawingCount()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    DrawingCount(const DrawingCount &) = delete;
+    DrawingCount &operator=(const DrawingCount &) = delete;
+
+    // The number of drawings, once counted.
+    std::optional<int> total() const
+    {
+        const int total = m_total;
+        return total < 0 ? std::nullopt : std::optional<int>(total);
+    }
+
+private:
+    std::atomic<bool> m_stop = false;
+    std::atomic<int> m_total = -1;
+    std::thread m_thread;
 };
 
 // The output folder when it lies inside a folder that is searched, where a later search would
@@ -47,15 +104,32 @@ std::optional<QString> searchedFolderHolding(const QString &output, const CliOpt
     return std::nullopt;
 }
 
+// All of standard input, for --sets -.
+QString readStandardInput()
+{
+    QByteArray bytes;
+    char buffer[65536];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
+        bytes.append(buffer, qsizetype(count));
+    if (std::ferror(stdin))
+        throw Failure(QStringLiteral("standard input cannot be read"));
+    return Main::DecodeText(bytes);
+}
+
 void readSets(const QString &path, const QString &separator, StringListSetsSource &sets)
 {
     QString text;
     try {
-        if (AddFolder::IsFolder(path))
-            throw Failure(path + QStringLiteral(" is a folder, not a file."));
-        if (!AddFolder::IsExistingFile(path))
-            throw Failure(path + QStringLiteral(" not found."));
-        text = Main::ReadTextFile(path);
+        if (path == QLatin1String("-")) {
+            text = readStandardInput();
+        } else {
+            if (AddFolder::IsFolder(path))
+                throw Failure(path + QStringLiteral(" is a folder, not a file."));
+            if (!AddFolder::IsExistingFile(path))
+                throw Failure(path + QStringLiteral(" not found."));
+            text = Main::ReadTextFile(path);
+        }
     } catch (const Failure &failure) {
         throw Failure(QStringLiteral("cannot read the sets file: ") + failure.description());
     }
@@ -84,6 +158,26 @@ void checkPairs(const CliOptions &options, StringListSetsSource &sets)
         throw Failure(*error);
 }
 
+// What a run that found no drawing tells: where it looked and what for, so that a pattern
+// that takes nothing or a folder without drawings is seen for what it is.
+QString nothingFound(const CliOptions &options)
+{
+    QStringList places;
+    for (const CliOptions::Input &input : options.inputs)
+        places << (input.isList ? QStringLiteral("the list ") : QString())
+                + Messages::shownPath(input.path);
+    QString text = QStringLiteral("no drawing found in %1 (a drawing is a file ending in .%2")
+                       .arg(places.join(QStringLiteral(", ")),
+                           Main::drawingExtensions().join(QStringLiteral(", .")));
+    if (!options.includes.isEmpty())
+        text += QStringLiteral(", taken only where it matches ")
+            + options.includes.join(QStringLiteral(" or ")) + QStringLiteral(" (--include)");
+    if (!options.excludes.isEmpty())
+        text += QStringLiteral(", left out where it matches ")
+            + options.excludes.join(QStringLiteral(" or ")) + QStringLiteral(" (--exclude)");
+    return text + QLatin1Char(')');
+}
+
 void checkOutputFolder(const CliOptions &options)
 {
     if (!options.outputFolder)
@@ -109,9 +203,15 @@ BatchRun::BatchRun(const CliOptions &options, std::FILE *out, std::FILE *err, bo
 
 int BatchRun::exec()
 {
-    OutcomePrinter printer(m_out, m_err, m_options.json, m_progress);
+    // A report on standard output has it to itself: the lines of the run go with the messages.
+    const bool reportOnOutput = m_options.reportFile && *m_options.reportFile == QLatin1String("-");
+    const OutcomePrinter::Verbosity verbosity = m_options.quiet ? OutcomePrinter::Verbosity::Quiet
+        : m_options.verbose                                     ? OutcomePrinter::Verbosity::Verbose
+                                                                : OutcomePrinter::Verbosity::Normal;
+    OutcomePrinter printer(reportOnOutput ? m_err : m_out, m_err, m_options.json,
+        m_progress && !m_options.quiet, verbosity);
     auto tell = [&](const QString &message) {
-        printer.error(QStringLiteral("brimwell-cli: ") + message + QLatin1Char('\n'));
+        printer.error(Messages::told(message));
     };
 
     StringListSetsSource sets;
@@ -141,12 +241,21 @@ int BatchRun::exec()
         for (const QString &pattern : m_options.excludes)
             filter.exclude(pattern);
         checkOutputFolder(m_options);
-        if (m_options.reportFile) {
+        if (reportOnOutput) {
             report = std::make_unique<ChangeReport>(
-                *m_options.reportFile, *ChangeReport::formatOf(*m_options.reportFile));
+                m_out, QStringLiteral("standard output"), *reportFormat(m_options));
+        } else if (m_options.reportFile) {
+            report
+                = std::make_unique<ChangeReport>(*m_options.reportFile, *reportFormat(m_options));
         }
         source.emplace(sourceOptions, filter, scanPrompter,
-            [&](const QString &notice) { printer.error(notice + QLatin1Char('\n')); });
+            [&](const QString &notice, DrawingSource::Told told) {
+                using Verbosity = OutcomePrinter::Verbosity;
+                if (told == DrawingSource::Told::Failure
+                    || (told == DrawingSource::Told::Note && verbosity != Verbosity::Quiet)
+                    || verbosity == Verbosity::Verbose)
+                    printer.error(notice);
+            });
         journal = JournalCommands::startJournal(m_options, sets);
     } catch (const Failure &failure) {
         tell(failure.description());
@@ -165,6 +274,10 @@ int BatchRun::exec()
         scanOutputShown = scanOutput.size();
         return drawing;
     };
+
+    std::optional<DrawingCount> count;
+    if (m_progress && !m_options.quiet)
+        count.emplace(m_options);
 
     RunSummary summary;
     summary.dryRun = m_options.dryRun;
@@ -186,9 +299,12 @@ int BatchRun::exec()
         }
         if (!outputLost) {
             try {
-                // The number of drawings is known once the walk has ended.
-                printer.outcome(index, drawing, outcome,
-                    listEnded ? std::optional<int>(source->given()) : std::nullopt);
+                // The number of drawings is known once the walk has ended, or counted ahead.
+                std::optional<int> total
+                    = listEnded ? std::optional<int>(source->given()) : std::nullopt;
+                if (!total && count && count->total())
+                    total = std::max(*count->total(), index + 1);
+                printer.outcome(index, drawing, outcome, total);
             } catch (const Failure &failure) {
                 tell(failure.description());
                 outputLost = true;
@@ -204,7 +320,10 @@ int BatchRun::exec()
     const int jobs = m_options.jobs > 0 ? m_options.jobs : std::max(1, QThread::idealThreadCount());
     const DrawingJob job(
         m_options, sets, report != nullptr, m_makeFactory,
-        [&printer](const QString &notice) { printer.notice(notice); },
+        [&printer, verbosity](const QString &notice) {
+            if (verbosity != OutcomePrinter::Verbosity::Quiet)
+                printer.notice(notice);
+        },
         approved ? &*approved : nullptr, journal.get());
     try {
         processInListOrder(next, jobs, job, tellOutcome);
@@ -220,6 +339,8 @@ int BatchRun::exec()
     summary.unreadableFolders = source->unreadableFolders();
     summary.undecidedFiles = source->undecided();
     summary.scanErrorReports = scanPrompter.errorReports();
+    if (summary.drawings == 0 && !summary.listFailed && !summary.outputFailed)
+        tell(nothingFound(m_options));
     if (!outputLost) {
         try {
             printer.summary(summary);

@@ -1,7 +1,6 @@
 #include "cli/clioption.h"
 
 #include "cli/options.h"
-#include "run/changereport.h"
 
 #include <algorithm>
 
@@ -10,30 +9,46 @@ namespace {
 using Group = CliOption::Group;
 using Completion = CliOption::Completion;
 
+// The names of a row, given as one text: "-n --dry-run".
+QStringList names(const char *text)
+{
+    return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
 // A switch: it sets one flag of the options.
 CliOption flag(const char *name, bool CliOptions::*member, Group group, const char *help)
 {
-    return { { QString::fromLatin1(name) }, QString(), group, QString::fromUtf8(help),
-        Completion::Nothing, [member](CliOptions &options, const QString &) {
+    return { names(name), QString(), group, QString::fromUtf8(help), Completion::Nothing,
+        [member](CliOptions &options, const QString &) {
             options.*member = true;
             return QString();
         } };
 }
 
-// An option whose value is kept as given, the last one winning.
+// An option whose value is kept as given; given twice, it is a usage error rather than a
+// silent choice of one of the two.
 CliOption text(const char *name, const char *valueName, std::optional<QString> CliOptions::*member,
     Group group, const char *help, Completion completion = Completion::Nothing)
 {
-    return { { QString::fromLatin1(name) }, QString::fromLatin1(valueName), group,
-        QString::fromUtf8(help), completion, [member](CliOptions &options, const QString &value) {
+    const QString longName = names(name).constLast();
+    return { names(name), QString::fromLatin1(valueName), group, QString::fromUtf8(help),
+        completion, [member, longName](CliOptions &options, const QString &value) {
+            if (options.*member)
+                return longName
+                    + QStringLiteral(" is given twice; for several find/replace pairs, give "
+                                     "them in a sets file (--sets FILE, or --sets - to read "
+                                     "them from standard input)");
             options.*member = value;
             return QString();
         } };
 }
 
+// Each --in adds to the places of the ones before; the default is replaced by the first.
 QString applyPlaces(CliOptions &options, const QString &value)
 {
-    options.places.clear();
+    if (!options.placesGiven)
+        options.places.clear();
+    options.placesGiven = true;
     const QString every = QStringLiteral("all");
     for (const QString &place : value.split(QLatin1Char(','))) {
         const QString name = place.trimmed();
@@ -65,12 +80,14 @@ QString applyList(CliOptions &options, const QString &value)
 std::vector<CliOption> table()
 {
     return {
-        text("--find", "TEXT", &CliOptions::findText, Group::Find, "the text to find"),
-        text("--replace", "TEXT", &CliOptions::replaceText, Group::Find,
-            "the text to put in its place (may be empty)"),
+        text("-e --find", "TEXT", &CliOptions::findText, Group::Find,
+            "the text to find (given once; for several texts use --sets)"),
+        text("-r --replace", "TEXT", &CliOptions::replaceText, Group::Find,
+            "the text to put in its place (may be empty); the same text as --find is a usage "
+            "error, as it would change nothing"),
         text("--sets", "FILE", &CliOptions::setsFile, Group::Find,
             "find/replace pairs, one per line: find::replace (UTF-8, UTF-16 with its mark, or "
-            "else Windows-1252)",
+            "else Windows-1252); - reads them from standard input",
             Completion::File),
         { { QStringLiteral("--separator") }, QStringLiteral("SEP"), Group::Find,
             QStringLiteral("the separator of the sets file (default ::)"), Completion::Nothing,
@@ -78,10 +95,11 @@ std::vector<CliOption> table()
                 options.separator = value;
                 return value.isEmpty() ? QStringLiteral("the separator is empty") : QString();
             } },
-        flag("--match-case", &CliOptions::matchCase, Group::Find, "match letter case exactly"),
-        flag("--whole-words", &CliOptions::wholeWords, Group::Find,
+        flag("-s --match-case", &CliOptions::matchCase, Group::Find,
+            "match letter case exactly (default: any case)"),
+        flag("-w --whole-words", &CliOptions::wholeWords, Group::Find,
             "match only where no letter, digit or _ is just before or after the match"),
-        flag("--regex", &CliOptions::regex, Group::Find,
+        flag("-E --regex", &CliOptions::regex, Group::Find,
             "the find texts are regular expressions (PCRE); the replacement may use $1..$9, "
             "${name} and $$ for a dollar; a match stays within one line of one text"),
         flag("--preserve-case", &CliOptions::preserveCase, Group::Find,
@@ -96,7 +114,7 @@ std::vector<CliOption> table()
                            "(hyperlinks' addresses and descriptions), properties (document "
                            "properties), headers (header and footer texts, their escape codes "
                            "kept), names (shape names), or all of them; values a shape inherits "
-                           "from its master are left alone"),
+                           "from its master are left alone; repeated, the places add up"),
             Completion::PlaceList, applyPlaces },
         flag("--all-levels", &CliOptions::allLevels, Group::Where,
             "visit shapes in groups at every depth (default: two levels)"),
@@ -150,19 +168,21 @@ std::vector<CliOption> table()
                 options.excludes << value;
                 return QString();
             } },
-        flag("--follow-links", &CliOptions::followLinks, Group::Which,
+        flag("-L --follow-links", &CliOptions::followLinks, Group::Which,
             "in a folder, enter symbolic links to folders whose target lies inside that folder "
             "(each folder once); links that lead out of it, to / for one, are never entered; "
             "without this option no symbolic link to a folder is entered"),
 
-        flag("--dry-run", &CliOptions::dryRun, Group::Written,
+        flag("-n --dry-run", &CliOptions::dryRun, Group::Written,
             "change nothing on disk; report what would change"),
-        { { QStringLiteral("--output") }, QStringLiteral("DIR"), Group::Written,
-            QStringLiteral("write the drawings that change under DIR, at their path below the "
-                           "PATH they came from, and leave the originals untouched; drawings "
-                           "that do not change are not copied; a file already at an output "
-                           "path is not replaced, and two drawings with one output path fail "
-                           "the second"),
+        { names("-o --output"), QStringLiteral("DIR"), Group::Written,
+            QStringLiteral("write the drawings that change under DIR and leave the originals "
+                           "untouched: a drawing found in a folder PATH keeps its path with "
+                           "that folder as given (as cp --parents does, less a leading / or "
+                           "../), so plans/a/x.vsdx goes to DIR/plans/a/x.vsdx; a drawing "
+                           "named itself goes to DIR/its-name; drawings that do not change are "
+                           "not copied; a file already at an output path is not replaced, and "
+                           "two drawings with one output path fail the second"),
             Completion::Folder,
             [](CliOptions &options, const QString &value) {
                 options.outputFolder = value;
@@ -203,24 +223,34 @@ std::vector<CliOption> table()
             "list the runs the journal holds: id, time, texts, drawings changed and the space "
             "their originals take"),
 
-        { { QStringLiteral("--report") }, QStringLiteral("FILE"), Group::Told,
+        { names("--report"), QStringLiteral("FILE"), Group::Told,
             QStringLiteral("one record per changed text (file, page, shape, place, the whole "
                            "text before and after), as JSON Lines (.jsonl) or CSV (.csv); with "
-                           "--dry-run, what would change"),
+                           "--dry-run, what would change; - writes it to standard output (with "
+                           "--report-format), and the lines of the run go to standard error"),
             Completion::File,
             [](CliOptions &options, const QString &value) {
                 options.reportFile = value;
-                if (value.isEmpty())
-                    return QStringLiteral("--report needs a file name");
-                if (!ChangeReport::formatOf(value))
-                    return QStringLiteral("--report writes .jsonl or .csv files, not ") + value;
-                return QString();
+                return value.isEmpty() ? QStringLiteral("--report needs a file name") : QString();
+            } },
+        { names("--report-format"), QStringLiteral("FORMAT"), Group::Told,
+            QStringLiteral("the report's format, csv or jsonl, whatever its name"),
+            Completion::Nothing,
+            [](CliOptions &options, const QString &value) {
+                options.reportFormat = value;
+                return value == QLatin1String("csv") || value == QLatin1String("jsonl")
+                    ? QString()
+                    : QStringLiteral("--report-format takes csv or jsonl, not \"%1\"").arg(value);
             } },
         flag("--json", &CliOptions::json, Group::Told,
-            "print one JSON object per drawing and a summary object instead of the lines of "
-            "text"),
+            "print one JSON object per drawing (every drawing) and a summary object instead of "
+            "the lines of text; the manual page describes the fields"),
+        flag("-q --quiet", &CliOptions::quiet, Group::Told,
+            "print only the failures and the closing line"),
+        flag("-v --verbose", &CliOptions::verbose, Group::Told,
+            "also print the drawings left unchanged and the files skipped"),
 
-        { { QStringLiteral("--jobs") }, QStringLiteral("N"), Group::Running,
+        { names("-j --jobs"), QStringLiteral("N"), Group::Running,
             QStringLiteral("drawings processed at once (default: one per core)"),
             Completion::Nothing,
             [](CliOptions &options, const QString &value) {
@@ -241,8 +271,8 @@ std::vector<CliOption> table()
                     ? QString()
                     : QStringLiteral("--lock-wait takes a whole number of seconds from 0 to 86400");
             } },
-        flag("--help", &CliOptions::help, Group::Running, "show this text"),
-        flag("--version", &CliOptions::version, Group::Running, "show the version"),
+        flag("-h --help", &CliOptions::help, Group::Running, "show this text"),
+        flag("-V --version", &CliOptions::version, Group::Running, "show the version"),
         // The build writes the completion file with it.
         flag("--bash-completion", &CliOptions::bashCompletion, Group::Hidden,
             "print the bash completion script"),

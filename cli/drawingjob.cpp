@@ -2,6 +2,7 @@
 
 #include "cli/cliprompter.h"
 #include "cli/matchsetup.h"
+#include "cli/messages.h"
 
 #include "core/counted.h"
 #include "core/failure.h"
@@ -10,6 +11,8 @@
 #include "engine/procedures/systemwaiter.h"
 #include "run/drawingjob.h"
 #include "run/journal.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -27,10 +30,10 @@ public:
     void waitingForLock() override
     {
         if (m_notice && m_seconds > 0)
-            m_notice(QStringLiteral("waiting up to %1 for another program to let go of %2\n")
-                         .arg(m_seconds == 1 ? QStringLiteral("1 second")
-                                             : QStringLiteral("%1 seconds").arg(m_seconds),
-                             m_path));
+            m_notice(Messages::aboutFile(m_path,
+                QStringLiteral("waiting up to %1 for another program to let go of it")
+                    .arg(m_seconds == 1 ? QStringLiteral("1 second")
+                                        : QStringLiteral("%1 seconds").arg(m_seconds))));
     }
 
 private:
@@ -38,6 +41,20 @@ private:
     QString m_path;
     int m_seconds;
 };
+
+// A failure's description on one line, without the drawing's name in front where the line
+// names it already.
+QString failureMessage(const QString &path, const QString &description)
+{
+    QString message = description;
+    const QString named = QLatin1Char('"') + QFileInfo(path).fileName() + QStringLiteral("\": ");
+    if (message.startsWith(named))
+        message.remove(0, named.size());
+    message.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    message.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    message.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return message;
+}
 
 } // namespace
 
@@ -60,7 +77,8 @@ FileOutcome DrawingJob::operator()(const BatchDrawing &drawing) const
     if (!drawing.refusal.isEmpty()) {
         FileOutcome refused;
         refused.failures = 1;
-        refused.messages = drawing.refusal + QLatin1Char('\n');
+        refused.messages = Messages::aboutFile(drawing.path, drawing.refusal);
+        refused.kind = QString::fromLatin1(failureKindName(drawing.refusalKind));
         return refused;
     }
     LockWaitNotice hooks(m_notice, drawing.path, m_options.lockWaitSeconds);
@@ -121,17 +139,27 @@ FileOutcome DrawingJob::operator()(const BatchDrawing &drawing) const
                 byPlace.emplace_back(place, done.byPlace[size_t(index)]);
         }
     }
-    QString messages = prompter.output();
-    if (done.followOnReports > 0) {
-        messages += QStringLiteral("  and %1 of the same drawing\n")
-                        .arg(counted(done.followOnReports, u"follow-on report"));
+    QString messages = prompter.notices();
+    QString kind;
+    if (!done.report.isEmpty()) {
+        messages += Messages::aboutFile(drawing.path, failureMessage(drawing.path, done.failure));
+        // The steps that could not go on without what the failure left undone are not counted.
+        if (done.laterFailures > 0) {
+            messages += Messages::aboutFile(drawing.path,
+                QStringLiteral("and %1 in the same drawing")
+                    .arg(counted(done.laterFailures, u"more failure")));
+        }
+        kind = QString::fromLatin1(failureKindName(done.failureKind));
     }
     // A drawing counts as one failure however many statements its first failure brought down
     // after it. A binary drawing that holds matches is one too: what was asked is not done.
-    if (done.binaryMatches > 0)
-        messages += drawing.path + QStringLiteral(": ") + binaryMatchNote() + QLatin1Char('\n');
+    if (done.binaryMatches > 0) {
+        messages += Messages::aboutFile(drawing.path, binaryMatchNote());
+        if (kind.isEmpty())
+            kind = QString::fromLatin1(failureKindName(FailureKind::BinaryFormat));
+    }
     return FileOutcome { done.replacements,
         !done.report.isEmpty() || done.binaryMatches > 0 ? 1 : 0, messages,
         MatchSetup::placeCounts(done, m_options.places), std::move(byPlace), done.written,
-        std::move(done.changes), done.notes, done.binaryMatches };
+        std::move(done.changes), done.notes, done.binaryMatches, kind };
 }

@@ -1,5 +1,6 @@
 #include "cli/drawingsource.h"
 
+#include "cli/messages.h"
 #include "core/failure.h"
 #include "filelist/extensioncheck.h"
 #include "filelist/pathfilter.h"
@@ -9,7 +10,7 @@
 #include <algorithm>
 
 DrawingSource::DrawingSource(const CliOptions &options, const PathFilter &filter,
-    Prompter &prompter, std::function<void(const QString &)> notice)
+    Prompter &prompter, std::function<void(const QString &, Told)> notice)
     : m_options(options)
     , m_filter(filter)
     , m_prompter(prompter)
@@ -41,9 +42,10 @@ std::optional<BatchDrawing> DrawingSource::next()
                 m_reading = nullptr;
             } else if (entry->tooLong) {
                 // No file has such a path; its start is enough to find it in the list.
-                m_notice(QStringLiteral("path too long (more than %1 bytes): ")
-                             .arg(PathListReader::longestPath)
-                    + entry->path.left(200) + QStringLiteral("..."));
+                m_notice(Messages::aboutFile(entry->path.left(200) + QStringLiteral("..."),
+                             QStringLiteral("path too long (more than %1 bytes)")
+                                 .arg(PathListReader::longestPath)),
+                    Told::Failure);
                 ++m_missing;
                 continue;
             } else {
@@ -87,6 +89,17 @@ bool DrawingSource::liesWithin(const QString &path, const QString &folder)
         && std::equal(folderNames.begin(), folderNames.end(), names.begin());
 }
 
+QString DrawingSource::outputFolderOf(const QString &folder)
+{
+    QStringList names = QDir::cleanPath(folder).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    // As rsync -R does: what leads above the current folder is dropped, so that every copy
+    // lands inside the output folder.
+    while (!names.isEmpty()
+        && (names.front() == QLatin1String("..") || names.front() == QLatin1String(".")))
+        names.removeFirst();
+    return names.join(QLatin1Char('/'));
+}
+
 std::optional<BatchDrawing> DrawingSource::take(const QString &argument)
 {
     if (AddFolder::IsFolder(argument)) {
@@ -100,6 +113,7 @@ std::optional<BatchDrawing> DrawingSource::take(const QString &argument)
                                   .arg(*m_options.outputFolder, argument));
         }
         m_walkedFolder = QDir(QFileInfo(argument).absoluteFilePath());
+        m_walkedAs = outputFolderOf(argument);
         AddFolder::WalkRules rules;
         rules.links = m_options.followLinks ? AddFolder::FolderLinks::InsideTree
                                             : AddFolder::FolderLinks::Never;
@@ -107,7 +121,8 @@ std::optional<BatchDrawing> DrawingSource::take(const QString &argument)
         return std::nullopt;
     }
     if (!AddFolder::IsExistingFile(argument)) {
-        m_notice(QStringLiteral("no such file or folder: ") + argument);
+        m_notice(
+            Messages::aboutFile(argument, QStringLiteral("no such file or folder")), Told::Failure);
         ++m_missing;
         return std::nullopt;
     }
@@ -118,8 +133,9 @@ std::optional<BatchDrawing> DrawingSource::fromWalk(const AddFolder::WalkEntry &
 {
     if (entry.kind == AddFolder::WalkEntry::Kind::UnreadableFolder) {
         // Whatever the filter would have taken from it, the folder was asked for.
-        m_notice(QStringLiteral("cannot read the folder ") + entry.path + QStringLiteral(": ")
-            + entry.reason());
+        m_notice(Messages::aboutFile(
+                     entry.path, QStringLiteral("cannot read the folder: ") + entry.reason()),
+            Told::Failure);
         ++m_unreadableFolders;
         return std::nullopt;
     }
@@ -130,35 +146,43 @@ std::optional<BatchDrawing> DrawingSource::fromWalk(const AddFolder::WalkEntry &
     if (take == PathFilter::Take::Undecided) {
         // Left out, as a pattern that may exclude it must not be overruled; the run ends with
         // status 1, as the file may have been asked for.
-        m_notice(QStringLiteral("skipped, the pattern \"") + pattern
-            + QStringLiteral("\" could not be matched against its path (the regular expression "
-                             "matcher gave up at its limit): ")
-            + entry.path);
+        m_notice(Messages::aboutFile(entry.path,
+                     QStringLiteral("skipped, the pattern \"") + pattern
+                         + QStringLiteral("\" could not be matched against its path (the "
+                                          "regular expression matcher gave up at its limit)")),
+            Told::Failure);
         ++m_undecided;
     }
     if (take != PathFilter::Take::Yes)
         return std::nullopt;
-    return accept(entry.path, below, entry.kind);
+    return accept(entry.path, m_walkedAs.isEmpty() ? below : m_walkedAs + QLatin1Char('/') + below,
+        entry.kind);
 }
 
 std::optional<BatchDrawing> DrawingSource::accept(
     const QString &path, const QString &below, AddFolder::WalkEntry::Kind kind)
 {
     if (!Main::HasDrawingExtension(path)) {
-        m_notice(QStringLiteral("skipped, not a drawing by its extension: ") + path);
+        m_notice(
+            Messages::aboutFile(path, QStringLiteral("skipped, not a drawing by its extension")),
+            Told::Detail);
         return std::nullopt;
     }
     if (kind == AddFolder::WalkEntry::Kind::TildeName) {
-        m_notice(QStringLiteral("skipped, its name starts with \"~\": ") + path);
+        m_notice(Messages::aboutFile(path, QStringLiteral("skipped, its name starts with \"~\"")),
+            Told::Note);
         return std::nullopt;
     }
     if (kind == AddFolder::WalkEntry::Kind::HiddenWritable) {
-        m_notice(QStringLiteral("skipped, hidden and not read-only: ") + path);
+        m_notice(Messages::aboutFile(path, QStringLiteral("skipped, hidden and not read-only")),
+            Told::Note);
         return std::nullopt;
     }
     if (const std::optional<int> earlier = m_identity.earlier(path, m_given)) {
-        m_notice(QStringLiteral("skipped, the same file as drawing ")
-            + QString::number(*earlier + 1) + QStringLiteral(" of this run: ") + path);
+        m_notice(Messages::aboutFile(path,
+                     QStringLiteral("skipped, the same file as drawing %1 of this run")
+                         .arg(*earlier + 1)),
+            Told::Note);
         return std::nullopt;
     }
     // Two drawings that would be written to one output path: the first one's output stands,
@@ -168,12 +192,12 @@ std::optional<BatchDrawing> DrawingSource::accept(
         const size_t key = qHash(QDir::cleanPath(below), size_t(0x6272696d));
         const auto [place, added] = m_outputs.emplace(key, m_given);
         if (!added)
-            refusal = QStringLiteral("\"%1\" was not written: its output path %2 is that of "
-                                     "drawing %3 of this run.")
-                          .arg(QFileInfo(path).fileName(),
-                              QDir::cleanPath(*m_options.outputFolder + QLatin1Char('/') + below),
+            refusal = QStringLiteral("not written: its output path %1 is that of drawing %2 of "
+                                     "this run")
+                          .arg(QDir::cleanPath(*m_options.outputFolder + QLatin1Char('/') + below),
                               QString::number(place->second + 1));
     }
     ++m_given;
-    return BatchDrawing { path, below, refusal };
+    return BatchDrawing { path, below, refusal,
+        refusal.isEmpty() ? FailureKind::Other : FailureKind::Exists };
 }

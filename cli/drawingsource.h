@@ -29,10 +29,14 @@ class Prompter;
 class DrawingSource
 {
 public:
+    // What a notice is: a failure of the run (a path that names nothing), a note on what was
+    // left out, or a detail only --verbose tells (a file that is no drawing by its name).
+    enum class Told { Failure, Note, Detail };
+
     // Opens every list at once, so that a list that cannot be read stops the run before any
     // drawing is touched: throws a Failure naming it. The folder scans report through prompter.
     DrawingSource(const CliOptions &options, const PathFilter &filter, Prompter &prompter,
-        std::function<void(const QString &)> notice);
+        std::function<void(const QString &, Told)> notice);
 
     // The next drawing, or none at the end. Throws a Failure when a list cannot be read on.
     std::optional<BatchDrawing> next();
@@ -43,6 +47,10 @@ public:
     // True when the absolute path is the folder or lies below it, compared by whole names:
     // "/" holds every path, "/a" holds "/a/b" but not "/ab".
     static bool liesWithin(const QString &path, const QString &folder);
+    // Where the drawings of a folder argument go below --output's folder: the folder as given,
+    // without its leading / and what leads above the current folder ("plans/north" for
+    // "./plans/north", "data/plans" for "/data/plans", "" for ".").
+    static QString outputFolderOf(const QString &folder);
 
     // How many drawings it has given so far.
     int given() const { return m_given; }
@@ -62,13 +70,14 @@ private:
     const CliOptions &m_options;
     const PathFilter &m_filter;
     Prompter &m_prompter;
-    std::function<void(const QString &)> m_notice;
+    std::function<void(const QString &, Told)> m_notice;
     std::vector<std::unique_ptr<PathListReader>> m_lists; // one for each list among the inputs
     size_t m_input = 0;
     size_t m_list = 0;
     PathListReader *m_reading = nullptr; // the list being read
     std::unique_ptr<AddFolder::FolderTreeWalk> m_walk; // the folder being walked
     QDir m_walkedFolder;
+    QString m_walkedAs; // its place below the output folder
     DrawingIdentity m_identity;
     // With --output, the output paths given so far (their hashes) and the drawing each is for.
     std::unordered_map<size_t, int> m_outputs;

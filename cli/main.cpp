@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -35,8 +37,7 @@ int main(int argc, char *argv[])
 
     const ParsedOptions parsed = parseOptions(arguments);
     if (!parsed.error.isEmpty()) {
-        print(stderr,
-            QStringLiteral("brimwell-cli: ") + parsed.error + QStringLiteral("\n\n") + usageText());
+        print(stderr, usageErrorText(parsed.error));
         return 2;
     }
     const CliOptions &options = parsed.options;
@@ -51,5 +52,9 @@ int main(int argc, char *argv[])
         return JournalCommands::listRuns(stdout, stderr);
     if (options.undo)
         return JournalCommands::undo(options, stdout, stderr);
-    return BatchRun(options, stdout, stderr, ::isatty(STDERR_FILENO)).exec();
+    // The progress line moves the cursor, which only a terminal that understands it may see.
+    const char *terminal = std::getenv("TERM");
+    const bool progress
+        = ::isatty(STDERR_FILENO) && terminal && *terminal && std::strcmp(terminal, "dumb") != 0;
+    return BatchRun(options, stdout, stderr, progress).exec();
 }

@@ -4,6 +4,7 @@
 #include "engine/model/textchange.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -30,6 +31,29 @@ QString combinationError(const CliOptions &options)
     if (options.applyReport && !options.inputs.empty())
         return QStringLiteral("--apply takes the drawings from its report: give no PATH or "
                               "--files-from");
+    // Every match would be counted and nothing changed. An expression's replacement is no
+    // plain text ($1), so only plain texts are compared.
+    if (options.findText && !options.regex && options.findText == options.replaceText)
+        return QStringLiteral("--find and --replace give the same text, which would change "
+                              "nothing");
+    if (options.quiet && options.verbose)
+        return QStringLiteral("--quiet cannot be combined with --verbose");
+    if (options.reportFormat && !options.reportFile)
+        return QStringLiteral("--report-format goes with --report");
+    if (options.reportFile && *options.reportFile == QLatin1String("-") && !options.reportFormat)
+        return QStringLiteral("--report - needs --report-format csv or --report-format jsonl");
+    if (options.reportFile && !reportFormat(options))
+        return QStringLiteral("--report writes .jsonl or .csv files, not ") + *options.reportFile
+            + QStringLiteral(" (or give --report-format)");
+    if (options.reportFile && *options.reportFile == QLatin1String("-") && options.json)
+        return QStringLiteral("--report - cannot be combined with --json: both would be "
+                              "written to standard output");
+    if (options.setsFile && *options.setsFile == QLatin1String("-")
+        && std::any_of(
+            options.inputs.begin(), options.inputs.end(), [](const CliOptions::Input &input) {
+                return input.isList && input.path == QLatin1String("-");
+            }))
+        return QStringLiteral("--sets - and --files-from - cannot both read standard input");
     if (options.inputs.empty() && !options.applyReport)
         return QStringLiteral("no drawing or folder given");
     if (options.outputFolder && options.backupSuffix)
@@ -71,6 +95,48 @@ QString heading(const CliOption &option)
     return QStringLiteral("  ") + text;
 }
 
+// The closest long option name to a mistyped one, when it is close enough to be meant.
+QString closestName(const QString &name)
+{
+    auto distance = [](const QString &a, const QString &b) {
+        std::vector<qsizetype> row(size_t(b.size() + 1));
+        for (qsizetype j = 0; j <= b.size(); ++j)
+            row[size_t(j)] = j;
+        for (qsizetype i = 1; i <= a.size(); ++i) {
+            qsizetype diagonal = row[0];
+            row[0] = i;
+            for (qsizetype j = 1; j <= b.size(); ++j) {
+                const qsizetype above = row[size_t(j)];
+                row[size_t(j)] = std::min({ above + 1, row[size_t(j - 1)] + 1,
+                    diagonal + (a[i - 1] == b[j - 1] ? 0 : 1) });
+                diagonal = above;
+            }
+        }
+        return row[size_t(b.size())];
+    };
+    QString best;
+    qsizetype bestDistance = 3;
+    for (const CliOption &option : CliOption::all()) {
+        if (option.group == CliOption::Group::Hidden)
+            continue;
+        for (const QString &known : option.names) {
+            const qsizetype d = known.startsWith(QLatin1String("--")) ? distance(name, known) : 3;
+            if (d < bestDistance) {
+                best = known;
+                bestDistance = d;
+            }
+        }
+    }
+    return best;
+}
+
+QString unknownOption(const QString &name)
+{
+    const QString meant = name.startsWith(QLatin1String("--")) ? closestName(name) : QString();
+    return QStringLiteral("unknown option ") + name
+        + (meant.isEmpty() ? QString() : QStringLiteral(" (did you mean %1?)").arg(meant));
+}
+
 } // namespace
 
 // QCommandLineParser would read the same table, but it keeps options apart from the PATHs and
@@ -80,6 +146,23 @@ ParsedOptions parseOptions(const QStringList &arguments)
     ParsedOptions parsed;
     CliOptions &options = parsed.options;
     bool onlyPaths = false;
+    // Applies an option found as name, with the value given after = or in a cluster, if any.
+    auto take = [&](qsizetype &i, const QString &name, const std::optional<QString> &given) {
+        const CliOption *option = CliOption::named(name);
+        if (!option)
+            return unknownOption(name);
+        if (!option->takesValue())
+            return given ? name + QStringLiteral(" takes no value") : option->apply(options, {});
+        if (given)
+            return option->apply(options, *given);
+        // An optional value is the next argument only when that is no option.
+        if (option->valueOptional
+            && (i + 1 >= arguments.size() || arguments[i + 1].startsWith(QLatin1Char('-'))))
+            return option->apply(options, QString());
+        if (i + 1 < arguments.size())
+            return option->apply(options, arguments[++i]);
+        return name + QStringLiteral(" needs a value");
+    };
     for (qsizetype i = 0; i < arguments.size() && parsed.error.isEmpty(); ++i) {
         const QString &argument = arguments[i];
         // A lone "-" names a file, as does everything after "--".
@@ -91,34 +174,42 @@ ParsedOptions parseOptions(const QStringList &arguments)
             onlyPaths = true;
             continue;
         }
-        QString name = argument;
-        std::optional<QString> inlineValue;
-        const qsizetype equals = argument.indexOf(QLatin1Char('='));
-        if (argument.startsWith(QLatin1String("--")) && equals > 0) {
-            inlineValue = argument.mid(equals + 1);
-            name.truncate(equals);
+        if (argument.startsWith(QLatin1String("--"))) {
+            const qsizetype equals = argument.indexOf(QLatin1Char('='));
+            parsed.error = equals > 0 ? take(i, argument.left(equals), argument.mid(equals + 1))
+                                      : take(i, argument, std::nullopt);
+            continue;
         }
-        // A short name not in the table ("-x") is a mistyped option, never a file name.
-        const CliOption *option = CliOption::named(name);
-        if (!option) {
-            parsed.error = QStringLiteral("unknown option ") + name;
-        } else if (!option->takesValue()) {
-            parsed.error = inlineValue ? name + QStringLiteral(" takes no value")
-                                       : option->apply(options, QString());
-        } else if (inlineValue) {
-            parsed.error = option->apply(options, *inlineValue);
-        } else if (option->valueOptional
-            && (i + 1 >= arguments.size() || arguments[i + 1].startsWith(QLatin1Char('-')))) {
-            parsed.error = option->apply(options, QString());
-        } else if (i + 1 < arguments.size()) {
-            parsed.error = option->apply(options, arguments[++i]);
-        } else {
-            parsed.error = name + QStringLiteral(" needs a value");
+        // Short options may stand together ("-nq"), and the last may take the rest of the
+        // word as its value ("-j4"), as getopt reads them. A short name not in the table ("-x")
+        // is a mistyped option, never a file name.
+        for (qsizetype at = 1; at < argument.size() && parsed.error.isEmpty(); ++at) {
+            const QString name = QLatin1Char('-') + argument.at(at);
+            const CliOption *option = CliOption::named(name);
+            if (option && option->takesValue() && at + 1 < argument.size()) {
+                parsed.error = take(i, name, argument.mid(at + 1));
+                break;
+            }
+            parsed.error = take(i, name, std::nullopt);
         }
     }
     if (parsed.error.isEmpty() && !options.help && !options.version && !options.bashCompletion)
         parsed.error = combinationError(options);
     return parsed;
+}
+
+QString usageErrorText(const QString &error)
+{
+    return QStringLiteral("brimwell-cli: ") + error
+        + QStringLiteral("\nTry 'brimwell-cli --help'.\n");
+}
+
+std::optional<ChangeReport::Format> reportFormat(const CliOptions &options)
+{
+    if (options.reportFormat)
+        return *options.reportFormat == QLatin1String("csv") ? ChangeReport::Format::Csv
+                                                             : ChangeReport::Format::JsonLines;
+    return options.reportFile ? ChangeReport::formatOf(*options.reportFile) : std::nullopt;
 }
 
 QStringList placeNames()
@@ -139,7 +230,13 @@ QString usageText()
         "\n"
         "Finds and replaces text in Visio drawings, saving each in place.\n"
         "A PATH that is a folder stands for every drawing in its whole tree; symbolic\n"
-        "links to folders in it are not followed unless --follow-links is given.\n");
+        "links to folders in it are not followed unless --follow-links is given.\n"
+        "Prints a line for each drawing changed or failed and a closing line; messages\n"
+        "about a file read \"brimwell-cli: PATH: message\" on standard error.\n"
+        "\n"
+        "  brimwell-cli -n -e Contoso -r Fabrikam plans/     what would change\n"
+        "  brimwell-cli -e Contoso -r Fabrikam --backup .orig plans/\n"
+        "  brimwell-cli --sets pairs.txt -o out/ plans/      changed copies in out/\n");
     const std::vector<CliOption> &options = CliOption::all();
     qsizetype column = 0;
     for (const CliOption &option : options)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "run/changereport.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,7 @@ struct CliOptions
     // The places to search, from --in: text, data, user, pages, comments, links, properties,
     // headers, names ("all" stands for every one).
     QStringList places = { QStringLiteral("text") };
+    bool placesGiven = false; // an --in was given: the next ones add to it
     bool dryRun = false;
     bool allLevels = false;
     bool followLinks = false;
@@ -40,10 +43,13 @@ struct CliOptions
     bool nulSeparated = false; // -0: lists end each path with a NUL byte
     QStringList includes;
     QStringList excludes;
-    std::optional<QString> reportFile;
+    std::optional<QString> reportFile; // "-": standard output
+    std::optional<QString> reportFormat; // "csv" or "jsonl"; else told by the file's name
     // A report whose rows are the only changes to make, in the drawings it names.
     std::optional<QString> applyReport;
     bool json = false;
+    bool quiet = false; // only failures and the closing line
+    bool verbose = false; // also the unchanged drawings and the skipped files
     std::optional<QString> outputFolder;
     std::optional<QString> backupSuffix;
     bool force = false; // --output replaces plain files already there
@@ -60,11 +66,19 @@ struct ParsedOptions
     QString error;
 };
 
+// What is printed on standard error for a usage error: the one line naming the fault, and
+// where to read more.
+QString usageErrorText(const QString &error);
+
 // Reads the arguments (without the program's name) as the option table declares them.
 ParsedOptions parseOptions(const QStringList &arguments);
 
 // The --help text: the options of the table grouped by what they do.
 QString usageText();
+
+// The format of the report the options ask for, or none when they name a report whose format
+// is not known.
+std::optional<ChangeReport::Format> reportFormat(const CliOptions &options);
 
 // Every place --in accepts, in the order counts name them; --in also takes "all" for them.
 QStringList placeNames();

@@ -1,6 +1,7 @@
 #include "cli/runsummary.h"
 
 #include "cli/batch.h"
+#include "cli/outcomeprinter.h"
 
 #include "core/counted.h"
 
@@ -8,6 +9,9 @@ void RunSummary::add(const FileOutcome &outcome)
 {
     ++drawings;
     replacements += outcome.replacements;
+    // A dry run writes nothing: there a drawing without a failure would have been saved.
+    if (outcome.replacements > 0 && (outcome.written || outcome.failures == 0))
+        ++changedDrawings;
     binaryMatches += outcome.binaryMatches;
     if (outcome.failures > 0)
         ++failedDrawings;
@@ -16,6 +20,8 @@ void RunSummary::add(const FileOutcome &outcome)
 QString RunSummary::line() const
 {
     QString text = counted(drawings, u"drawing") + QStringLiteral(", ")
+        + QString::number(changedDrawings)
+        + (dryRun ? QStringLiteral(" to change, ") : QStringLiteral(" changed, "))
         + counted(replacements, u"replacement")
         + (dryRun ? QStringLiteral(" (dry run: nothing saved)") : QString()) + QStringLiteral(", ")
         + counted(failedDrawings, u"drawing") + QStringLiteral(" with failures");
@@ -37,8 +43,11 @@ QString RunSummary::line() const
 
 QJsonObject RunSummary::json() const
 {
-    return { { QStringLiteral("type"), QStringLiteral("summary") },
-        { QStringLiteral("drawings"), drawings }, { QStringLiteral("replacements"), replacements },
+    return { { QStringLiteral("schema_version"), OutcomePrinter::jsonSchemaVersion },
+        { QStringLiteral("type"), QStringLiteral("summary") },
+        { QStringLiteral("drawings"), drawings },
+        { QStringLiteral("changed_drawings"), changedDrawings },
+        { QStringLiteral("replacements"), replacements },
         { QStringLiteral("failed_drawings"), failedDrawings },
         { QStringLiteral("binary_matches"), binaryMatches },
         { QStringLiteral("missing_paths"), missingPaths },

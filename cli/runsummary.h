@@ -10,6 +10,8 @@ struct FileOutcome;
 struct RunSummary
 {
     int drawings = 0;
+    // Drawings with replacements: saved, or to be saved but for a dry run.
+    int changedDrawings = 0;
     int replacements = 0;
     int failedDrawings = 0;
     // Matches in drawings of the binary format, which are never changed.
@@ -31,7 +33,8 @@ struct RunSummary
     // Counts one drawing's outcome.
     void add(const FileOutcome &outcome);
 
-    // "3 drawings, 5 replacements, 0 drawings with failures", and the matches in binary drawings,
+    // "3 drawings, 2 changed, 5 replacements, 0 drawings with failures" ("2 to change" in a dry
+    // run), and the matches in binary drawings,
     // the paths that named nothing and the folders that could not be read when there were any.
     QString line() const;
     // The last object of --json.

@@ -180,11 +180,12 @@ void write(const QString &path, const QByteArray &bytes, OriginalFile *original,
     QByteArray target = NativeName::encode(path);
     struct stat existing = {};
     bool exists = ::lstat(target.constData(), &existing) == 0;
-    auto fail = [&](const QString &reason) {
+    auto fail = [&](const QString &reason, FailureKind kind = FailureKind::Other) {
         throw Failure(
             QStringLiteral("\"%1\" could not be saved: %2.%3")
                 .arg(shownName, reason,
-                    exists ? QStringLiteral(" The file has not been changed.") : QString()));
+                    exists ? QStringLiteral(" The file has not been changed.") : QString()),
+            kind);
     };
     auto failWithError = [&](int error) {
         fail(qt_error_string(error));
@@ -194,20 +195,23 @@ void write(const QString &path, const QByteArray &bytes, OriginalFile *original,
         throw Failure(QStringLiteral("\"%1\" could not be saved: another program changed, "
                                      "replaced or removed it while it was being edited. It has "
                                      "been left as that program left it.")
-                          .arg(shownName));
+                          .arg(shownName),
+            FailureKind::ChangedMeanwhile);
     };
 
     auto failPresent = [&] {
         throw Failure(QStringLiteral("\"%1\" was not written: a file of that name is already "
                                      "there, and it is not replaced")
-                          .arg(shownName));
+                          .arg(shownName),
+            FailureKind::Exists);
     };
     if (exists && atPath == AtPath::KeepAnything)
         failPresent();
     if (exists && S_ISLNK(existing.st_mode) && atPath == AtPath::ReplacePlainFile)
         throw Failure(QStringLiteral("\"%1\" was not written: a symbolic link of that name is "
                                      "there, and no file is written through one")
-                          .arg(shownName));
+                          .arg(shownName),
+            FailureKind::Exists);
     if (exists && S_ISLNK(existing.st_mode)) {
         char *resolved = ::realpath(target.constData(), nullptr);
         if (!resolved)
@@ -221,10 +225,10 @@ void write(const QString &path, const QByteArray &bytes, OriginalFile *original,
     // A file nobody may write is read-only for the superuser too; otherwise the caller's own
     // right decides, whether it comes from the owner's, the group's or the others' bits.
     if (exists && (existing.st_mode & 0222) == 0)
-        fail(QStringLiteral("the file is read-only"));
+        fail(QStringLiteral("the file is read-only"), FailureKind::ReadOnly);
     if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0) {
         if (errno == EACCES)
-            fail(QStringLiteral("the file is read-only for you"));
+            fail(QStringLiteral("the file is read-only for you"), FailureKind::ReadOnly);
         failWithError(errno);
     }
     // After the checks above, so that a file made read-only meanwhile is told as such.

@@ -38,17 +38,20 @@ ReportingProcedure::ReportingProcedure(
 bool ReportingProcedure::step(int line, const std::function<void()> &statement)
 {
     QString description;
+    FailureKind kind = FailureKind::Other;
     try {
         statement();
         return true;
     } catch (const Failure &failure) {
         description = failure.description();
+        kind = failure.kind();
     } catch (const std::exception &error) {
         description = QString::fromLocal8Bit(error.what());
     } catch (...) {
         description = QStringLiteral("Unknown error");
     }
     ++m_failures;
+    m_prompter.failureKind(kind);
     reportError(m_prompter, description, m_location, line);
     return false;
 }

@@ -43,6 +43,7 @@ public:
     }
     void showModal(QObject &window) override { m_next.showModal(window); }
     void openExternal(const QString &target) override { m_next.openExternal(target); }
+    void failureKind(FailureKind kind) override { m_next.failureKind(kind); }
 
 protected:
     Prompter &next() const { return m_next; }

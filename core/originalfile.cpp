@@ -74,9 +74,9 @@ OriginalFile::OriginalFile(
             = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (descriptor < 0)
             throw Failure(qt_error_string(errno));
-        auto fail = [descriptor](const QString &reason) {
+        auto fail = [descriptor](const QString &reason, FailureKind kind = FailureKind::Other) {
             ::close(descriptor);
-            throw Failure(reason);
+            throw Failure(reason, kind);
         };
         struct stat opened = {};
         if (::fstat(descriptor, &opened) != 0)
@@ -87,7 +87,8 @@ OriginalFile::OriginalFile(
             fail(QStringLiteral("another program is editing it, and it stayed locked for %1 %2")
                      .arg(lockWait.count() / 1000.0)
                      .arg(lockWait == std::chrono::seconds(1) ? QStringLiteral("second")
-                                                              : QStringLiteral("seconds")));
+                                                              : QStringLiteral("seconds")),
+                FailureKind::Locked);
         // The process that held the lock may have replaced the file meanwhile; then the name
         // leads to its new file, and that is the one to read.
         struct stat named = {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/failure.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -87,4 +89,8 @@ public:
 
     // Opens a web address or a local folder in the desktop's default program.
     virtual void openExternal(const QString &target) = 0;
+
+    // Told just before an "Application Error" report of a failure, with the failure's kind,
+    // for a prompter that keeps it beside the report (the batch program's --json).
+    virtual void failureKind(FailureKind) { }
 };

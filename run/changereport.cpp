@@ -198,9 +198,22 @@ ChangeReport::ChangeReport(const QString &path, Format format)
     }
 }
 
+ChangeReport::ChangeReport(std::FILE *stream, const QString &name, Format format)
+    : m_path(name)
+    , m_format(format)
+    , m_file(stream)
+    , m_ownsFile(false)
+{
+    if (m_format == Format::Csv) {
+        write(csvHeader());
+        flush();
+    }
+}
+
 ChangeReport::~ChangeReport()
 {
-    std::fclose(m_file);
+    if (m_ownsFile)
+        std::fclose(m_file);
 }
 
 QByteArray ChangeReport::jsonLine(const ChangeRow &row)

@@ -22,6 +22,8 @@ public:
 
     // Creates or empties the file. Throws a Failure naming it when it cannot.
     ChangeReport(const QString &path, Format format);
+    // Writes to a stream it does not own, such as standard output; name names it in failures.
+    ChangeReport(std::FILE *stream, const QString &name, Format format);
     ~ChangeReport();
     ChangeReport(const ChangeReport &) = delete;
     ChangeReport &operator=(const ChangeReport &) = delete;
@@ -47,4 +49,5 @@ private:
     QString m_path;
     Format m_format;
     std::FILE *m_file = nullptr;
+    bool m_ownsFile = true;
 };

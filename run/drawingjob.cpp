@@ -23,6 +23,21 @@ QString describeThrown(const std::exception_ptr &thrown)
     }
 }
 
+namespace {
+
+FailureKind failureKindOf(const std::exception_ptr &thrown)
+{
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const Failure &failure) {
+        return failure.kind();
+    } catch (...) {
+        return FailureKind::Other;
+    }
+}
+
+} // namespace
+
 DrawingOutcome processDrawing(const QString &path, const Replacement &replacement,
     Automation::ApplicationFactory &factory, Prompter &prompter, Waiter &waiter,
     DrawingReports::Naming naming)
@@ -54,6 +69,7 @@ DrawingOutcome processDrawing(const QString &path, const Replacement &replacemen
     } catch (...) {
         // The procedures report their own failures; what escapes them (memory running out)
         // fails this drawing alone.
+        reports.failureKind(failureKindOf(std::current_exception()));
         reports.message(QStringLiteral("Application Error"),
             path + QStringLiteral(" could not be processed: ")
                 + describeThrown(std::current_exception()),
@@ -65,6 +81,9 @@ DrawingOutcome processDrawing(const QString &path, const Replacement &replacemen
     outcome.written = result.written;
     outcome.report = reports.firstReport();
     outcome.followOnReports = reports.followOns();
+    outcome.laterFailures = reports.laterFailures();
+    outcome.failure = reports.firstDescription();
+    outcome.failureKind = reports.firstKind();
     outcome.byPlace = result.byPlace;
     outcome.inheritedLeftAlone = result.inheritedLeftAlone;
     outcome.leftToCompute = result.leftToCompute;

@@ -21,16 +21,29 @@ public:
     int reports() const { return m_reports; }
     // The reports after the first.
     int followOns() const { return m_reports > 1 ? m_reports - 1 : 0; }
+    // The follow-ons that are failures of their own, not the steps an earlier failure left
+    // without their object (a drawing that could not be opened has none).
+    int laterFailures() const { return m_laterFailures; }
     // The description the first report gave, with the drawing named and without the
     // statement it came from; empty when there was none.
     const QString &firstReport() const { return m_firstReport; }
+    // The kind of the failure the first report told.
+    FailureKind firstKind() const { return m_firstKind; }
+    // The first report's description as the failure gave it, without the drawing named by
+    // it or the statement it came from; empty when there was none.
+    const QString &firstDescription() const { return m_firstDescription; }
 
     MessageAnswer message(const QString &title, const QString &text, MessageButtons buttons,
         MessageIcon icon) override;
+    void failureKind(FailureKind kind) override;
 
 private:
     QString m_fileName;
     Naming m_naming;
     int m_reports = 0;
+    int m_laterFailures = 0;
     QString m_firstReport;
+    QString m_firstDescription;
+    FailureKind m_firstKind = FailureKind::Other;
+    FailureKind m_pendingKind = FailureKind::Other;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/failure.h"
 #include "engine/model/textchange.h"
 #include "run/changerow.h"
 
@@ -34,6 +35,11 @@ struct DrawingOutcome
     std::vector<ChangeRow> changes = {};
     // The matches of a drawing in the binary format, which is read and never changed.
     int binaryMatches = 0;
+    // The follow-on reports that are failures of their own, not consequences of the first.
+    int laterFailures = {};
+    // The first report's failure as it described itself, and its kind.
+    QString failure = {};
+    FailureKind failureKind = {};
 
     // "changed", "unchanged" or "failed": a drawing saved with changes counts as changed even
     // when a part of it was reported.

@@ -18,6 +18,11 @@ QString ReadTextFile(const QString &path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw Failure(QStringLiteral("Input past end of file: %1").arg(path));
+    return DecodeText(bytes);
+}
+
+QString DecodeText(const QByteArray &bytes)
+{
     if (bytes.isEmpty())
         return {};
     const QByteArray utf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");

@@ -21,6 +21,8 @@ namespace Main {
 // default code page. Empty for a missing or empty file; throws a Failure when the
 // file exists but cannot be read.
 QString ReadTextFile(const QString &path);
+// The text of a sets file's bytes, decoded as ReadTextFile decodes them.
+QString DecodeText(const QByteArray &bytes);
 
 // The lines of a sets file's text: CRs removed, split at line feeds.
 QStringList setsLines(const QString &text);

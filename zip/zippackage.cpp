@@ -591,7 +591,8 @@ void ZipPackage::admit(qint64 size, qint64 compressed, const QString &partName) 
         throw Failure(QStringLiteral("the part %1 would inflate to %2 bytes, far more than a "
                                      "drawing holds; the package is damaged or hostile")
                           .arg(partName)
-                          .arg(size));
+                          .arg(size),
+            FailureKind::Limit);
     }
 }
 

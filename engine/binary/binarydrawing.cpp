@@ -51,16 +51,19 @@ std::optional<BinaryDrawing> BinaryDrawing::read(const QString &path)
     if (file.isSequential() || file.peek(compoundFileSignature.size()) != compoundFileSignature)
         return std::nullopt;
     if (file.size() > maximumFileSize) {
-        throw Failure(unreadable(fileName,
-            QStringLiteral("it is larger than any binary drawing Brimwell reads (%1 bytes)")
-                .arg(file.size())));
+        throw Failure(
+            unreadable(fileName,
+                QStringLiteral("it is larger than any binary drawing Brimwell reads (%1 bytes)")
+                    .arg(file.size())),
+            FailureKind::Limit);
     }
     const QByteArray bytes = file.read(maximumFileSize + 1);
     if (file.error() != QFileDevice::NoError)
         throw Failure(unreadable(fileName, file.errorString()));
     if (bytes.size() > maximumFileSize) {
-        throw Failure(unreadable(
-            fileName, QStringLiteral("it is larger than any binary drawing Brimwell reads")));
+        throw Failure(unreadable(fileName,
+                          QStringLiteral("it is larger than any binary drawing Brimwell reads")),
+            FailureKind::Limit);
     }
     if (!bytes.startsWith(compoundFileSignature) || isEncryptedPackage(bytes))
         return std::nullopt;
@@ -70,7 +73,7 @@ std::optional<BinaryDrawing> BinaryDrawing::read(const QString &path)
 BinaryDrawing BinaryDrawing::parse(const QByteArray &bytes, const QString &fileName)
 {
     if (const QString damage = CompoundFile::damage(bytes); !damage.isEmpty())
-        throw Failure(unreadable(fileName, damage));
+        throw Failure(unreadable(fileName, damage), FailureKind::Damaged);
     // Nothing libvisio does may cross this boundary but a Failure: it reports damage by
     // returning false, and what it throws on the way is damage too.
     bool supported = false;
@@ -92,15 +95,19 @@ BinaryDrawing BinaryDrawing::parse(const QByteArray &bytes, const QString &fileN
         throw Failure(
             unreadable(fileName, QStringLiteral("there is not enough memory to read it")));
     if (!supported) {
-        throw Failure(unreadable(fileName,
-            QStringLiteral("it is not a Visio drawing that libvisio reads; it may be damaged")));
+        throw Failure(
+            unreadable(fileName,
+                QStringLiteral("it is not a Visio drawing that libvisio reads; it may be damaged")),
+            FailureKind::Damaged);
     }
     if (!parsed)
-        throw Failure(unreadable(fileName, QStringLiteral("it is damaged")));
+        throw Failure(unreadable(fileName, QStringLiteral("it is damaged")), FailureKind::Damaged);
     if (collector.overflowed()) {
-        throw Failure(unreadable(fileName,
-            QStringLiteral("it holds more text than Brimwell reads of a drawing (%1 MiB)")
-                .arg(maximumTextSize / (1024 * 1024))));
+        throw Failure(
+            unreadable(fileName,
+                QStringLiteral("it holds more text than Brimwell reads of a drawing (%1 MiB)")
+                    .arg(maximumTextSize / (1024 * 1024))),
+            FailureKind::Limit);
     }
     return collector.take();
 }

@@ -56,7 +56,8 @@ BinaryMatches LibvisioDrawingSearch::matches(
                                              "not been changed.")
                                   .arg(QFileInfo(path).fileName(),
                                       describeText(place, drawing.pages.at(page), shapeId),
-                                      failure.description()));
+                                      failure.description()),
+                    failure.kind());
             }
         }
         if (count == 0)

@@ -50,7 +50,8 @@ Automation::Shapes &DirectShape::shapes()
                                          "are left as they are.")
                               .arg(m_file.fileName())
                               .arg(maximumDepth)
-                              .arg(QString::fromUtf8(m_element.element().attribute("ID").value())));
+                              .arg(QString::fromUtf8(m_element.element().attribute("ID").value())),
+                FailureKind::Limit);
         }
         if (!container && mayBeGroup && m_file.masterHasMembers(part, m_element.element())) {
             throw Failure(

@@ -65,8 +65,12 @@ std::unique_ptr<DrawingFile> DrawingFile::open(
     const QString &path, const DrawingFileSettings &settings)
 {
     const QString name = QFileInfo(path).fileName();
-    auto refuse = [&name](const QString &reason) {
-        throw Failure(QStringLiteral("\"%1\" cannot be opened: %2.").arg(name, reason));
+    auto refuse = [&name](const QString &reason, FailureKind kind = FailureKind::Other) {
+        throw Failure(QStringLiteral("\"%1\" cannot be opened: %2.").arg(name, reason), kind);
+    };
+    // A package that cannot be read is damaged, unless it went beyond a limit of the reader.
+    auto unreadable = [](const Failure &failure) {
+        return failure.kind() == FailureKind::Other ? FailureKind::Damaged : failure.kind();
     };
     struct stat status = {};
     if (::stat(NativeName::encode(path).constData(), &status) != 0)
@@ -77,13 +81,14 @@ std::unique_ptr<DrawingFile> DrawingFile::open(
     try {
         original = std::make_unique<OriginalFile>(path, settings.lockWait, settings.hooks);
     } catch (const Failure &failure) {
-        refuse(failure.description());
+        refuse(failure.description(), failure.kind());
     }
     // Read from the locked file, which may be another than the one looked at above when
     // another run replaced it meanwhile.
     if (original->size() > maximumFileSize)
         refuse(QStringLiteral("it is larger than any drawing Brimwell reads (%1 bytes)")
-                   .arg(original->size()));
+                   .arg(original->size()),
+            FailureKind::Limit);
     QFile file;
     if (!file.open(original->descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         refuse(file.errorString());
@@ -103,7 +108,7 @@ std::unique_ptr<DrawingFile> DrawingFile::open(
     if (file.error() != QFileDevice::NoError)
         refuse(file.errorString());
     if (bytes.size() > maximumFileSize)
-        refuse(QStringLiteral("it is larger than any drawing Brimwell reads"));
+        refuse(QStringLiteral("it is larger than any drawing Brimwell reads"), FailureKind::Limit);
     file.close();
 
     std::unique_ptr<DrawingFile> drawing;
@@ -112,23 +117,25 @@ std::unique_ptr<DrawingFile> DrawingFile::open(
         try {
             drawing = std::make_unique<PackageDrawing>(path, bytes);
         } catch (const Failure &failure) {
-            refuse(failure.description() + QStringLiteral(". The file has not been changed"));
+            refuse(failure.description() + QStringLiteral(". The file has not been changed"),
+                unreadable(failure));
         }
         break;
     case FileFormat::Kind::XmlDrawing:
         try {
             drawing = std::make_unique<XmlDrawing>(path, bytes);
         } catch (const Failure &failure) {
-            refuse(failure.description() + QStringLiteral(". The file has not been changed"));
+            refuse(failure.description() + QStringLiteral(". The file has not been changed"),
+                unreadable(failure));
         }
         break;
     case FileFormat::Kind::CompoundFile:
-        throw Failure(FileFormat::compoundFileRefusal(name, bytes));
+        throw Failure(FileFormat::compoundFileRefusal(name, bytes), FailureKind::BinaryFormat);
     case FileFormat::Kind::Empty:
-        refuse(QStringLiteral("the file is empty"));
+        refuse(QStringLiteral("the file is empty"), FailureKind::Damaged);
         break;
     case FileFormat::Kind::Unknown:
-        throw Failure(FileFormat::unknownFormatRefusal(name));
+        throw Failure(FileFormat::unknownFormatRefusal(name), FailureKind::Damaged);
     }
     drawing->m_original = std::move(original);
     drawing->m_settings = settings;
@@ -219,7 +226,7 @@ void DrawingFile::checkSave(const QString &path) const
             m_pageRenames->check();
         checkCanSave();
     } catch (const Failure &failure) {
-        throw Failure(notSaved(path, failure.description()));
+        throw Failure(notSaved(path, failure.description()), failure.kind());
     }
 }
 
@@ -242,9 +249,10 @@ void DrawingFile::saveAs(
                                              "of the largest drawing Brimwell opens, so it could "
                                              "not open the changed drawing again")
                                   .arg(bytes.size())
-                                  .arg(maximumFileSize));
+                                  .arg(maximumFileSize),
+                    FailureKind::Limit);
         } catch (const Failure &failure) {
-            throw Failure(notSaved(path, failure.description()));
+            throw Failure(notSaved(path, failure.description()), failure.kind());
         }
     }
     AtomicFile::write(path, bytes, ownPath ? m_original.get() : nullptr,

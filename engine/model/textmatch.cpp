@@ -330,7 +330,8 @@ void TextMatch::applyToLine(const QString &line, qsizetype lineBegin, ReplaceRes
             if (!match.isValid())
                 throw Failure(QStringLiteral("the regular expression \"%1\" reached the limit "
                                              "the matcher sets on the work of one search")
-                                  .arg(m_findText));
+                                  .arg(m_findText),
+                    FailureKind::Limit);
             break;
         }
         const qsizetype begin = match.capturedStart();

@@ -340,7 +340,8 @@ public:
             current = nullptr;
             const bool advanced = p.step(nextLine, [&] {
                 if (!started)
-                    throw Failure(QStringLiteral("For loop not initialized"));
+                    throw Failure(
+                        QStringLiteral("For loop not initialized"), FailureKind::Consequence);
                 ++index;
                 if (index <= collection->count())
                     current = &collection->item(index);
@@ -567,7 +568,8 @@ private:
             throw Failure(QStringLiteral("\"%1\": %2 could not be searched: %3. The file has not "
                                          "been changed.")
                               .arg(QFileInfo(m_path).fileName(), describeText(place, shape, cell),
-                                  failure.description()));
+                                  failure.description()),
+                failure.kind());
         }
     }
 

@@ -201,10 +201,10 @@ TEST(Batch, WhatADrawingThrowsIsThatDrawingsFailureAndTheRunGoesOn)
         });
     ASSERT_EQ(reported, paths);
     const char *messages[]
-        = { "", "brimwell-cli: memory.vsdx could not be processed: not enough memory\n",
-              "brimwell-cli: library.vsdx could not be processed: zip: broken central directory\n",
-              "brimwell-cli: failure.vsdx could not be processed: the drawing went away\n",
-              "brimwell-cli: odd.vsdx could not be processed: an unknown error\n", "" };
+        = { "", "brimwell-cli: memory.vsdx: could not be processed: not enough memory\n",
+              "brimwell-cli: library.vsdx: could not be processed: zip: broken central directory\n",
+              "brimwell-cli: failure.vsdx: could not be processed: the drawing went away\n",
+              "brimwell-cli: odd.vsdx: could not be processed: an unknown error\n", "" };
     for (size_t i = 0; i < outcomes.size(); ++i) {
         const bool threw = messages[i][0] != '\0';
         EXPECT_EQ(outcomes[i].messages.toStdString(), messages[i]);

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -84,22 +86,23 @@ TEST(BatchRun, PathsThatNamedNothingAreCountedInTheClosingLine)
                     drawings[0], missing, drawings[1], dir.filePath(QStringLiteral("gone")) });
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err,
-            QStringLiteral("no such file or folder: ") + missing
-                + QStringLiteral("\nno such file or folder: ")
-                + dir.filePath(QStringLiteral("gone")) + QLatin1Char('\n'));
+            QStringLiteral("brimwell-cli: ") + missing
+                + QStringLiteral(": no such file or folder\nbrimwell-cli: ")
+                + dir.filePath(QStringLiteral("gone"))
+                + QStringLiteral(": no such file or folder\n"));
         if (json) {
             EXPECT_TRUE(run.out.endsWith(QStringLiteral(
-                "{\"binary_matches\":0,\"drawings\":2,\"dry_run\":false,\"failed_drawings\":0,"
-                "\"missing_paths\":2,"
-                "\"replacements\":0,\"type\":\"summary\",\"undecided_files\":0,"
-                "\"unreadable_folders\":0}\n")))
+                "{\"binary_matches\":0,\"changed_drawings\":0,\"drawings\":2,\"dry_run\":false,"
+                "\"failed_drawings\":0,\"missing_paths\":2,"
+                "\"replacements\":0,\"schema_version\":1,\"type\":\"summary\","
+                "\"undecided_files\":0,\"unreadable_folders\":0}\n")))
                 << run.out.toStdString();
         } else {
             EXPECT_EQ(run.out,
                 drawings[0] + QStringLiteral(": 4 replacements\n") + drawings[1]
                     + QStringLiteral(": 4 replacements\n"
-                                     "2 drawings, 8 replacements, 0 drawings with failures, "
-                                     "2 paths named nothing\n"));
+                                     "2 drawings, 2 changed, 8 replacements, 0 drawings with "
+                                     "failures, 2 paths named nothing\n"));
         }
     }
 }
@@ -136,11 +139,12 @@ TEST(BatchRun, AnExceptionFromADrawingsWorkIsThatDrawingsFailure)
             drawings[0] + QStringLiteral(": 4 replacements\n") + drawings[1]
                 + QStringLiteral(": 0 replacements, 1 failure\n") + drawings[2]
                 + QStringLiteral(": 4 replacements\n"
-                                 "3 drawings, 8 replacements, 1 drawing with failures\n"))
+                                 "3 drawings, 2 changed, 8 replacements, 1 drawing with "
+                                 "failures\n"))
             << c.name;
         EXPECT_EQ(run.err,
             QStringLiteral("brimwell-cli: ") + drawings[1]
-                + QStringLiteral(" could not be processed: ") + c.reason + QLatin1Char('\n'))
+                + QStringLiteral(": could not be processed: ") + c.reason + QLatin1Char('\n'))
             << c.name;
         EXPECT_EQ(bytesOf(drawings[1]), second) << c.name;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << c.name;
@@ -188,7 +192,7 @@ TEST(BatchRun, ResultsThatCannotBeWrittenStopTheRun)
     ASSERT_LE(lines.size(), 3) << unrecorded.out.toStdString();
     EXPECT_EQ(lines.first(), drawings[0] + QStringLiteral(": 4 replacements"));
     EXPECT_EQ(lines.last(),
-        QStringLiteral("%1 drawings, %2 replacements, 0 drawings with failures")
+        QStringLiteral("%1 drawings, %1 changed, %2 replacements, 0 drawings with failures")
             .arg(lines.size() - 1)
             .arg(4 * (lines.size() - 1)));
     for (int i = 2; i < 5; ++i)
@@ -208,8 +212,8 @@ TEST(BatchRun, AListThatFailsPartWayGivesStatusTwoAfterTheSummary)
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out,
         drawings[0]
-            + QStringLiteral(": 4 replacements\n1 drawing, 4 replacements, 0 drawings with "
-                             "failures\n"));
+            + QStringLiteral(": 4 replacements\n1 drawing, 1 changed, 4 replacements, 0 drawings "
+                             "with failures\n"));
     EXPECT_TRUE(run.err.startsWith(
         QStringLiteral("brimwell-cli: cannot read the list of files ") + dir.path()))
         << run.err.toStdString();
@@ -326,8 +330,8 @@ TEST(BatchRun, WhatASaveLeftUndoneOrRefusedIsToldOnTheDrawingsLine)
             + QStringLiteral(": 4 replacements (the save time was not stamped: docProps/core.xml "
                              "cannot be read)\n")
             + drawings[1]
-            + QStringLiteral(": 0 replacements, 1 failure\n2 drawings, 4 replacements, 1 drawing "
-                             "with failures\n"));
+            + QStringLiteral(": 0 replacements, 1 failure\n2 drawings, 1 changed, 4 replacements, "
+                             "1 drawing with failures\n"));
     EXPECT_TRUE(run.err.contains(QStringLiteral("\"2.vsdx\" could not be saved: its part "
                                                 "docProps/core.xml is damaged (checksum); the file "
                                                 "has not been changed.")))
@@ -396,7 +400,7 @@ TEST(BatchRun, ADrawingAnotherRunHoldsIsWaitedForAsToldAndTheWaitIsSaid)
         const char *notice; // before the drawing's own report
         const char *locked; // how long the report says it stayed locked
     } cases[] = {
-        { "a second's wait", "1", "waiting up to 1 second for another program to let go of ",
+        { "a second's wait", "1", ": waiting up to 1 second for another program to let go of it",
             "1 second" },
         { "no wait", "0", "", "0 seconds" },
     };
@@ -413,15 +417,155 @@ TEST(BatchRun, ADrawingAnotherRunHoldsIsWaitedForAsToldAndTheWaitIsSaid)
             + drawings);
         ::close(lock);
         EXPECT_EQ(run.status, 1) << c.name;
-        const QString notice
-            = *c.notice ? QLatin1String(c.notice) + drawings[0] + QLatin1Char('\n') : QString();
+        const QString notice = *c.notice ? QStringLiteral("brimwell-cli: ") + drawings[0]
+                + QLatin1String(c.notice) + QLatin1Char('\n')
+                                         : QString();
         EXPECT_TRUE(run.err.startsWith(notice)) << c.name << ": " << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QLatin1String("another program is editing it, and it stayed "
                                                    "locked for ")
             + QLatin1String(c.locked)))
             << c.name << ": " << run.err.toStdString();
         EXPECT_EQ(run.err.count(QLatin1String("waiting up to")), *c.notice ? 1 : 0) << c.name;
+        EXPECT_TRUE(run.err.contains(QStringLiteral("brimwell-cli: ") + drawings[0]
+            + QStringLiteral(": \"1.vsdx\" cannot be opened: another program is editing it")))
+            << c.name << ": " << run.err.toStdString();
         EXPECT_EQ(bytesOf(drawings[0]), held) << c.name;
         EXPECT_TRUE(IndependentReader::text(drawings[1]).contains(QStringLiteral("fan"))) << c.name;
     }
+}
+
+// By default a run tells what it changed and what failed; --verbose adds the drawings it left
+// alone and the files it skipped as no drawings, --quiet keeps only the failures and the closing
+// line. Every message about a file names it whole, after the program's name.
+TEST(BatchRun, WhatIsToldByDefaultQuietAndVerbose)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("plans"));
+    const QString changed
+        = TestDrawings::copy(TestDrawings::fixture(QStringLiteral("background-page.vsdx")),
+            folder + QStringLiteral("/a.vsdx"));
+    const QString unchanged
+        = TestDrawings::copy(TestDrawings::fixture(QStringLiteral("nested-groups.vsdx")),
+            folder + QStringLiteral("/b.vsdx"));
+    const QString damaged = folder + QStringLiteral("/c.vsdx");
+    DrawingFixture::writeFile(damaged, "PK\x03\x04 not a package");
+    const QString notes = folder + QStringLiteral("/notes.txt");
+    DrawingFixture::writeFile(notes, "no drawing");
+    const QString failure = QStringLiteral("brimwell-cli: ") + damaged
+        + QStringLiteral(": \"c.vsdx\" cannot be opened: ");
+    const QString skipped = QStringLiteral("brimwell-cli: ") + notes
+        + QStringLiteral(": skipped, not a drawing by its extension\n");
+    const QString closing
+        = QStringLiteral("3 drawings, 1 to change, 1 replacement (dry run: nothing saved), 1 "
+                         "drawing with failures\n");
+    const struct
+    {
+        const char *name;
+        QStringList options;
+        QString out;
+        bool skipTold;
+    } cases[] = {
+        { "default", {},
+            changed + QStringLiteral(": 1 replacement\n") + damaged
+                + QStringLiteral(": 0 replacements, 1 failure\n") + closing,
+            false },
+        { "quiet", { QStringLiteral("-q") },
+            damaged + QStringLiteral(": 0 replacements, 1 failure\n") + closing, false },
+        { "verbose", { QStringLiteral("--verbose") },
+            changed + QStringLiteral(": 1 replacement\n") + unchanged
+                + QStringLiteral(": 0 replacements\n") + damaged
+                + QStringLiteral(": 0 replacements, 1 failure\n") + closing,
+            true },
+    };
+    for (const auto &c : cases) {
+        const InProcessRun run
+            = runWith(QStringList { QStringLiteral("-e"), QStringLiteral("Tank"),
+                          QStringLiteral("-r"), QStringLiteral("Silo"), QStringLiteral("-n") }
+                + c.options + QStringList { folder });
+        EXPECT_EQ(run.status, 1) << c.name;
+        QStringList out = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // The walk's order is the file system's; the lines keep it, the closing line stays last.
+        const QString last = out.takeLast();
+        out.sort();
+        QStringList expected = c.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QString expectedLast = expected.takeLast();
+        expected.sort();
+        EXPECT_EQ(out, expected) << c.name << "\n" << run.out.toStdString();
+        EXPECT_EQ(last, expectedLast) << c.name;
+        EXPECT_EQ(run.err.count(failure), 1) << c.name << "\n" << run.err.toStdString();
+        EXPECT_EQ(run.err.contains(skipped), c.skipTold) << c.name << "\n" << run.err.toStdString();
+        EXPECT_EQ(run.err.count(QLatin1Char('\n')), c.skipTold ? 2 : 1) << c.name;
+    }
+}
+
+// A run that finds nothing to do says where it looked and for what, instead of a bare count.
+TEST(BatchRun, ARunThatFoundNoDrawingSaysWhereItLookedAndWhatFor)
+{
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(QStringLiteral("empty"));
+    ASSERT_TRUE(QDir().mkpath(empty));
+    const QString plans = dir.filePath(QStringLiteral("plans"));
+    TestDrawings::copy(TestDrawings::fixture(QStringLiteral("background-page.vsdx")),
+        plans + QStringLiteral("/a.vsdx"));
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        QString told;
+    } cases[] = {
+        { "an empty folder", { empty },
+            QStringLiteral("brimwell-cli: no drawing found in ") + empty
+                + QStringLiteral(" (a drawing is a file ending in .vsd, .vss, ") },
+        { "a pattern of the wrong case",
+            { QStringLiteral("--include"), QStringLiteral("*.VSDX"), plans },
+            QStringLiteral("brimwell-cli: no drawing found in ") + plans
+                + QStringLiteral(" (a drawing is a file ending in .vsd, .vss, ") },
+    };
+    for (const auto &c : cases) {
+        const InProcessRun run = runWith(pumpToFan + c.arguments);
+        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_TRUE(run.err.startsWith(c.told)) << c.name << "\n" << run.err.toStdString();
+        EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << c.name;
+        EXPECT_EQ(
+            run.err.contains(QStringLiteral("taken only where it matches *.VSDX (--include)")),
+            c.arguments.contains(QStringLiteral("--include")))
+            << c.name << "\n"
+            << run.err.toStdString();
+        EXPECT_EQ(run.out,
+            QStringLiteral("0 drawings, 0 changed, 0 replacements, 0 drawings with failures\n"))
+            << c.name;
+    }
+    // A run that found drawings says nothing of the kind.
+    EXPECT_EQ(runWith(pumpToFan + QStringList { plans }).err, QString());
+}
+
+// --json gives each failure a kind a script can branch on, set where the failure is raised.
+TEST(BatchRun, JsonGivesEachFailureAStableKind)
+{
+    QTemporaryDir dir;
+    const QStringList drawings = drawingsIn(dir, 4);
+    // A file nobody may write is read-only for the superuser too.
+    ASSERT_TRUE(QFile::setPermissions(drawings[0], QFileDevice::ReadOwner));
+    DrawingFixture::writeFile(drawings[1], "PK\x03\x04 not a package");
+    const int lock = ::open(QFile::encodeName(drawings[2]).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    const InProcessRun run = runWith(pumpToFan
+        + QStringList { QStringLiteral("--json"), QStringLiteral("--lock-wait"),
+            QStringLiteral("0") }
+        + drawings);
+    ::close(lock);
+    EXPECT_EQ(run.status, 1);
+    QStringList kinds;
+    for (const QString &line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+        EXPECT_EQ(object.value(QStringLiteral("schema_version")).toInt(), 1) << line.toStdString();
+        if (object.value(QStringLiteral("type")) == QStringLiteral("drawing"))
+            kinds << (object.value(QStringLiteral("kind")).isNull()
+                    ? QStringLiteral("null")
+                    : object.value(QStringLiteral("kind")).toString());
+    }
+    EXPECT_EQ(kinds,
+        (QStringList { QStringLiteral("read-only"), QStringLiteral("damaged"),
+            QStringLiteral("locked"), QStringLiteral("null") }));
 }

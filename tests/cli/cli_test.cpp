@@ -136,13 +136,14 @@ TEST(CliOnFixtureDrawings, APathThatNamesNothingIsAFailureAndTheOthersAreStillPr
             dir.path());
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_EQ(linesOf(run.err),
-        QStringList({ QStringLiteral("no such file or folder: ") + missing,
-            QStringLiteral("no such file or folder: -") }));
+        QStringList({ QStringLiteral("brimwell-cli: ") + missing
+                + QStringLiteral(": no such file or folder"),
+            QStringLiteral("brimwell-cli: -: no such file or folder") }));
     EXPECT_EQ(linesOf(run.out),
         QStringList(
             { QStringLiteral("a.vsdx: 4 replacements"), QStringLiteral("-x.vdx: 3 replacements"),
-                QStringLiteral("2 drawings, 7 replacements, 0 drawings with failures, 2 paths "
-                               "named nothing") }));
+                QStringLiteral("2 drawings, 2 changed, 7 replacements, 0 drawings with failures, "
+                               "2 paths named nothing") }));
     EXPECT_TRUE(
         IndependentReader::text(first).contains(QStringLiteral("Service the fan every 90 days")));
     EXPECT_TRUE(
@@ -176,25 +177,19 @@ TEST(CliOnFixtureDrawings, AnUnreadableDrawingIsOneReportAndOneFailure)
         const CliRun run = runCli(c.arguments + QStringList { damaged, good });
         EXPECT_EQ(run.exitCode, 1) << c.name;
         const QStringList err = linesOf(run.err);
-        ASSERT_EQ(err.size(), 3) << c.name << "\n" << run.err.toStdString();
-        EXPECT_TRUE(err[0].startsWith(QStringLiteral("Application Error: \"damaged.vdx\" cannot "
-                                                     "be opened: ")))
+        // One line naming the drawing as given: the statements after the failed open fail for
+        // want of a document and are no failures of their own, and the window's statement
+        // reference and request for a screenshot have no place here.
+        ASSERT_EQ(err.size(), 1) << c.name << "\n" << run.err.toStdString();
+        EXPECT_TRUE(err[0].startsWith(QStringLiteral("brimwell-cli: ") + damaged
+            + QStringLiteral(": \"damaged.vdx\" cannot be opened: ")))
             << run.err.toStdString();
-        EXPECT_EQ(err[1],
-            QStringLiteral("in Skelder2021/08/31.Visio1.") + c.procedure
-                + QStringLiteral(" at line 104"));
-        // The statements after the failed open fail for want of a document; they are counted,
-        // not printed, and the window's request for a screenshot has no place here.
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^  and [1-9][0-9]* follow-on reports of "
-                                                      "the same drawing$"))
-                        .match(err[2])
-                        .hasMatch())
-            << err[2].toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("Skelder"))) << c.procedure.toStdString();
         EXPECT_FALSE(run.err.contains(QStringLiteral("screenshot"))) << run.err.toStdString();
         EXPECT_EQ(linesOf(run.out),
             QStringList({ damaged + QStringLiteral(": 0 replacements, 1 failure"),
                 good + QStringLiteral(": 4 replacements"),
-                QStringLiteral("2 drawings, 4 replacements, 1 drawing with failures") }))
+                QStringLiteral("2 drawings, 1 changed, 4 replacements, 1 drawing with failures") }))
             << c.name;
         QFile::remove(good);
         copyFixture("background-page.vsdx", good);
@@ -210,11 +205,11 @@ TEST(CliEndToEnd, AFolderStandsForItsTreeAndOtherFilesAreSkippedWithANote)
     const QString deep = copyCorpus("pyvsdx-test1.vsdx", root + QStringLiteral("/sub/deep.vsdx"));
     writeFile(root + QStringLiteral("/sub/notes.txt"), "Nothing to see");
 
-    const CliRun run = runCli({ QStringLiteral("--find"), QStringLiteral("test"),
-        QStringLiteral("--replace"), QStringLiteral("trial"), root });
+    const CliRun run = runCli({ QStringLiteral("--verbose"), QStringLiteral("--find"),
+        QStringLiteral("test"), QStringLiteral("--replace"), QStringLiteral("trial"), root });
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("skipped, not a drawing by its extension: ") + root
-        + QStringLiteral("/sub/notes.txt")))
+    EXPECT_TRUE(run.err.contains(QStringLiteral("brimwell-cli: ") + root
+        + QStringLiteral("/sub/notes.txt: skipped, not a drawing by its extension")))
         << run.err.toStdString();
     const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << run.out.toStdString();
@@ -276,10 +271,10 @@ TEST(CliEndToEnd, AFailingDrawingGivesStatusOneAndTheOthersAreStillProcessed)
     const CliRun run = runCli({ QStringLiteral("--find"), QStringLiteral("fancy"),
         QStringLiteral("--replace"), QStringLiteral("plain"), first, binary, last });
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("Application Error: ")));
     EXPECT_TRUE(
-        run.err.contains(QStringLiteral("in Skelder2021/08/31.Visio1.ReplaceByFileXY at line ")))
+        run.err.startsWith(QStringLiteral("brimwell-cli: ") + binary + QStringLiteral(": ")))
         << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("Skelder"))) << run.err.toStdString();
     EXPECT_EQ(bytesOf(binary), binaryBefore);
     EXPECT_TRUE(IndependentReader::text(first).contains(QStringLiteral("Nothing plain.")));
     EXPECT_TRUE(IndependentReader::text(last).contains(QStringLiteral("Nothing plain.")));
@@ -320,17 +315,17 @@ TEST(CliOnFixtureDrawings, AFolderStandsForItsTreeAndOtherFilesAreSkippedWithANo
     const QString deep = copyFixture("nested-groups.vdx", root + QStringLiteral("/sub/deep.vdx"));
     writeFile(root + QStringLiteral("/sub/notes.txt"), "Nothing to see");
 
-    const CliRun run = runCli({ QStringLiteral("--find"), QStringLiteral("pump"),
-        QStringLiteral("--replace"), QStringLiteral("impeller"), root });
+    const CliRun run = runCli({ QStringLiteral("-v"), QStringLiteral("--find"),
+        QStringLiteral("pump"), QStringLiteral("--replace"), QStringLiteral("impeller"), root });
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("skipped, not a drawing by its extension: ") + root
-        + QStringLiteral("/sub/notes.txt")))
+    EXPECT_TRUE(run.err.contains(QStringLiteral("brimwell-cli: ") + root
+        + QStringLiteral("/sub/notes.txt: skipped, not a drawing by its extension")))
         << run.err.toStdString();
     // Any case by default; the members of members stay out of reach without --all-levels.
     EXPECT_EQ(linesOf(run.out),
-        QStringList(
-            { top + QStringLiteral(": 4 replacements"), deep + QStringLiteral(": 2 replacements"),
-                QStringLiteral("2 drawings, 6 replacements, 0 drawings with failures") }));
+        QStringList({ top + QStringLiteral(": 4 replacements"),
+            deep + QStringLiteral(": 2 replacements"),
+            QStringLiteral("2 drawings, 2 changed, 6 replacements, 0 drawings with failures") }));
     const QString station = QStringLiteral("impeller station \u2013 Süd");
     EXPECT_EQ(IndependentReader::textLines(top),
         QStringList({ station, QStringLiteral("impeller P-101"),
@@ -422,8 +417,8 @@ TEST(CliOnFixtureDrawings, DryRunReportsButLeavesEveryFileUnchanged)
     EXPECT_EQ(linesOf(run.out),
         QStringList(
             { a + QStringLiteral(": 2 replacements"), b + QStringLiteral(": 3 replacements"),
-                QStringLiteral("2 drawings, 5 replacements (dry run: nothing saved), "
-                               "0 drawings with failures") }));
+                QStringLiteral("2 drawings, 2 to change, 5 replacements (dry run: nothing "
+                               "saved), 0 drawings with failures") }));
     EXPECT_EQ(bytesOf(a), beforeA);
     EXPECT_EQ(bytesOf(b), beforeB);
 }
@@ -446,17 +441,13 @@ TEST(CliOnFixtureDrawings, FailingDrawingsGiveStatusOneAndTheOthersAreStillProce
     const CliRun run = runCli({ QStringLiteral("--find"), QStringLiteral("pump"),
         QStringLiteral("--replace"), QStringLiteral("fan"), first, binary, damaged, last });
     EXPECT_EQ(run.exitCode, 1);
+    // Each failure is told once, on a line that names the drawing's path as given.
     for (const QString &failed : { binary, damaged }) {
-        EXPECT_TRUE(run.err.contains(
-            QStringLiteral("Application Error: \"") + QFileInfo(failed).fileName()))
+        EXPECT_EQ(
+            run.err.count(QStringLiteral("brimwell-cli: ") + failed + QStringLiteral(": ")), 1)
             << run.err.toStdString();
     }
-    EXPECT_EQ(
-        run.err.count(QStringLiteral("in Skelder2021/08/31.Visio1.ReplaceByFileXY at line 104")), 1)
-        << run.err.toStdString();
-    EXPECT_EQ(
-        run.err.count(QStringLiteral("in Skelder2021/08/31.Visio1.ReplaceByFileXY at line 168")), 1)
-        << run.err.toStdString();
+    EXPECT_EQ(linesOf(run.err).size(), 2) << run.err.toStdString();
     EXPECT_TRUE(run.out.endsWith(QStringLiteral(", 2 drawings with failures\n")))
         << run.out.toStdString();
     EXPECT_EQ(bytesOf(binary), binaryBefore);
@@ -555,13 +546,14 @@ TEST(CliEndToEnd, BinaryDrawingsAreSearchedAndCountedNeverChanged)
         EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
         EXPECT_EQ(linesOf(run.out),
             (QStringList { matched + QStringLiteral(": 2 matches in a binary drawing, not changed"),
-                unmatched + QStringLiteral(": 0 replacements"),
-                QStringLiteral("2 drawings, 0 replacements")
+                QStringLiteral("2 drawings, 0 ")
+                    + (dryRun ? QStringLiteral("to change") : QStringLiteral("changed"))
+                    + QStringLiteral(", 0 replacements")
                     + (dryRun ? QStringLiteral(" (dry run: nothing saved)") : QString())
                     + QStringLiteral(", 1 drawing with failures, 2 matches in binary drawings "
                                      "(not changed)") }));
         EXPECT_EQ(run.err,
-            matched
+            QStringLiteral("brimwell-cli: ") + matched
                 + QStringLiteral(": binary format: not changed; open it in Visio and save it as "
                                  ".vsdx to change it with Brimwell\n"));
         const QStringList records = linesOf(QString::fromUtf8(bytesOf(report)));
@@ -579,6 +571,8 @@ TEST(CliEndToEnd, BinaryDrawingsAreSearchedAndCountedNeverChanged)
     const CliRun json = runCli({ QStringLiteral("--json"), QStringLiteral("--find"),
         QStringLiteral("view"), QStringLiteral("--replace"), QStringLiteral("look"), matched });
     EXPECT_TRUE(json.out.contains(QStringLiteral("\"binary_matches\":2")))
+        << json.out.toStdString();
+    EXPECT_TRUE(json.out.contains(QStringLiteral("\"kind\":\"binary-format\"")))
         << json.out.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
 }

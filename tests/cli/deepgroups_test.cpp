@@ -102,7 +102,8 @@ TEST(CliDeepGroups, NoNestingDepthEndsTheRun)
         EXPECT_TRUE(lines[i].startsWith(paths[i] + QStringLiteral(": 1 replacement")))
             << lines[i].toStdString();
     }
-    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("5 drawings, 5 replacements")))
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("5 drawings, "))
+        && lines.last().contains(QStringLiteral(" changed, 5 replacements")))
         << lines.last().toStdString();
 
     for (const QString &path : paths) {
@@ -111,8 +112,8 @@ TEST(CliDeepGroups, NoNestingDepthEndsTheRun)
         if (path.contains(QLatin1String("deep-page"))) {
             // The innermost text lies below the limit and keeps its words.
             EXPECT_EQ(page.count("Alpha"), 1) << path.toStdString();
-            EXPECT_TRUE(run.err.contains(QFileInfo(path).fileName()
-                + QStringLiteral("\": the groups in it are nested more than 1000 levels deep")))
+            EXPECT_TRUE(run.err.contains(QStringLiteral("brimwell-cli: ") + path
+                + QStringLiteral(": the groups in it are nested more than 1000 levels deep")))
                 << run.err.toStdString();
         }
     }

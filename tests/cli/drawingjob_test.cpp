@@ -101,11 +101,12 @@ TEST(DrawingJob, ADrawingThatCannotBeOpenedIsOneFailureWithItsFirstReport)
     EXPECT_EQ(outcome.failures, 1);
     EXPECT_EQ(outcome.replacements, 0);
     EXPECT_FALSE(outcome.written);
-    EXPECT_TRUE(outcome.messages.startsWith(
-        QStringLiteral("Application Error: \"damaged.vdx\" cannot be opened: ")))
+    EXPECT_TRUE(outcome.messages.startsWith(QStringLiteral("brimwell-cli: ") + path
+        + QStringLiteral(": \"damaged.vdx\" cannot be opened: ")))
         << outcome.messages.toStdString();
-    EXPECT_TRUE(outcome.messages.contains(QStringLiteral("follow-on report")))
-        << outcome.messages.toStdString();
+    // The steps that found no document after it are no failures of their own.
+    EXPECT_EQ(outcome.messages.count(QLatin1Char('\n')), 1) << outcome.messages.toStdString();
+    EXPECT_EQ(outcome.kind, QStringLiteral("damaged"));
     EXPECT_EQ(bytesOf(path), whole.left(whole.size() / 2));
 }
 
@@ -162,8 +163,9 @@ TEST(DrawingJob, ABinaryDrawingIsSearchedAndCountedNeverChanged)
         EXPECT_EQ(matched.failures, 1);
         EXPECT_FALSE(matched.written);
         EXPECT_EQ(matched.messages,
-            QStringLiteral("/d/old.vsd: binary format: not changed; open it in Visio and save it "
-                           "as .vsdx to change it with Brimwell\n"));
+            QStringLiteral("brimwell-cli: /d/old.vsd: binary format: not changed; open it in "
+                           "Visio and save it as .vsdx to change it with Brimwell\n"));
+        EXPECT_EQ(matched.kind, QStringLiteral("binary-format"));
         ASSERT_EQ(matched.changes.size(), 1u);
         EXPECT_EQ(matched.changes[0].kind(), QStringLiteral("binary_match"));
         EXPECT_EQ(matched.changes[0].after, QStringLiteral("fan fan"));
@@ -173,6 +175,7 @@ TEST(DrawingJob, ABinaryDrawingIsSearchedAndCountedNeverChanged)
         EXPECT_EQ(unmatched.binaryMatches, 0);
         EXPECT_EQ(unmatched.failures, 0);
         EXPECT_EQ(unmatched.messages, QString());
+        EXPECT_EQ(unmatched.kind, QString());
         EXPECT_TRUE(unmatched.changes.empty());
     }
 }

@@ -92,6 +92,7 @@ TEST(CliDryRun, RefusesWhatTheRunRefusesWithTheSameMessage)
         EXPECT_EQ(dry.err, real.err);
         QString dryOut = dry.out;
         dryOut.replace(u" (dry run: nothing saved)"_s, QString());
+        dryOut.replace(u" to change, "_s, u" changed, "_s);
         EXPECT_EQ(dryOut, real.out);
         EXPECT_TRUE(real.out.startsWith(path + u": 0 replacements, 1 failure\n"_s))
             << real.out.toStdString();
@@ -118,6 +119,7 @@ TEST(CliDryRun, ApprovesWhatTheRunSavesAndLeavesNoFileBehind)
     EXPECT_EQ(real.exitCode, 0) << real.err.toStdString();
     QString dryOut = dry.out;
     dryOut.replace(u" (dry run: nothing saved)"_s, QString());
+    dryOut.replace(u" to change, "_s, u" changed, "_s);
     EXPECT_EQ(dryOut, real.out);
     EXPECT_EQ(bytesOf(path + u".orig"_s), before);
 }

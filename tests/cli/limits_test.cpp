@@ -54,12 +54,11 @@ TEST(CliLimits, ATextTheMatcherGivesUpOnFailsTheDrawingUnchanged)
             EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
             EXPECT_TRUE(run.out.startsWith(path + QStringLiteral(": 0 replacements, 1 failure\n")))
                 << run.out.toStdString();
-            EXPECT_TRUE(run.err.contains(QStringLiteral("\"") + QLatin1String(name)
-                + QStringLiteral(
-                    "\": the text of the shape \"Sheet.2\" (ID 2) on the page \"Page\" "
-                    "could not be searched: the regular expression "
-                    "\"(a|aa)+$|END\" reached the limit the matcher sets on the "
-                    "work of one search. The file has not been changed.")))
+            EXPECT_TRUE(run.err.contains(QStringLiteral("brimwell-cli: ") + path
+                + QStringLiteral(": the text of the shape \"Sheet.2\" (ID 2) on the page \"Page\" "
+                                 "could not be searched: the regular expression "
+                                 "\"(a|aa)+$|END\" reached the limit the matcher sets on the "
+                                 "work of one search. The file has not been changed.")))
                 << run.err.toStdString();
             EXPECT_EQ(DrawingFixture::readFile(path), before);
         }
@@ -84,8 +83,8 @@ TEST(CliLimits, ADrawingTheReaderWouldRefuseIsNotSaved)
     EXPECT_TRUE(thousandfold.out.startsWith(path + QStringLiteral(": 2000 replacements\n")))
         << thousandfold.out.toStdString();
     EXPECT_NE(DrawingFixture::readFile(path), before);
-    const CliRun reopened = runCli({ QStringLiteral("--find"), QStringLiteral("zq-none"),
-        QStringLiteral("--replace"), QStringLiteral("x"), path });
+    const CliRun reopened = runCli({ QStringLiteral("--verbose"), QStringLiteral("--find"),
+        QStringLiteral("zq-none"), QStringLiteral("--replace"), QStringLiteral("x"), path });
     EXPECT_EQ(reopened.exitCode, 0) << reopened.err.toStdString();
     EXPECT_TRUE(reopened.out.startsWith(path + QStringLiteral(": 0 replacements\n")))
         << reopened.out.toStdString();

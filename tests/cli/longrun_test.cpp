@@ -161,7 +161,7 @@ TEST(CliLongRun, tenThousandDrawingsAreAllProcessedWithFlatMemoryAndNoDescriptor
         = QString::fromLocal8Bit(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(outLines.size(), total + 1) << err.toStdString();
     EXPECT_EQ(outLines.last(),
-        QStringLiteral("%1 drawings, %2 replacements, 0 drawings with failures")
+        QStringLiteral("%1 drawings, %1 changed, %2 replacements, 0 drawings with failures")
             .arg(total)
             .arg(2 * total));
     EXPECT_EQ(outLines.filter(QStringLiteral(": 2 replacements")).size(), total);

@@ -47,7 +47,32 @@ TEST(CliOptions, UsageErrorsNameTheirCause)
     } cases[] = {
         { { "--frobnicate", "a.vsdx" }, "unknown option --frobnicate" },
         { { "--find", "x", "--replace", "y", "-x", "a.vsdx" }, "unknown option -x" },
-        { { "--find", "x", "--replace", "y", "a.vsdx", "-q" }, "unknown option -q" },
+        { { "--find", "x", "--replace", "y", "a.vsdx", "-k" }, "unknown option -k" },
+        // Short options stand together as getopt reads them; the fault is the letter.
+        { { "-nqk", "--find", "x", "--replace", "y", "a.vsdx" }, "unknown option -k" },
+        { { "--hlep" }, "unknown option --hlep (did you mean --help?)" },
+        { { "--dryrun", "-e", "x", "-r", "y", "a.vsdx" },
+            "unknown option --dryrun (did you mean --dry-run?)" },
+        { { "--find" }, "--find needs a value" },
+        { { "-e", "x", "-r", "y", "a.vsdx", "-j" }, "-j needs a value" },
+        { {}, "no find text" },
+        // A second --find or --replace would silently overrule the first.
+        { { "--find", "a", "--find", "b", "--replace", "c", "x.vsdx" },
+            "--find is given twice; for several find/replace pairs, give them in a sets file" },
+        { { "-e", "a", "-r", "b", "--replace", "c", "x.vsdx" }, "--replace is given twice" },
+        { { "--find", "Contoso", "--replace", "Contoso", "a.vsdx" },
+            "--find and --replace give the same text, which would change nothing" },
+        { { "-q", "-v", "-e", "x", "-r", "y", "a.vsdx" },
+            "--quiet cannot be combined with --verbose" },
+        { { "--report", "-", "-e", "x", "-r", "y", "a.vsdx" },
+            "--report - needs --report-format csv or --report-format jsonl" },
+        { { "--report", "-", "--report-format", "csv", "--json", "-e", "x", "-r", "y", "a" },
+            "--report - cannot be combined with --json" },
+        { { "--report-format", "xml", "--report", "r", "-e", "x", "-r", "y", "a.vsdx" },
+            "--report-format takes csv or jsonl, not \"xml\"" },
+        { { "--report-format", "csv", "-e", "x", "-r", "y", "a.vsdx" },
+            "--report-format goes with --report" },
+        { { "--sets", "-", "--files-from", "-" }, "cannot both read standard input" },
         { { "--find", "x", "--replace", "y", "--frobnicate=1", "a.vsdx" },
             "unknown option --frobnicate" },
         { { "a.vsdx" }, "no find text" },
@@ -84,27 +109,34 @@ TEST(CliOptions, UsageErrorsNameTheirCause)
         const ParsedOptions parsed = parseOptions(words(c.arguments));
         EXPECT_TRUE(parsed.error.contains(QString::fromUtf8(c.error)))
             << c.error << " / got: " << parsed.error.toStdString();
+        // One line, whatever the fault: the help would push it off the screen.
+        EXPECT_FALSE(parsed.error.contains(QLatin1Char('\n'))) << c.error;
     }
 }
 
 TEST(CliOptions, EveryOptionOfTheTableIsTakenWithItsValue)
 {
     for (const CliOption &option : CliOption::all()) {
-        for (const QString &name : option.names) {
-            QStringList arguments = { name };
+        for (const QString &given : option.names) {
+            // A short name stands for its long one.
+            const QString name = option.names.constLast();
+            QStringList arguments = { given };
             if (option.takesValue())
-                arguments << (name == QLatin1String("--in")     ? QStringLiteral("data")
-                        : name == QLatin1String("--report")     ? QStringLiteral("r.csv")
-                        : name == QLatin1String("--apply")      ? QStringLiteral("r.jsonl")
-                        : name == QLatin1String("--jobs")       ? QStringLiteral("2")
-                        : name == QLatin1String("--lock-wait")  ? QStringLiteral("5")
-                        : name == QLatin1String("--files-from") ? QStringLiteral("list.txt")
-                                                                : QStringLiteral("v"));
+                arguments << (name == QLatin1String("--in")        ? QStringLiteral("data")
+                        : name == QLatin1String("--report")        ? QStringLiteral("r.csv")
+                        : name == QLatin1String("--report-format") ? QStringLiteral("csv")
+                        : name == QLatin1String("--apply")         ? QStringLiteral("r.jsonl")
+                        : name == QLatin1String("--jobs")          ? QStringLiteral("2")
+                        : name == QLatin1String("--lock-wait")     ? QStringLiteral("5")
+                        : name == QLatin1String("--files-from")    ? QStringLiteral("list.txt")
+                                                                   : QStringLiteral("v"));
             // Taking a run back stands alone.
             if (option.group == CliOption::Group::Journal) {
-                EXPECT_EQ(parseOptions(arguments).error, QString()) << name.toStdString();
+                EXPECT_EQ(parseOptions(arguments).error, QString()) << given.toStdString();
                 continue;
             }
+            if (name == QLatin1String("--report-format"))
+                arguments << QStringLiteral("--report") << QStringLiteral("r");
             if (name != QLatin1String("--find") && name != QLatin1String("--replace")
                 && name != QLatin1String("--sets"))
                 arguments << QStringLiteral("--find") << QStringLiteral("x")
@@ -120,7 +152,7 @@ TEST(CliOptions, EveryOptionOfTheTableIsTakenWithItsValue)
             if (name != QLatin1String("--apply"))
                 arguments << QStringLiteral("a.vsdx");
             const ParsedOptions parsed = parseOptions(arguments);
-            EXPECT_EQ(parsed.error, QString()) << name.toStdString();
+            EXPECT_EQ(parsed.error, QString()) << given.toStdString();
         }
     }
     const ParsedOptions both
@@ -209,4 +241,44 @@ TEST(CliOptions, TheManualPageNamesEveryOption)
             EXPECT_TRUE(entry.match(manual).hasMatch()) << name.toStdString();
         }
     }
+}
+
+TEST(CliOptions, ShortOptionsStandForTheLongOnesAndMayStandTogether)
+{
+    const ParsedOptions parsed
+        = parseOptions(words({ "-nswEq", "-j4", "-e", "a", "-rb", "-o", "out", "a.vsdx" }));
+    ASSERT_EQ(parsed.error, QString());
+    EXPECT_TRUE(parsed.options.dryRun);
+    EXPECT_TRUE(parsed.options.matchCase);
+    EXPECT_TRUE(parsed.options.wholeWords);
+    EXPECT_TRUE(parsed.options.regex);
+    EXPECT_TRUE(parsed.options.quiet);
+    EXPECT_EQ(parsed.options.jobs, 4);
+    EXPECT_EQ(parsed.options.findText, QStringLiteral("a"));
+    EXPECT_EQ(parsed.options.replaceText, QStringLiteral("b"));
+    EXPECT_EQ(parsed.options.outputFolder, QStringLiteral("out"));
+    for (const char *name : { "-h", "-V" }) {
+        const ParsedOptions alone = parseOptions(words({ name }));
+        EXPECT_EQ(alone.error, QString()) << name;
+        EXPECT_TRUE(alone.options.help || alone.options.version) << name;
+    }
+}
+
+TEST(CliOptions, RepeatedInAddsItsPlacesToTheOnesBefore)
+{
+    const ParsedOptions parsed = parseOptions(
+        words({ "--in", "text", "--in=data", "--in", "pages,data", "-e", "x", "-r", "y", "a" }));
+    ASSERT_EQ(parsed.error, QString());
+    EXPECT_EQ(parsed.options.places,
+        (QStringList { QStringLiteral("text"), QStringLiteral("data"), QStringLiteral("pages") }));
+    // The default is replaced by the first --in, not added to.
+    EXPECT_EQ(parseOptions(words({ "--in", "data", "-e", "x", "-r", "y", "a" })).options.places,
+        QStringList { QStringLiteral("data") });
+}
+
+TEST(CliOptions, AUsageErrorIsOneLineAndWhereToReadMore)
+{
+    EXPECT_EQ(usageErrorText(QStringLiteral("--jobs takes a whole number of 1 or more")),
+        QStringLiteral("brimwell-cli: --jobs takes a whole number of 1 or more\n"
+                       "Try 'brimwell-cli --help'.\n"));
 }

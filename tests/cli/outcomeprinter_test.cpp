@@ -3,11 +3,13 @@
 #include "capturedstream.h"
 
 #include "cli/batch.h"
+#include "cli/messages.h"
 #include "cli/runsummary.h"
 #include "core/failure.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -32,8 +34,7 @@ const BatchDrawing drawing { QStringLiteral("plans/a b.vsdx"), QStringLiteral("a
 TEST(OutcomePrinter, EachDrawingHasOneLineAndItsMessagesGoToTheErrorStream)
 {
     const QString report
-        = QStringLiteral("Application Error: \"a b.vsdx\" cannot be opened\n"
-                         "in Skelder2021/08/31.Visio1.ReplaceByFileXY at line 104\n");
+        = QStringLiteral("brimwell-cli: plans/a b.vsdx: \"a b.vsdx\" cannot be opened\n");
     const struct
     {
         const char *name;
@@ -63,7 +64,8 @@ TEST(OutcomePrinter, EachDrawingHasOneLineAndItsMessagesGoToTheErrorStream)
     for (const auto &c : cases) {
         CapturedStream out;
         CapturedStream err;
-        OutcomePrinter printer(out.file(), err.file(), false, false);
+        OutcomePrinter printer(
+            out.file(), err.file(), false, false, OutcomePrinter::Verbosity::Verbose);
         printer.outcome(0, drawing, c.outcome, 1);
         EXPECT_EQ(out.text().toStdString(), c.line) << c.name;
         EXPECT_EQ(err.text(), c.outcome.messages) << c.name;
@@ -73,7 +75,9 @@ TEST(OutcomePrinter, EachDrawingHasOneLineAndItsMessagesGoToTheErrorStream)
 TEST(OutcomePrinter, JsonGivesOneRecordPerDrawingWithItsMessagesAsLines)
 {
     FileOutcome failed = outcome(2, 1, QStringLiteral(": 2 data"),
-        QStringLiteral("Application Error: it broke\n  and 3 follow-on reports\n"));
+        QStringLiteral("brimwell-cli: plans/a b.vsdx: it broke\n"
+                       "brimwell-cli: plans/a b.vsdx: and 3 more failures in the same drawing\n"));
+    failed.kind = QStringLiteral("damaged");
     failed.byPlace = { { QStringLiteral("text"), 0 }, { QStringLiteral("data"), 2 } };
     failed.written = false;
     FileOutcome written = outcome(1, 0);
@@ -89,20 +93,24 @@ TEST(OutcomePrinter, JsonGivesOneRecordPerDrawingWithItsMessagesAsLines)
     ASSERT_EQ(lines.size(), 3) << out.text().toStdString();
     EXPECT_EQ(lines[2], QString());
     EXPECT_EQ(QJsonDocument::fromJson(lines[0].toUtf8()).object(),
-        QJsonObject({ { QStringLiteral("type"), QStringLiteral("drawing") },
+        QJsonObject({ { QStringLiteral("schema_version"), 1 },
+            { QStringLiteral("type"), QStringLiteral("drawing") },
+            { QStringLiteral("kind"), QStringLiteral("damaged") },
             { QStringLiteral("path"), QStringLiteral("plans/a b.vsdx") },
             { QStringLiteral("replacements"), 2 },
             { QStringLiteral("places"),
                 QJsonObject({ { QStringLiteral("text"), 0 }, { QStringLiteral("data"), 2 } }) },
             { QStringLiteral("failures"), 1 },
+            // The path is the record's own field; the messages are what is said of it.
             { QStringLiteral("messages"),
-                QJsonArray({ QStringLiteral("Application Error: it broke"),
-                    QStringLiteral("  and 3 follow-on reports") }) },
+                QJsonArray({ QStringLiteral("it broke"),
+                    QStringLiteral("and 3 more failures in the same drawing") }) },
             { QStringLiteral("written"), false }, { QStringLiteral("binary_matches"), 0 } }));
     const QJsonObject second = QJsonDocument::fromJson(lines[1].toUtf8()).object();
     EXPECT_EQ(second[QStringLiteral("path")].toString(), QStringLiteral("b.vdx"));
     EXPECT_TRUE(second[QStringLiteral("written")].toBool());
     EXPECT_TRUE(second[QStringLiteral("messages")].toArray().isEmpty());
+    EXPECT_TRUE(second[QStringLiteral("kind")].isNull());
     // The messages still reach the error stream as they are.
     EXPECT_EQ(err.text(), failed.messages);
     EXPECT_EQ(OutcomePrinter::record(drawing, outcome(0, 1, QString(), QString(), 4))
@@ -124,7 +132,7 @@ TEST(OutcomePrinter, TheSummaryIsTheClosingLineOrTheLastJsonObject)
             EXPECT_TRUE(out.text().endsWith(QLatin1Char('\n')));
         } else {
             EXPECT_EQ(out.text(),
-                QStringLiteral("1 drawing, 3 replacements, 0 drawings with failures, "
+                QStringLiteral("1 drawing, 1 changed, 3 replacements, 0 drawings with failures, "
                                "1 path named nothing\n"));
         }
         EXPECT_EQ(err.text(), QString());
@@ -139,18 +147,24 @@ TEST(OutcomePrinter, TheProgressLineCountsTheDrawingsAndGivesWayToMessages)
     CapturedStream err;
     OutcomePrinter printer(out.file(), err.file(), false, true);
     printer.outcome(0, drawing, outcome(1, 0), std::nullopt);
-    printer.error(QStringLiteral("skipped, not a drawing by its extension: notes.txt\n"));
-    printer.outcome(1, drawing, outcome(0, 1, QString(), QStringLiteral("Application Error: x\n")),
-        std::nullopt);
+    printer.error(QStringLiteral("brimwell-cli: notes.txt: skipped\n"));
+    printer.outcome(
+        1, drawing, outcome(0, 1, QString(), QStringLiteral("brimwell-cli: a: x\n")), std::nullopt);
     printer.outcome(2, drawing, outcome(0, 0), 3);
     printer.summary(RunSummary {});
     const QString clear = QStringLiteral("\r\033[K");
-    EXPECT_EQ(err.text(),
+    // The rate and the times depend on the clock; progressText's own test has them.
+    QString shown = err.text();
+    shown.replace(
+        QRegularExpression(QStringLiteral("(\\[[0-9/]+\\])( [0-9]+%)?, [^\r]* elapsed[^\r]*")),
+        QStringLiteral("\\1"));
+    EXPECT_EQ(shown,
         QStringLiteral("[1]") + clear
-            + QStringLiteral("skipped, not a drawing by its extension: notes.txt\n"
-                             "Application Error: x\n[2]")
+            + QStringLiteral("brimwell-cli: notes.txt: skipped\n"
+                             "brimwell-cli: a: x\n[2]")
             + clear + QStringLiteral("[3/3]") + clear);
-    EXPECT_EQ(out.text().count(QLatin1Char('\n')), 4);
+    // The drawing without a replacement has no line by default.
+    EXPECT_EQ(out.text().count(QLatin1Char('\n')), 3);
 
     // Not on a terminal: nothing but the messages.
     CapturedStream plainOut;
@@ -181,4 +195,90 @@ TEST(OutcomePrinter, AnOutputStreamThatCannotBeWrittenIsAFailure)
         EXPECT_THROW(printer.summary(RunSummary {}), Failure);
     }
     std::fclose(full);
+}
+
+TEST(OutcomePrinter, TheProgressLineGivesTheRateTheTimeAndAnEstimateOnceTheTotalIsKnown)
+{
+    const struct
+    {
+        int done;
+        std::optional<int> total;
+        qint64 elapsedMs;
+        const char *text;
+    } cases[] = {
+        { 812, std::nullopt, 18000, "[812], 45/s, 0:18 elapsed" },
+        { 812, 3006, 18000, "[812/3006] 27%, 45/s, 0:18 elapsed, about 0:49 left" },
+        { 3, 10, 2000, "[3/10] 30%, 1.5/s, 0:02 elapsed, about 0:05 left" },
+        { 10, 10, 7000, "[10/10] 100%, 1.4/s, 0:07 elapsed" },
+        { 1, 7200, 2000, "[1/7200] 0%, 0.5/s, 0:02 elapsed, about 3:59:58 left" },
+        { 1, 5, 0, "[1/5] 20%, 0.0/s, 0:00 elapsed" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(OutcomePrinter::progressText(c.done, c.total, c.elapsedMs).toStdString(), c.text);
+}
+
+// By default a run tells what it changed and what failed; --quiet only the failures, and
+// --verbose every drawing. --json tells every drawing whatever was asked.
+TEST(OutcomePrinter, WhichDrawingsHaveALineDependsOnTheVerbosity)
+{
+    using Verbosity = OutcomePrinter::Verbosity;
+    FileOutcome noted = outcome(0, 0);
+    noted.notes = QStringList { QStringLiteral("the save time was not stamped") };
+    const QString failure = QStringLiteral("brimwell-cli: plans/a b.vsdx: it broke\n");
+    const struct
+    {
+        const char *name;
+        FileOutcome outcome;
+        bool quiet;
+        bool normal;
+        bool verbose;
+    } cases[] = {
+        { "unchanged", outcome(0, 0), false, false, true },
+        { "changed", outcome(2, 0), false, true, true },
+        { "with a note", noted, false, true, true },
+        { "failed", outcome(0, 1, QString(), failure), true, true, true },
+        { "changed and failed", outcome(3, 1, QString(), failure), true, true, true },
+    };
+    for (const auto &c : cases) {
+        for (const auto &[verbosity, shown] :
+            { std::pair { Verbosity::Quiet, c.quiet }, std::pair { Verbosity::Normal, c.normal },
+                std::pair { Verbosity::Verbose, c.verbose } }) {
+            CapturedStream out;
+            CapturedStream err;
+            OutcomePrinter(out.file(), err.file(), false, false, verbosity)
+                .outcome(0, drawing, c.outcome, 1);
+            EXPECT_EQ(!out.text().isEmpty(), shown) << c.name << " " << int(verbosity);
+            // A failure is told at every verbosity.
+            EXPECT_EQ(err.text(), c.outcome.messages) << c.name;
+            CapturedStream jsonOut;
+            OutcomePrinter(jsonOut.file(), err.file(), true, false, verbosity)
+                .outcome(0, drawing, c.outcome, 1);
+            EXPECT_TRUE(jsonOut.text().startsWith(QLatin1Char('{'))) << c.name;
+        }
+    }
+}
+
+// A name that holds a line break or another control character is quoted as the shell reads it
+// back, so that each message stays one line and the name can be pasted.
+TEST(OutcomePrinter, APathWithControlCharactersIsShellQuoted)
+{
+    const struct
+    {
+        QString path;
+        QString shown;
+    } cases[] = {
+        { QStringLiteral("plans/Région Île/a b.vsdx"),
+            QStringLiteral("plans/Région Île/a b.vsdx") },
+        { QStringLiteral("a\nb.vsdx"), QStringLiteral("$'a\\nb.vsdx'") },
+        { QStringLiteral("it's\t\x01.vsdx"), QStringLiteral("$'it\\'s\\t\\x01.vsdx'") },
+        { QStringLiteral("back\\slash\r.vsdx"), QStringLiteral("$'back\\\\slash\\r.vsdx'") },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Messages::shownPath(c.path), c.shown) << c.path.toStdString();
+        EXPECT_EQ(Messages::aboutFile(c.path, QStringLiteral("no such file or folder")),
+            QStringLiteral("brimwell-cli: ") + c.shown
+                + QStringLiteral(": no such file or folder\n"));
+        EXPECT_EQ(OutcomePrinter::line({ c.path, QString() }, outcome(1, 0)),
+            c.shown + QStringLiteral(": 1 replacement"));
+    }
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -95,10 +96,11 @@ TEST(CliPipeline, ListsFromStandardInputNameFilesWithSpacesAndNewlines)
             nulList);
     EXPECT_EQ(nul.exitCode, 0) << nul.err.toStdString();
     // The list joins the PATH arguments where it was given: before c.vsdx. (The name with a
-    // newline spans two lines of the output.)
+    // newline is quoted as the shell would read it back, so it keeps to one line.)
     const QString out = QString::fromUtf8(nul.out);
     const qsizetype first = out.indexOf(spaced + QStringLiteral(": 4 replacements\n"));
-    const qsizetype second = out.indexOf(broken + QStringLiteral(": 4 replacements\n"));
+    const qsizetype second = out.indexOf(QStringLiteral("$'") + dir.filePath(QStringLiteral("new"))
+        + QStringLiteral("\\nline.vdx': 4 replacements\n"));
     const qsizetype third = out.indexOf(plain + QStringLiteral(": "));
     EXPECT_TRUE(first == 0 && first < second && second < third) << nul.out.toStdString();
     EXPECT_TRUE(out.contains(QLatin1String("\n3 drawings, ")));
@@ -130,7 +132,9 @@ TEST(CliPipeline, APathInAListLongerThanTheSystemAllowsIsToldAndTheRestIsDone)
                      QStringLiteral("Pump"), QStringLiteral("--replace"), QStringLiteral("Pumpe") },
             list);
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
-    EXPECT_TRUE(run.err.startsWith(QLatin1String("path too long (more than 4095 bytes): xxx")))
+    EXPECT_TRUE(run.err.startsWith(QLatin1String("brimwell-cli: xxx")))
+        << run.err.left(300).toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String("...: path too long (more than 4095 bytes)\n")))
         << run.err.left(300).toStdString();
     EXPECT_LT(run.err.size(), 1000);
     EXPECT_EQ(drawingLines(run.out), QStringList { drawing + QStringLiteral(": 4 replacements") });
@@ -183,8 +187,9 @@ TEST(CliPipeline, IncludeAndExcludeChooseWhatAFolderScanTakes)
     for (const auto &c : cases) {
         const QStringList options = listOf(c.options);
         const CliRun run = runCli(options
-            + QStringList { QStringLiteral("--dry-run"), QStringLiteral("--find"),
-                QStringLiteral("zzz"), QStringLiteral("--replace"), QStringLiteral("y"), root });
+            + QStringList { QStringLiteral("--verbose"), QStringLiteral("--dry-run"),
+                QStringLiteral("--find"), QStringLiteral("zzz"), QStringLiteral("--replace"),
+                QStringLiteral("y"), root });
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         QStringList taken;
         for (const QString &line : drawingLines(run.out))
@@ -214,10 +219,10 @@ TEST(CliPipeline, ADrawingAnExcludeCannotDecideOnIsLeftAlone)
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_EQ(bytesOf(doubtful), before);
     EXPECT_EQ(drawingLines(run.out), QStringList { plain + QStringLiteral(": 4 replacements") });
-    EXPECT_TRUE(run.err.contains(QStringLiteral("skipped, the pattern \"") + hostile
+    EXPECT_TRUE(run.err.contains(QStringLiteral("brimwell-cli: ") + doubtful
+        + QStringLiteral(": skipped, the pattern \"") + hostile
         + QStringLiteral("\" could not be matched against its path (the regular expression "
-                         "matcher gave up at its limit): ")
-        + doubtful))
+                         "matcher gave up at its limit)\n")))
         << run.err.toStdString();
 }
 
@@ -397,10 +402,17 @@ TEST(CliPipeline, JsonGivesOneObjectPerDrawingAndASummary)
     EXPECT_EQ(objects[2][QStringLiteral("failures")].toInt(), 1);
     EXPECT_FALSE(objects[2][QStringLiteral("written")].toBool());
     EXPECT_FALSE(objects[2][QStringLiteral("messages")].toArray().isEmpty());
+    // A script branches on the kind of a failure, never on the words of its message.
+    EXPECT_EQ(objects[2][QStringLiteral("kind")].toString(), QStringLiteral("damaged"));
+    EXPECT_TRUE(objects[0][QStringLiteral("kind")].isNull());
+    EXPECT_TRUE(objects[1][QStringLiteral("kind")].isNull());
+    for (const QJsonObject &object : objects)
+        EXPECT_EQ(object[QStringLiteral("schema_version")].toInt(), 1);
     EXPECT_EQ(objects[3][QStringLiteral("type")].toString(), QStringLiteral("summary"));
     EXPECT_EQ(objects[3][QStringLiteral("drawings")].toInt(), 3);
     EXPECT_EQ(objects[3][QStringLiteral("replacements")].toInt(), 1);
     EXPECT_EQ(objects[3][QStringLiteral("failed_drawings")].toInt(), 1);
+    EXPECT_EQ(objects[3][QStringLiteral("changed_drawings")].toInt(), 1);
 }
 
 TEST(CliPipeline, OutputWritesChangedDrawingsUnderTheFolderAndLeavesTheOriginals)
@@ -416,16 +428,18 @@ TEST(CliPipeline, OutputWritesChangedDrawingsUnderTheFolderAndLeavesTheOriginals
     const QByteArray singleBefore = bytesOf(single);
     const QString output = dir.filePath(QStringLiteral("out"));
 
-    const CliRun run = runCli(
-        { QStringLiteral("--output"), output, QStringLiteral("--find"), QStringLiteral("Tank"),
-            QStringLiteral("--replace"), QStringLiteral("Silo"), root, single });
+    // The folder as given ("./plans"), as cp --parents keeps it; a file as its name.
+    const CliRun run = runCli({ QStringLiteral("--output"), output, QStringLiteral("--find"),
+                                  QStringLiteral("Tank"), QStringLiteral("--replace"),
+                                  QStringLiteral("Silo"), QStringLiteral("./plans"), single },
+        {}, dir.path());
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(treeOf(root), originals);
     EXPECT_EQ(bytesOf(single), singleBefore);
     // Each changed drawing at its path below the PATH it came from; unchanged ones not copied.
     const QMap<QString, QByteArray> written = treeOf(output);
     EXPECT_EQ(written.keys(),
-        (QStringList { QStringLiteral("a.vsdx"), QStringLiteral("north/b.vdx"),
+        (QStringList { QStringLiteral("plans/a.vsdx"), QStringLiteral("plans/north/b.vdx"),
             QStringLiteral("single.vsdx") }));
     for (const QString &name : written.keys())
         EXPECT_TRUE(IndependentReader::text(output + QLatin1Char('/') + name)
@@ -557,8 +571,9 @@ TEST(CliPipeline, TwoDrawingsWithOneOutputPathWriteTheFirstAndFailTheSecond)
         QStringLiteral("--output"), output, QStringLiteral("--find"), QStringLiteral("a"),
         QStringLiteral("--replace"), QStringLiteral("A"), first, second });
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QLatin1String("\"x.vsdx\" was not written: its output path ")
-        + output + QStringLiteral("/x.vsdx is that of drawing 1 of this run.")))
+    EXPECT_TRUE(run.err.contains(QStringLiteral("brimwell-cli: ") + second
+        + QStringLiteral(": not written: its output path ") + output
+        + QStringLiteral("/x.vsdx is that of drawing 1 of this run\n")))
         << run.err.toStdString();
     const QStringList lines = drawingLines(run.out);
     ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
@@ -614,8 +629,8 @@ TEST(CliPipeline, BashCompletionKnowsEveryOption)
         GTEST_SKIP() << "bash is not installed";
     const CliRun help = runCli({ QStringLiteral("--help") });
     QStringList helpOptions;
-    const QRegularExpression option(
-        QStringLiteral("(?:^|[ ,])(--[a-z-]+|-0)\\b"), QRegularExpression::MultilineOption);
+    const QRegularExpression option(QStringLiteral("(?:^|[ ,])(--[a-z-]+|-[a-zA-Z0-9])\\b"),
+        QRegularExpression::MultilineOption);
     for (const QString &line : QString::fromUtf8(help.out).split(QLatin1Char('\n'))) {
         if (!line.startsWith(QLatin1String("  -")))
             continue;
@@ -646,4 +661,132 @@ TEST(CliPipeline, BashCompletionKnowsEveryOption)
         QStringList { QStringLiteral("text,data") });
     EXPECT_EQ(complete(QStringLiteral("brimwell-cli --in links,a")),
         QStringList { QStringLiteral("links,all") });
+}
+
+// bash, driven as it drives a completion: COMP_WORDS as it splits the line (at spaces and at =),
+// and the reply read back one entry a line.
+QStringList completeIn(const QString &folder, const QString &words)
+{
+    QProcess bash;
+    bash.setWorkingDirectory(folder);
+    bash.start(QStringLiteral("bash"),
+        { QStringLiteral("-c"),
+            QStringLiteral("source \"$0\"; COMP_WORDS=(%1); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+                           "_brimwell_cli; printf '%s\\n' \"${COMPREPLY[@]}\"")
+                .arg(words),
+            QStringLiteral(BRIMWELL_COMPLETION) });
+    EXPECT_TRUE(bash.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(bash.readAllStandardError()), QString());
+    QStringList reply = QString::fromUtf8(bash.readAllStandardOutput())
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    reply.sort();
+    return reply;
+}
+
+// A name with spaces is one candidate, not one per word; --in= completes like --in.
+TEST(CliPipeline, BashCompletionKeepsNamesWithSpacesWholeAndCompletesAfterEquals)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("bash")).isEmpty())
+        GTEST_SKIP() << "bash is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Région Île/Nord")));
+    copyFixture("background-page.vsdx", dir.filePath(QStringLiteral("Région Île/Plan A.vsdx")));
+    copyFixture("background-page.vsdx", dir.filePath(QStringLiteral("Rapport.vsdx")));
+    const struct
+    {
+        const char *words;
+        QStringList reply;
+    } cases[] = {
+        { "brimwell-cli Ré", { QStringLiteral("Région Île") } },
+        { "brimwell-cli 'Région Île/'",
+            { QStringLiteral("Région Île/Nord"), QStringLiteral("Région Île/Plan A.vsdx") } },
+        { "brimwell-cli --report 'Région Île/P'", { QStringLiteral("Région Île/Plan A.vsdx") } },
+        { "brimwell-cli -o 'Région'", { QStringLiteral("Région Île") } },
+        { "brimwell-cli --in = te", { QStringLiteral("text") } },
+        { "brimwell-cli --in = text,da", { QStringLiteral("text,data") } },
+        // When = is no word break, the word is replaced whole.
+        { "brimwell-cli --in=li", { QStringLiteral("--in=links") } },
+        { "brimwell-cli --sets='Région Île/P'",
+            { QStringLiteral("--sets=Région Île/Plan A.vsdx") } },
+        { "brimwell-cli -j", { QStringLiteral("-j") } },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(completeIn(dir.path(), QString::fromUtf8(c.words)), c.reply) << c.words;
+    }
+}
+
+// Same-named drawings of two folders keep their folders under --output, as cp --parents keeps
+// them, so neither is refused for the other's output path.
+TEST(CliPipeline, OutputKeepsTheFolderEachDrawingCameFrom)
+{
+    QTemporaryDir dir;
+    const QString north = copyFixture(
+        "background-page.vsdx", dir.filePath(QStringLiteral("Région Île/Nord/Plan.vsdx")));
+    const QString south
+        = copyFixture("background-page.vdx", dir.filePath(QStringLiteral("sud/Plan.vsdx")));
+    const QString named
+        = copyFixture("background-page.vsdx", dir.filePath(QStringLiteral("loose/one.vsdx")));
+    const QByteArray northBefore = bytesOf(north);
+    const CliRun run = runCli(
+        { QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("-e"), QStringLiteral("Tank"),
+            QStringLiteral("-r"), QStringLiteral("Silo"), QStringLiteral("Région Île"),
+            QStringLiteral("../") + QFileInfo(dir.path()).fileName() + QStringLiteral("/sud"),
+            QStringLiteral("loose/one.vsdx") },
+        {}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err, QString());
+    // "../x/sud" leads out of the output folder: what leads above the current folder is dropped.
+    const QString tmpName = QFileInfo(dir.path()).fileName();
+    const QMap<QString, QByteArray> written = treeOf(dir.filePath(QStringLiteral("out")));
+    EXPECT_EQ(written.keys(),
+        (QStringList { QStringLiteral("Région Île/Nord/Plan.vsdx"), QStringLiteral("one.vsdx"),
+            tmpName + QStringLiteral("/sud/Plan.vsdx") }));
+    for (const QString &name : written.keys()) {
+        EXPECT_TRUE(IndependentReader::text(dir.filePath(QStringLiteral("out/") + name))
+                        .contains(QLatin1String("Silo T-1")))
+            << name.toStdString();
+    }
+    EXPECT_EQ(bytesOf(north), northBefore);
+    EXPECT_TRUE(IndependentReader::text(south).contains(QLatin1String("Tank T-1")));
+}
+
+// The pairs may come from a pipe, and the report may go into one; the lines of the run then go
+// to standard error, so that standard output holds the report alone.
+TEST(CliPipeline, SetsFromStandardInputAndTheReportToStandardOutput)
+{
+    QTemporaryDir dir;
+    const QString drawing
+        = copyFixture("background-page.vsdx", dir.filePath(QStringLiteral("a.vsdx")));
+    const CliRun fromPipe = runCli({ QStringLiteral("--sets"), QStringLiteral("-"), drawing },
+        QByteArray("Tank::Silo\r\nPump::Fan\n"));
+    EXPECT_EQ(fromPipe.exitCode, 0) << fromPipe.err.toStdString();
+    EXPECT_TRUE(fromPipe.out.startsWith(drawing.toUtf8() + ": 5 replacements\n"))
+        << fromPipe.out.toStdString();
+    const QString text = IndependentReader::text(drawing);
+    EXPECT_TRUE(text.contains(QLatin1String("Silo T-1"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("Pump"), Qt::CaseSensitive)) << text.toStdString();
+
+    for (const char *format : { "csv", "jsonl" }) {
+        SCOPED_TRACE(format);
+        const CliRun run
+            = runCli({ QStringLiteral("-n"), QStringLiteral("--report"), QStringLiteral("-"),
+                QStringLiteral("--report-format"), QLatin1String(format), QStringLiteral("-e"),
+                QStringLiteral("Silo"), QStringLiteral("-r"), QStringLiteral("Tank"), drawing });
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QList<QByteArray> records = run.out.trimmed().split('\n');
+        if (QByteArray(format) == "csv") {
+            ASSERT_EQ(records.size(), 2) << run.out.toStdString();
+            EXPECT_TRUE(records[0].startsWith("file,page,")) << run.out.toStdString();
+            EXPECT_TRUE(records[1].startsWith(drawing.toUtf8() + ",")) << run.out.toStdString();
+        } else {
+            ASSERT_EQ(records.size(), 1) << run.out.toStdString();
+            const QJsonObject record = QJsonDocument::fromJson(records[0]).object();
+            EXPECT_EQ(record[QStringLiteral("file")].toString(), drawing);
+            EXPECT_TRUE(record[QStringLiteral("after")].toString().contains(QLatin1String("Tank")));
+        }
+        EXPECT_EQ(run.err,
+            drawing
+                + QStringLiteral(": 1 replacement\n1 drawing, 1 to change, 1 replacement (dry "
+                                 "run: nothing saved), 0 drawings with failures\n"));
+    }
 }

@@ -361,8 +361,9 @@ TEST(PlacesWholeWords, matchAcrossRunsAndFieldsAndKeepTheRunsAroundThem)
         const CliRun field = runCli({ QStringLiteral("--whole-words"), QStringLiteral("--find"),
             QStringLiteral("101"), QStringLiteral("--replace"), QStringLiteral("202"), path });
         EXPECT_EQ(field.exitCode, 0) << field.err.toStdString();
-        const CliRun inside = runCli({ QStringLiteral("--whole-words"), QStringLiteral("--find"),
-            QStringLiteral("spar"), QStringLiteral("--replace"), QStringLiteral("X"), path });
+        const CliRun inside = runCli({ QStringLiteral("--verbose"), QStringLiteral("--whole-words"),
+            QStringLiteral("--find"), QStringLiteral("spar"), QStringLiteral("--replace"),
+            QStringLiteral("X"), path });
         EXPECT_EQ(inside.out.split(QLatin1Char('\n')).value(0),
             path + QStringLiteral(": 0 replacements"));
         EXPECT_EQ(IndependentReader::textLines(path),
@@ -795,7 +796,8 @@ TEST(PlacesHeaders, escapeCodesAreKeptAndAnAmpersandIsALiteralOne)
             const QString name = QStringLiteral("every-place") + QLatin1String(extension);
             const QString path
                 = TestDrawings::copy(TestDrawings::fixture(name), dir.filePath(name));
-            const CliRun run = runCli(c.arguments + QStringList { path });
+            const CliRun run
+                = runCli(c.arguments + QStringList { QStringLiteral("--verbose"), path });
             EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
             const QString count = c.replacements == 0
                 ? QStringLiteral("0 replacements")

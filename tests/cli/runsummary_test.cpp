@@ -28,30 +28,33 @@ TEST(RunSummary, TheClosingLineCountsDrawingsReplacementsFailuresAndPathsThatNam
         const char *line;
         int unreadable = 0;
     } cases[] = {
-        { "nothing given", {}, 0, false, "0 drawings, 0 replacements, 0 drawings with failures" },
+        { "nothing given", {}, 0, false,
+            "0 drawings, 0 changed, 0 replacements, 0 drawings with failures" },
         { "one of each", { outcome(1, 0) }, 0, false,
-            "1 drawing, 1 replacement, 0 drawings with failures" },
+            "1 drawing, 1 changed, 1 replacement, 0 drawings with failures" },
         { "a failed drawing counts once, with what it replaced",
             { outcome(3, 0), outcome(2, 1), outcome(0, 1) }, 0, false,
-            "3 drawings, 5 replacements, 2 drawings with failures" },
+            "3 drawings, 1 changed, 5 replacements, 2 drawings with failures" },
         { "a dry run says nothing was saved", { outcome(5, 0), outcome(0, 0) }, 0, true,
-            "2 drawings, 5 replacements (dry run: nothing saved), 0 drawings with failures" },
+            "2 drawings, 1 to change, 5 replacements (dry run: nothing saved), 0 drawings with "
+            "failures" },
         { "paths that named nothing", { outcome(5, 0), outcome(0, 0), outcome(0, 0) }, 2, false,
-            "3 drawings, 5 replacements, 0 drawings with failures, 2 paths named nothing" },
+            "3 drawings, 1 changed, 5 replacements, 0 drawings with failures, 2 paths named "
+            "nothing" },
         { "one path that named nothing, in a dry run", {}, 1, true,
-            "0 drawings, 0 replacements (dry run: nothing saved), 0 drawings with failures, "
-            "1 path named nothing" },
+            "0 drawings, 0 to change, 0 replacements (dry run: nothing saved), 0 drawings with "
+            "failures, 1 path named nothing" },
         { "folders that could not be read", { outcome(1, 0) }, 1, false,
-            "1 drawing, 1 replacement, 0 drawings with failures, 1 path named nothing, "
+            "1 drawing, 1 changed, 1 replacement, 0 drawings with failures, 1 path named nothing, "
             "2 folders could not be read",
             2 },
         { "matches in binary drawings", { outcome(2, 0), outcome(0, 1, 3), outcome(0, 1, 2) }, 0,
             false,
-            "3 drawings, 2 replacements, 2 drawings with failures, 5 matches in binary drawings "
-            "(not changed)" },
+            "3 drawings, 1 changed, 2 replacements, 2 drawings with failures, 5 matches in binary "
+            "drawings (not changed)" },
         { "one match in a binary drawing, in a dry run", { outcome(0, 1, 1) }, 1, true,
-            "1 drawing, 0 replacements (dry run: nothing saved), 1 drawing with failures, "
-            "1 match in binary drawings (not changed), 1 path named nothing" },
+            "1 drawing, 0 to change, 0 replacements (dry run: nothing saved), 1 drawing with "
+            "failures, 1 match in binary drawings (not changed), 1 path named nothing" },
     };
     for (const auto &c : cases) {
         RunSummary summary;
@@ -74,11 +77,13 @@ TEST(RunSummary, TheJsonSummaryHoldsTheSameCounts)
     summary.unreadableFolders = 3;
     summary.dryRun = true;
     EXPECT_EQ(summary.json(),
-        QJsonObject({ { QStringLiteral("type"), QStringLiteral("summary") },
-            { QStringLiteral("drawings"), 3 }, { QStringLiteral("replacements"), 5 },
-            { QStringLiteral("failed_drawings"), 2 }, { QStringLiteral("binary_matches"), 6 },
-            { QStringLiteral("missing_paths"), 2 }, { QStringLiteral("unreadable_folders"), 3 },
-            { QStringLiteral("undecided_files"), 0 }, { QStringLiteral("dry_run"), true } }));
+        QJsonObject({ { QStringLiteral("schema_version"), 1 },
+            { QStringLiteral("type"), QStringLiteral("summary") },
+            { QStringLiteral("drawings"), 3 }, { QStringLiteral("changed_drawings"), 1 },
+            { QStringLiteral("replacements"), 5 }, { QStringLiteral("failed_drawings"), 2 },
+            { QStringLiteral("binary_matches"), 6 }, { QStringLiteral("missing_paths"), 2 },
+            { QStringLiteral("unreadable_folders"), 3 }, { QStringLiteral("undecided_files"), 0 },
+            { QStringLiteral("dry_run"), true } }));
 }
 
 TEST(RunSummary, TheExitStatusIsTwoForAFailedListOneForAnyOtherFaultAndElseZero)

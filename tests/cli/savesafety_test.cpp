@@ -141,10 +141,10 @@ TEST_P(NamedTwice, isProcessedOnceInItsFirstPlaceAndCountedOnce)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(linesOf(run.out),
         QStringList({ first + QStringLiteral(": 4 replacements"),
-            QStringLiteral("1 drawing, 4 replacements, 0 drawings with failures") }))
+            QStringLiteral("1 drawing, 1 changed, 4 replacements, 0 drawings with failures") }))
         << run.out.toStdString();
-    EXPECT_TRUE(run.err.contains(
-        QStringLiteral("skipped, the same file as drawing 1 of this run: ") + second))
+    EXPECT_TRUE(run.err.contains(QStringLiteral("brimwell-cli: ") + second
+        + QStringLiteral(": skipped, the same file as drawing 1 of this run\n")))
         << run.err.toStdString();
     EXPECT_EQ(IndependentReader::textLines(drawing), pumpAndFanOnce)
         << shown(IndependentReader::textLines(drawing));
@@ -175,12 +175,12 @@ TEST(CliFolderGivenTwice, eachDrawingIsProcessedOnceThoughItsSavesFreeInodesForN
     const QStringList lines = linesOf(run.out);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.last(),
-        QStringLiteral("%1 drawings, %2 replacements, 0 drawings with failures")
+        QStringLiteral("%1 drawings, %1 changed, %2 replacements, 0 drawings with failures")
             .arg(count)
             .arg(count * 4));
     for (int i = 0; i < count; ++i) {
-        EXPECT_TRUE(run.err.contains(QStringLiteral("skipped, the same file as drawing %1 of "
-                                                    "this run: %2\n")
+        EXPECT_TRUE(run.err.contains(QStringLiteral("brimwell-cli: %2: skipped, the same file as "
+                                                    "drawing %1 of this run\n")
                                          .arg(i + 1)
                                          .arg(drawings[i])))
             << drawings[i].toStdString();

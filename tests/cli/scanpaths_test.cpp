@@ -1,5 +1,6 @@
 // brimwell-cli on the paths a folder holds: names that are not UTF-8, folders of any name,
 // symbolic links, folders it cannot read, and files the window's scan leaves out.
+#include "cli/messages.h"
 #include "independentreader.h"
 #include "oddfolders.h"
 #include "testdrawings.h"
@@ -98,7 +99,7 @@ TEST(CliScanPaths, ADrawingWhoseNameIsNotUtf8IsProcessedThroughItsFolderAndByNam
     EXPECT_EQ(folder.out,
         QByteArray("drawings/caf\xE9.vsdx: 4 replacements\n"
                    "drawings/d\xE9p\xF4t/n\xE9.vdx: 3 replacements\n"
-                   "2 drawings, 7 replacements, 0 drawings with failures\n"));
+                   "2 drawings, 2 changed, 7 replacements, 0 drawings with failures\n"));
     EXPECT_EQ(textLinesAt(dir, top), pumpsReplaced(topBefore));
     EXPECT_EQ(textLinesAt(dir, deep), pumpsReplaced(deepBefore));
 
@@ -108,7 +109,7 @@ TEST(CliScanPaths, ADrawingWhoseNameIsNotUtf8IsProcessedThroughItsFolderAndByNam
     EXPECT_EQ(named.exitCode, 0) << named.err.toStdString();
     EXPECT_EQ(named.out,
         QByteArray("drawings/caf\xE9.vsdx: 4 replacements\n"
-                   "1 drawing, 4 replacements, 0 drawings with failures\n"));
+                   "1 drawing, 1 changed, 4 replacements, 0 drawings with failures\n"));
     EXPECT_EQ(textLinesAt(dir, top),
         pumpsReplaced(topBefore).replaceInStrings(QStringLiteral("fan"), QStringLiteral("pump")));
 }
@@ -147,12 +148,14 @@ TEST(CliScanPaths, FollowLinksEntersOnlyLinksToFoldersInsideTheTree)
         { "without --follow-links, no link to a folder is entered", QString(),
             "tree/a.vsdx: 4 replacements\n"
             "tree/sub/deep/d.vdx: 3 replacements\n"
-            "2 drawings, 7 replacements (dry run: nothing saved), 0 drawings with failures\n" },
+            "2 drawings, 2 to change, 7 replacements (dry run: nothing saved), 0 drawings with "
+            "failures\n" },
         { "with it, only the link that stays inside the tree, and each folder once",
             QStringLiteral("--follow-links "),
             "tree/a.vsdx: 4 replacements\n"
             "tree/current/d.vdx: 3 replacements\n"
-            "2 drawings, 7 replacements (dry run: nothing saved), 0 drawings with failures\n" },
+            "2 drawings, 2 to change, 7 replacements (dry run: nothing saved), 0 drawings with "
+            "failures\n" },
     };
     for (const auto &c : cases) {
         const ShellRun run = runInShell(QStringLiteral("--dry-run ") + c.option
@@ -207,7 +210,8 @@ TEST(CliScanPaths, FoldersOfAnyNameOrPathLengthAreWalkedWhole)
     for (const OddFolders::Folder &folder : OddFolders::of(top)) {
         const QString drawing = copyDrawing(
             top + QLatin1Char('/') + folder.relative + QStringLiteral("/drawing.vsdx"));
-        expected << drawing + QStringLiteral(": 4 replacements");
+        // A name with a line break is quoted, as the printer's own test shows.
+        expected << Messages::shownPath(drawing) + QStringLiteral(": 4 replacements");
     }
 
     const ShellRun run = runCli(dryRunPumpToFan + QStringList { top });
@@ -216,8 +220,8 @@ TEST(CliScanPaths, FoldersOfAnyNameOrPathLengthAreWalkedWhole)
     QStringList lines = linesOf(run.out);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.takeLast(),
-        QStringLiteral("8 drawings, 32 replacements (dry run: nothing saved), 0 drawings with "
-                       "failures"));
+        QStringLiteral("8 drawings, 8 to change, 32 replacements (dry run: nothing saved), 0 "
+                       "drawings with failures"));
     lines.sort();
     expected.sort();
     EXPECT_EQ(lines, expected);
@@ -259,14 +263,14 @@ TEST(CliScanPaths, AFolderTheCallerMayNotReadIsToldAndTheRunEndsWithStatusOne)
     ::chmod(noSearch.constData(), 0755);
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_EQ(linesOf(run.err),
-        QStringList({ QStringLiteral("cannot read the folder ") + top
-                + QStringLiteral("/Locked: Permission denied"),
-            QStringLiteral("cannot read the folder ") + top
-                + QStringLiteral("/NoSearch: Permission denied") }));
+        QStringList({ QStringLiteral("brimwell-cli: ") + top
+                + QStringLiteral("/Locked: cannot read the folder: Permission denied"),
+            QStringLiteral("brimwell-cli: ") + top
+                + QStringLiteral("/NoSearch: cannot read the folder: Permission denied") }));
     EXPECT_EQ(linesOf(run.out),
         QStringList({ plain + QStringLiteral(": 4 replacements"),
-            QStringLiteral("1 drawing, 4 replacements (dry run: nothing saved), 0 drawings with "
-                           "failures, 2 folders could not be read") }));
+            QStringLiteral("1 drawing, 1 to change, 4 replacements (dry run: nothing saved), 0 "
+                           "drawings with failures, 2 folders could not be read") }));
 }
 
 TEST(CliScanPaths, FilesTheWindowsScanLeavesOutAreToldOneByOne)
@@ -284,28 +288,36 @@ TEST(CliScanPaths, FilesTheWindowsScanLeavesOutAreToldOneByOne)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
 
-    const ShellRun run = runCli(dryRunPumpToFan + QStringList { top });
+    const ShellRun run = runCli(dryRunPumpToFan + QStringList { QStringLiteral("-v"), top });
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     // A hidden drawing that is read-only is taken, and refused as the run would refuse it.
     EXPECT_EQ(linesOf(run.err),
-        QStringList({ QStringLiteral("skipped, hidden and not read-only: ") + hidden,
-            QStringLiteral("skipped, not a drawing by its extension: ") + notes,
-            QStringLiteral("skipped, its name starts with \"~\": ") + lock,
-            QStringLiteral("Application Error: \".kept.vsdx\" could not be saved: the file is "
-                           "read-only. The file has not been changed."),
-            QStringLiteral("in Skelder2021/08/31.Visio1.ReplaceByFileXY at line 148") }));
+        QStringList({ QStringLiteral("brimwell-cli: ") + hidden
+                + QStringLiteral(": skipped, hidden and not read-only"),
+            QStringLiteral("brimwell-cli: ") + notes
+                + QStringLiteral(": skipped, not a drawing by its extension"),
+            QStringLiteral("brimwell-cli: ") + lock
+                + QStringLiteral(": skipped, its name starts with \"~\""),
+            QStringLiteral("brimwell-cli: ") + readOnly
+                + QStringLiteral(": \".kept.vsdx\" could not be saved: the file is read-only. "
+                                 "The file has not been changed.") }));
     EXPECT_EQ(linesOf(run.out),
         QStringList({ readOnly + QStringLiteral(": 0 replacements, 1 failure"),
             plain + QStringLiteral(": 4 replacements"),
-            QStringLiteral("2 drawings, 4 replacements (dry run: nothing saved), 1 drawing with "
-                           "failures") }));
+            QStringLiteral("2 drawings, 1 to change, 4 replacements (dry run: nothing saved), 1 "
+                           "drawing with failures") }));
+    // Without --verbose, the file that is no drawing by its name goes untold.
+    const ShellRun normal = runCli(dryRunPumpToFan + QStringList { top });
+    EXPECT_FALSE(normal.err.contains(QFile::encodeName(notes))) << normal.err.toStdString();
+    EXPECT_EQ(linesOf(normal.err).size(), 3) << normal.err.toStdString();
 
     // What the filter leaves out is not told.
     const ShellRun filtered = runCli(
         dryRunPumpToFan + QStringList { QStringLiteral("--exclude"), QStringLiteral(".*"), top });
     EXPECT_EQ(filtered.exitCode, 0) << filtered.err.toStdString();
     EXPECT_EQ(linesOf(filtered.err),
-        QStringList({ QStringLiteral("skipped, its name starts with \"~\": ") + lock }));
+        QStringList({ QStringLiteral("brimwell-cli: ") + lock
+            + QStringLiteral(": skipped, its name starts with \"~\"") }));
 }
 
 // A file is taken by its whole extension, letter case ignored: a piece of one ("m" of "vsdm",
@@ -322,10 +334,11 @@ TEST(CliScanPaths, ExtensionsAreComparedWholeIgnoringCase)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("not a drawing\n");
-        told << QStringLiteral("skipped, not a drawing by its extension: ") + path;
+        told << QStringLiteral("brimwell-cli: ") + path
+                + QStringLiteral(": skipped, not a drawing by its extension");
     }
 
-    const ShellRun run = runCli(dryRunPumpToFan + QStringList { top });
+    const ShellRun run = runCli(dryRunPumpToFan + QStringList { QStringLiteral("--verbose"), top });
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     QStringList errors = linesOf(run.err);
     errors.sort();
@@ -333,6 +346,6 @@ TEST(CliScanPaths, ExtensionsAreComparedWholeIgnoringCase)
     EXPECT_EQ(errors, told);
     EXPECT_EQ(linesOf(run.out),
         QStringList({ drawing + QStringLiteral(": 4 replacements"),
-            QStringLiteral("1 drawing, 4 replacements (dry run: nothing saved), 0 drawings with "
-                           "failures") }));
+            QStringLiteral("1 drawing, 1 to change, 4 replacements (dry run: nothing saved), 0 "
+                           "drawings with failures") }));
 }
