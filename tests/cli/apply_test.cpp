@@ -128,9 +128,9 @@ TEST(CliApply, ATextEditedSinceTheReportFailsWithItsMessage)
     const CliRun applied = runCli(QStringList { u"--apply"_s, report } + pumpToFan);
 
     EXPECT_EQ(applied.exitCode, 1);
-    EXPECT_TRUE((applied.out + applied.err)
-                    .contains(u"\"plan.vsdx\": the text of the shape \"Note\" (ID 1) on the page "
-                              "\"Details\" changed since the preview and was left as it is."_s))
+    EXPECT_TRUE(applied.err.contains(u"brimwell-cli: "_s + plan
+        + u": the text of the shape \"Note\" (ID 1) on the page \"Details\" changed since the "
+          "preview and was left as it is.\n"_s))
         << applied.out.toStdString() << applied.err.toStdString();
     EXPECT_EQ(IndependentReader::textLines(plan),
         (QStringList { u"fan station \u2013 Süd"_s, u"fan P-101"_s, u"Tank T-1, fed by the fan"_s,
