@@ -427,16 +427,19 @@ QString RunRecorder::keepOriginal(const QString &path, const QString &keptAt)
 
 void RunRecorder::drawingDone(const QString &path, bool written)
 {
-    if (!written)
-        return;
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    const Digest digest = digestOf(absolute);
     QString keptFolder;
     {
+        // Done with either way: a run of any length holds only the drawings in progress.
         const std::lock_guard lock(m_mutex);
-        if (const auto kept = m_kept.find(absolute); kept != m_kept.end())
+        if (const auto kept = m_kept.find(absolute); kept != m_kept.end()) {
             keptFolder = QFileInfo(kept->second).path();
+            m_kept.erase(kept);
+        }
     }
+    if (!written)
+        return;
+    const Digest digest = digestOf(absolute);
     // The original's new name reaches the disk before the record that needs it; the flushes
     // are made outside the lock, so that the workers' flushes overlap.
     syncFolder(keptFolder);

@@ -127,7 +127,7 @@ private:
     int m_written = 0;
     bool m_finished = false;
     std::set<QString> m_besideFolders;
-    // Each drawing's original, by the drawing's absolute path.
+    // Each drawing's original, by the drawing's absolute path, from its keep to its record.
     std::map<QString, QString> m_kept;
 };
 
