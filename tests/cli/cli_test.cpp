@@ -495,9 +495,15 @@ TEST(CliEndToEnd, LostResultsEndTheRunWithStatusOne)
     if (!QFile::exists(QStringLiteral("/dev/full")))
         GTEST_SKIP() << "no /dev/full";
     QTemporaryDir dir;
+    // More drawings than a worker may begin ahead of the last line told (64 for one job), so
+    // that the stop shows whatever the timing: the drawings past that reach stay untouched.
+    constexpr int count = 100;
+    constexpr int reach = 66;
     QStringList drawings;
-    for (const char *name : { "1.vsdx", "2.vsdx", "3.vsdx", "4.vsdx" })
-        drawings << copyFixture("background-page.vsdx", dir.filePath(QLatin1String(name)));
+    for (int i = 0; i < count; ++i)
+        drawings << copyFixture(
+            "background-page.vsdx", dir.filePath(QStringLiteral("%1.vsdx").arg(i)));
+    const QByteArray original = bytesOf(drawings.first());
     QProcess process;
     process.setStandardOutputFile(QStringLiteral("/dev/full"));
     process.start(QStringLiteral(BRIMWELL_CLI),
@@ -511,11 +517,15 @@ TEST(CliEndToEnd, LostResultsEndTheRunWithStatusOne)
     EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()),
         QStringLiteral("brimwell-cli: cannot write the results to standard output: No space left "
                        "on device\n"));
-    // The one job had begun at most the second drawing when the first line was lost.
-    for (const QString &drawing : drawings.mid(2))
-        EXPECT_FALSE(IndependentReader::text(drawing).contains(QStringLiteral("fan")))
+    for (const QString &drawing : drawings.mid(reach))
+        EXPECT_EQ(bytesOf(drawing), original) << drawing.toStdString();
+    // Each drawing begun is whole, old or new, and no temporary file is left.
+    for (const QString &drawing : drawings.mid(0, reach)) {
+        const QString text = IndependentReader::text(drawing);
+        EXPECT_TRUE(text.contains(QStringLiteral("fan")) || bytesOf(drawing) == original)
             << drawing.toStdString();
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), count);
 }
 
 // Binary drawings of the corpus through brimwell-cli: a dry run and a real run list and count
