@@ -918,8 +918,8 @@ std::optional<QString> Form1::patternError() const
 {
     const MatchOptions options = chosenMatchOptions();
     if (TabControl1->currentIndex() == 0) {
-        return MatchChoice::pairError(QStringLiteral("The find text"),
-            QStringLiteral("The replace text"), Text1->text(), Text2->text(), options);
+        return pairError(QStringLiteral("The find text"), QStringLiteral("The replace text"),
+            Text1->text(), Text2->text(), options);
     }
     for (int index = 0; index < m_sets.count(); ++index) {
         const std::optional<QString> find = m_sets.findText(index);
@@ -927,7 +927,7 @@ std::optional<QString> Form1::patternError() const
         if (!find)
             continue;
         if (std::optional<QString> error
-            = MatchChoice::pairError(QStringLiteral("The find text of set %1").arg(index + 1),
+            = pairError(QStringLiteral("The find text of set %1").arg(index + 1),
                 QStringLiteral("The replace text of set %1").arg(index + 1), *find,
                 replace.value_or(QString()), options))
             return error;
@@ -1024,7 +1024,7 @@ void Form1::restoreOptions()
 void Form1::showPatternError()
 {
     // Only the pair's fields are on show here; the sets are checked when a run starts.
-    const std::optional<QString> error = MatchChoice::pairError(QStringLiteral("The find text"),
+    const std::optional<QString> error = pairError(QStringLiteral("The find text"),
         QStringLiteral("The replace text"), Text1->text(), Text2->text(), chosenMatchOptions());
     PatternError->setText(error.value_or(QString()));
     PatternError->setAccessibleDescription(error.value_or(QString()));

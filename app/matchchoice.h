@@ -28,12 +28,6 @@ unsigned placesFromText(const QString &text);
 // so that what the window showed before stays as it was.
 QString describe(const MatchOptions &options, unsigned places);
 
-// What is wrong with a pair, with the text at fault and a mark under the place of the fault;
-// none when the pair can be used. findName and replacementName name the two texts ("The find
-// text", "The replace text of set 2").
-std::optional<QString> pairError(const QString &findName, const QString &replacementName,
-    const QString &findText, const QString &replacement, const MatchOptions &options);
-
 // The texts offered in a field: text first, each text once, at most recentCount of them.
 inline constexpr qsizetype recentCount = 20;
 QStringList remembered(QStringList recent, const QString &text);

@@ -7,6 +7,7 @@
 #include "cli/messages.h"
 #include "cli/outcomeprinter.h"
 #include "cli/runsummary.h"
+#include "engine/model/textmatch.h"
 #include "run/approvedchanges.h"
 #include "run/changereport.h"
 #include "run/journal.h"
@@ -146,13 +147,13 @@ void checkPairs(const CliOptions &options, StringListSetsSource &sets)
     const MatchOptions match { options.wholeWords, options.regex, options.preserveCase };
     std::optional<QString> error;
     if (options.findText) {
-        error = MatchSetup::pairError(QStringLiteral("--find"), QStringLiteral("--replace"),
-            *options.findText, options.replaceText.value_or(QString()), match);
+        error = pairError(QStringLiteral("--find"), QStringLiteral("--replace"), *options.findText,
+            options.replaceText.value_or(QString()), match, QStringLiteral("  "));
     }
     for (int index = 0; index < sets.count() && !error; ++index) {
-        error = MatchSetup::pairError(QStringLiteral("the find text of set %1").arg(index + 1),
+        error = pairError(QStringLiteral("the find text of set %1").arg(index + 1),
             QStringLiteral("the replace text of set %1").arg(index + 1), sets.findTexts().at(index),
-            sets.replaceTexts().at(index), match);
+            sets.replaceTexts().at(index), match, QStringLiteral("  "));
     }
     if (error)
         throw Failure(*error);

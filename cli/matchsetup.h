@@ -15,12 +15,6 @@ namespace MatchSetup {
 // The places named by --in as the engine's place bits.
 unsigned placeBits(const QStringList &places);
 
-// The usage error for a pair that cannot be used as asked, or nothing. findName and
-// replacementName name the pair's texts for the user ("--find", "the find text of set 3");
-// the message quotes the text at fault and marks the place of the fault under it.
-std::optional<QString> pairError(const QString &findName, const QString &replacementName,
-    const QString &findText, const QString &replacement, const MatchOptions &options);
-
 // What follows the number of replacements on a drawing's line when --in names more than shape
 // text: ": 3 text, 1 data" for the places that had any, and the matching values left alone
 // because a master holds them. Empty when only shape text is searched, so the line stays as

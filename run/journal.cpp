@@ -240,7 +240,7 @@ namespace Journal {
 QString defaultFolder()
 {
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    // The base directory specification takes only an absolute path.
+    // A relative XDG_STATE_HOME is not to be used: the default stands in for it.
     if (state.isEmpty() || !QDir::isAbsolutePath(state))
         state = QDir::homePath() + QStringLiteral("/.local/state");
     return state + QStringLiteral("/brimwell/runs");

@@ -2,6 +2,8 @@
 
 #include "core/failure.h"
 
+#include <algorithm>
+
 namespace {
 
 // The characters whole words stop at are the ones this class does not hold.
@@ -360,4 +362,26 @@ void TextMatch::applyToLine(const QString &line, qsizetype lineBegin, ReplaceRes
         offset = end;
     }
     result.text += QStringView(line).mid(copied);
+}
+
+std::optional<QString> pairError(const QString &findName, const QString &replacementName,
+    const QString &findText, const QString &replacement, const MatchOptions &options,
+    const QString &indent)
+{
+    // Letter case does not change whether an expression is valid.
+    const TextMatch match(findText, replacement, Qt::CaseSensitive, options);
+    const std::optional<MatchError> &error = match.error();
+    if (!error)
+        return std::nullopt;
+    const QString &text = error->inReplacement ? replacement : findText;
+    const QString what = error->inReplacement
+        ? replacementName + QStringLiteral(" does not fit the regular expression")
+        : findName + QStringLiteral(" is no valid regular expression");
+    // The mark sits under the character at fault, counted as a fixed-width font shows them.
+    const qsizetype offset = std::clamp<qsizetype>(error->offset, 0, text.size());
+    return QStringLiteral("%1: %2 at character %3\n%4%5\n%4%6^")
+        .arg(what, error->description)
+        .arg(offset + 1)
+        .arg(indent, text,
+            QString(QStringView(text).first(offset).toUcs4().size(), QLatin1Char(' ')));
 }

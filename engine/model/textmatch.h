@@ -102,3 +102,10 @@ private:
     bool m_checkBoundsAfter = false;
     std::vector<Piece> m_pieces;
 };
+
+// What is wrong with a find/replace pair under options, in the words both programs show: the
+// fault, then the text at fault and a mark under the character at fault, each line after
+// indent; none when the pair can be used. findName and replacementName name the two texts.
+std::optional<QString> pairError(const QString &findName, const QString &replacementName,
+    const QString &findText, const QString &replacement, const MatchOptions &options,
+    const QString &indent = {});
